@@ -1,0 +1,145 @@
+// The value library: matrices and single numbers of the calculator and every operation on them.
+//
+// Every operation that yields a value returns a new object owned by the caller
+// (std::unique_ptr). Refusals are standard exceptions whose what() text is shown to the user:
+//   std::range_error       an index outside the matrix
+//   std::invalid_argument  the size checks of matrix sum, difference, product and quotient
+//   std::logic_error       every other refusal
+// Floating-point faults (overflow, division by zero, invalid operation) never trap the process:
+// they are reported as FloatingPointError, which is deliberately not a std::exception, so that a
+// handler catching std::exception lets it pass to the application's default error box.
+//
+// Arithmetic is carried in Extended (80-bit x87, 64-bit mantissa) and rounded to double exactly
+// where a value is stored: into an entry, into a local factor, into the determinant cache.
+#pragma once
+
+#include "mathmatrix/errors.h"
+#include "mathmatrix/progress.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace mathmatrix {
+
+using Extended = long double;
+
+// Codes of MatrixObject::Kind.
+inline constexpr std::uint8_t kKindMatrix = 0;
+inline constexpr std::uint8_t kKindSingle = 1;
+
+class MatrixObject
+{
+public:
+    virtual ~MatrixObject() = default;
+
+    double Eps = 1e-6;       // threshold of RemoveLessThan; read by Matrix only
+    std::uint8_t Kind = 0;   // kKindMatrix or kKindSingle, set by the derived constructors
+
+protected:
+    MatrixObject() = default;
+    MatrixObject(const MatrixObject&) = default;
+    MatrixObject& operator=(const MatrixObject&) = delete;
+};
+
+class Matrix : public MatrixObject
+{
+public:
+    // All entries 0.0, Eps 1e-6, determinant cache current with 0.0. Negative counts are
+    // refused with std::invalid_argument; an allocation failure throws std::bad_alloc and
+    // leaves nothing behind.
+    Matrix(std::int32_t rows, std::int32_t cols);
+    explicit Matrix(std::int32_t n);
+    // Copies entries, Eps and the determinant cache (current stays current, stale stays stale).
+    Matrix(const Matrix& source);
+    Matrix& operator=(const Matrix&) = delete;
+    ~Matrix() override;
+
+    // Bounds-tested access; throws std::range_error "This cell is out of matrix range.".
+    double GetCell(std::int32_t row, std::int32_t col) const;
+    // Stores value unless it compares equal to the present entry (so -0.0 over 0.0 stores
+    // nothing); a change marks the determinant cache stale.
+    void SetCell(std::int32_t row, std::int32_t col, double value);
+    bool IsSquare() const { return Rows == Cols; }
+
+    // Arithmetic (new matrix; operands unchanged).
+    std::unique_ptr<Matrix> Add(const Matrix& other, const Progress& progress = {}) const;
+    std::unique_ptr<Matrix> Subtract(const Matrix& other, const Progress& progress = {}) const;
+    std::unique_ptr<Matrix> Multiply(const Matrix& other, const Progress& progress = {}) const;
+    // this x Inverse(other); the failures of Inverse pass through.
+    std::unique_ptr<Matrix> Divide(const Matrix& other, const Progress& progress = {}) const;
+    std::unique_ptr<Matrix> MultiplyByNumber(double x) const;
+    // Throws std::logic_error "Unable to divide by zero." for x == 0 (also -0.0).
+    std::unique_ptr<Matrix> DivideByNumber(double x) const;
+
+    // Rows joined by CR LF, entries by ";", each entry as printf "%f" with a "." always.
+    std::string ToText() const;
+
+    // Determinant, cached while the entries do not change. Orders 1..3 by closed formulas
+    // (an upper triangular matrix by its diagonal), order 4 and more by elimination.
+    double Determinant(const Progress& progress = {}) const;
+    // Upper triangular form by elimination without pivot search; an exactly zero pivot is
+    // exchanged with the first lower row that has a non-zero entry in its column.
+    std::unique_ptr<Matrix> Triangular(const Progress& progress = {}) const;
+
+    std::unique_ptr<Matrix> Transpose() const;
+    std::unique_ptr<Matrix> Identity(double diagonal) const;
+
+    // Doolittle factorisation this = L x U without row exchanges into caller-supplied n x n
+    // matrices. Throws std::logic_error before writing anything when the shapes are wrong or
+    // when a zero pivot would make L x U differ from this.
+    void DecomposeLU(Matrix& L, Matrix& U, const Progress& progress = {}) const;
+
+    // Forward elimination of this x = b: returns the step form, applies the row operations
+    // (and exchanges) to the column b in place.
+    std::unique_ptr<Matrix> StepForm(Matrix& b, const Progress& progress = {}) const;
+    // Solves this x = b for one column b (n x 1).
+    std::unique_ptr<Matrix> Solve(const Matrix& b, const Progress& progress = {}) const;
+    std::unique_ptr<Matrix> Inverse(const Progress& progress = {}) const;
+
+    // Copy with one more column holding each row's truncated running sum.
+    std::unique_ptr<Matrix> ControlColumn() const;
+
+    // In place: integers -32767..32767, or signed quotients of two short draws.
+    void FillRandomIntegers();
+    void FillRandomReals();
+    // In place: eps >= 0 becomes Eps; every entry with |x| < Eps becomes +0.0.
+    void RemoveLessThan(double eps);
+
+    std::int32_t Rows = 0;
+    std::int32_t Cols = 0;
+    mutable std::uint8_t DeterminantStale = 0;
+    mutable double DeterminantCache = 0.0;
+    double** Entries = nullptr;   // Rows row pointers, each to Cols doubles
+
+private:
+    bool IsUpperTriangular() const;
+    void allocate(std::int32_t rows, std::int32_t cols);
+    void release() noexcept;
+};
+
+class MatrixSingle : public MatrixObject
+{
+public:
+    MatrixSingle();
+    explicit MatrixSingle(double value);
+    MatrixSingle(const MatrixSingle&) = default;
+    MatrixSingle& operator=(const MatrixSingle&) = delete;
+
+    // Plain double arithmetic; an overflow, x / 0 and 0 / 0 throw FloatingPointError.
+    std::unique_ptr<MatrixSingle> Add(const MatrixSingle& other) const;
+    std::unique_ptr<MatrixSingle> Subtract(const MatrixSingle& other) const;
+    std::unique_ptr<MatrixSingle> Multiply(const MatrixSingle& other) const;
+    std::unique_ptr<MatrixSingle> Divide(const MatrixSingle& other) const;
+
+    std::string ToText() const;   // Value as printf "%f"
+
+    // Value := a long draw modulo bound (0 .. |bound|-1), or 0 for bound 0.
+    void FillRandomIntegers(std::int32_t bound);
+    // Value := the quotient of two short draws (never negative).
+    void FillRandomReals();
+
+    double Value = 0.0;
+};
+
+} // namespace mathmatrix

@@ -1,0 +1,13 @@
+// Progress reports and cancellation of long operations.
+#pragma once
+
+#include <functional>
+
+namespace mathmatrix {
+
+// Called now and then by a long operation, only on the thread that called the operation, with
+// the fraction of the work done (0..1). Returning false cancels: the operation throws
+// Cancelled and leaves its operands as they were. An empty Progress is never called.
+using Progress = std::function<bool(double fraction)>;
+
+} // namespace mathmatrix
