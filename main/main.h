@@ -1,0 +1,161 @@
+// The calculator workspace: TFormMain, the logic behind the main window.
+//
+// One request through the layers: the user types 1, 2 / 3, 4 into the editor and clicks "+".
+// The window (shell/) has already stored the typed texts in SGMatrix, the string grid model;
+// its click dispatch calls BtnPlusClick inside a catch-all. BtnPlusClick calls ReadEditor,
+// which normalises each cell text to the locale's decimal separator, converts it with
+// textToNumber (main/number_text.h) and builds a mathmatrix::Matrix that becomes FirstOperand.
+// The user types the second matrix and clicks "="; BtnIsClick reads it into SecondOperand,
+// records UndoValue, and asks the value library for FirstOperand->Add(*SecondOperand) inside a
+// guarded block (a library refusal goes to Platform::showError). ShowValue writes the sum back
+// as 15-digit cell texts; writing it sets the spinners, whose change handlers run synchronously
+// and may drop SecondOperand. Finally the automatic clean-up BtnByEPSClick zeroes entries below
+// EPS. The grid model tells the window which cells to redraw.
+#pragma once
+
+#include "main/controls.h"
+#include "main/platform.h"
+#include "mathmatrix/mathmatrix.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace workspace {
+
+// Codes of PendingOperation.
+enum class Operation : std::uint8_t
+{
+    None = 0,
+    Sum = 1,
+    Difference = 2,
+    Product = 3,
+    Quotient = 4
+};
+
+inline constexpr int kMaxGridSize = 10000;
+
+class TFormMain
+{
+public:
+    explicit TFormMain(Platform& platform);
+    ~TFormMain(); // runs FormDestroy unless it has run
+    TFormMain(const TFormMain&) = delete;
+    TFormMain& operator=(const TFormMain&) = delete;
+
+    // Editor.
+    StringGrid SGMatrix;
+    SpinEdit CSpinEditMatrixRows{1, kMaxGridSize, 1};
+    SpinEdit CSpinEditMatrixCols{1, kMaxGridSize, 1};
+    CheckBox CBSingle{"Single"};
+
+    // Stored list.
+    ListView LVMatrix;
+    Edit EditName;
+    Button BtnAdd{"Add"};
+    Button BtnRemove{"Remove"};
+    Button ButtonSaveChanges{"Save"};
+    Timer Timer1;
+
+    // Clean-up.
+    CheckBox CBAutoEPS{"Remove less then", true};
+    Edit EditEPS{"0,000001"};
+    Button BtnByEPS{"Remove less"};
+
+    // Keypad.
+    Button BtnE{"E"};
+    Button BtnRndInt{"Rnd"};
+    Button BtnRndFloat{"RndF"};
+    Button BtnDiv{"/"};
+    Button BtnTran{"Tran"};
+    Button BtnInv{"Inv"};
+    Button BtnMult{"*"};
+    Button BtnCtrl{"Ctrl"};
+    Button BtnLU{"LU"};
+    Button BtnMin{"-"};
+    Button BtnTri{"Tri"};
+    Button BtnIs{"="};
+    Button BitBtn3{"+"};
+    Button BtnDef{"Det"};
+    Button BtnCall{"Call"};
+
+    // Main menu.
+    MenuItem File{"File"};
+    MenuItem OpenSession1{"Open Session", "Ctrl+O", false};
+    MenuItem SaveSesion1{"Save Session", "Ctrl+S", false};
+    MenuItem N1{"-", "", false};
+    MenuItem Exit1{"Exit"};
+    MenuItem File1{"Edit"};
+    MenuItem Undo1{"Undo", "Ctrl+Z"};
+    MenuItem N3{"-"};
+    MenuItem Copy1{"Copy", "Ctrl+C"};
+    MenuItem Paste1{"Paste", "Ctrl+V"};
+    MenuItem Help1{"Help"};
+    MenuItem Contents1{"Contents", "F1", false};
+    MenuItem N2{"-", "", false};
+    MenuItem About1{"About"};
+
+    // Event handlers (the click's sender is never used, so it is not passed).
+    void FormDestroy();
+    void CSpinEditMatrixRowsChange();
+    void CSpinEditMatrixColsChange();
+    void BtnAddClick();
+    void BtnRemoveClick();
+    void LVMatrixChange(ListItem* item);
+    void ButtonSaveChangesClick();
+    void Timer1Timer();
+    void BtnPlusClick();
+    void BtnMinClick();
+    void BtnMultClick();
+    void BtnDivClick();
+    void BtnIsClick();
+    void BtnEClick();
+    void BtnTranClick();
+    void BtnTriClick();
+    void BtnLUClick();
+    void BtnDefClick();
+    void BtnInvClick();
+    void BtnCtrlClick();
+    void BtnRndIntClick();
+    void BtnRndFloatClick();
+    void BtnByEPSClick();
+    void File1Click();
+    void Undo1Click();
+    void Copy1Click();
+    void Paste1Click();
+
+    // Read-only views of the private state, for tests and invariant checks.
+    const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
+    const mathmatrix::MatrixObject* secondOperand() const { return SecondOperand.get(); }
+    const mathmatrix::MatrixObject* undoValue() const { return UndoValue.get(); }
+    const mathmatrix::MatrixObject* redoValue() const { return RedoValue.get(); }
+    const ListItem* selectedItem() const { return SelectedItem; }
+    Operation pendingOperation() const { return static_cast<Operation>(PendingOperation); }
+    bool commaDecimal() const { return CommaDecimal; }
+
+private:
+    std::unique_ptr<mathmatrix::MatrixObject> ReadEditor();
+    void ShowValue(const mathmatrix::MatrixObject* value);
+    void UpdateSingleCheck();
+    static std::string NormalizeNumberText(std::string text, std::string_view wrong,
+                                           std::string_view right);
+    bool IsStored(const mathmatrix::MatrixObject* value) const;
+    void AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const std::string& name);
+    std::string MakeUniqueName(const std::string& name) const;
+    ListItem* FindItemByName(const std::string& text) const;
+    void ShowError(const std::string& text);
+
+    bool CommaDecimal = false;
+    std::unique_ptr<mathmatrix::MatrixObject> FirstOperand;
+    std::unique_ptr<mathmatrix::MatrixObject> SecondOperand;
+    std::unique_ptr<mathmatrix::MatrixObject> UndoValue;
+    std::unique_ptr<mathmatrix::MatrixObject> RedoValue;
+    ListItem* SelectedItem = nullptr;
+    std::uint8_t PendingOperation = 0;
+
+private:
+    Platform& m_platform;
+    bool m_destroyed = false;
+};
+
+} // namespace workspace
