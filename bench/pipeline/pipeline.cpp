@@ -1,0 +1,157 @@
+// Times one calculator job text to text on the workspace, as a user runs it: the operand
+// texts stand in the editor's cells, the handlers run, the result's cell texts are collected.
+//
+//   tabulon_pipeline product|inverse|determinant N INPUT OUTPUT [REPEATS]
+//
+// INPUT holds N lines of N blank-separated cell texts per operand (two operands for the
+// product). OUTPUT receives the result's cell texts, one row per line. Prints the best time
+// of REPEATS runs in seconds, and the time of the library call alone.
+#include "main/main.h"
+
+#include "mathmatrix/mathmatrix.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Texts = std::vector<std::vector<std::string>>;
+
+class BenchPlatform : public workspace::Platform
+{
+public:
+    bool clipboardHasText() override { return !m_clipboard.empty(); }
+    void setClipboardText(const std::string& text) override { m_clipboard = text; }
+    std::string clipboardText() override { return m_clipboard; }
+    void showError(const std::string& message) override
+    {
+        throw std::runtime_error("unexpected error box: " + message);
+    }
+    char decimalSeparator() const override { return '.'; }
+    std::int64_t clockSeconds() const override { return 0; }
+    void runLong(const std::function<void(const mathmatrix::Progress&)>& job) override
+    {
+        job(mathmatrix::Progress{});
+    }
+
+private:
+    std::string m_clipboard;
+};
+
+Texts readOperand(std::istream& in, int n)
+{
+    Texts texts(n, std::vector<std::string>(n));
+    for (auto& row : texts)
+        for (auto& cell : row)
+            if (!(in >> cell))
+                throw std::runtime_error("input ends early");
+    return texts;
+}
+
+void typeIntoEditor(workspace::TFormMain& form, const Texts& texts)
+{
+    const int n = static_cast<int>(texts.size());
+    form.CSpinEditMatrixRows.setValue(n);
+    form.CSpinEditMatrixCols.setValue(n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            form.SGMatrix.setCell(c, r, texts[r][c]);
+}
+
+Texts collect(const workspace::TFormMain& form)
+{
+    const int rows = form.CSpinEditMatrixRows.value();
+    const int cols = form.CSpinEditMatrixCols.value();
+    Texts out(rows, std::vector<std::string>(cols));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            out[r][c] = std::string(form.SGMatrix.cell(c, r));
+    return out;
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::cerr << "usage: tabulon_pipeline product|inverse|determinant N INPUT OUTPUT "
+                     "[REPEATS]\n";
+        return 2;
+    }
+    const std::string op = argv[1];
+    const int n = std::stoi(argv[2]);
+    const int repeats = argc > 5 ? std::stoi(argv[5]) : 3;
+    std::ifstream in(argv[3]);
+    const Texts a = readOperand(in, n);
+    const Texts b = op == "product" ? readOperand(in, n) : Texts{};
+
+    double best = 1e300;
+    Texts result;
+    for (int rep = 0; rep < repeats; ++rep) {
+        BenchPlatform platform;
+        workspace::TFormMain form(platform);
+        typeIntoEditor(form, a);
+        Clock::duration spent{};
+        auto start = Clock::now();
+        if (op == "product") {
+            form.BtnMultClick();
+            spent += Clock::now() - start;
+            typeIntoEditor(form, b);
+            start = Clock::now();
+            form.BtnIsClick();
+        } else if (op == "inverse") {
+            form.BtnInvClick();
+        } else if (op == "determinant") {
+            form.BtnDefClick();
+        } else {
+            std::cerr << "unknown job " << op << "\n";
+            return 2;
+        }
+        result = collect(form);
+        spent += Clock::now() - start;
+        best = std::min(best, seconds(spent));
+    }
+
+    // The library call alone, on the values the editor reads.
+    double kernel = 1e300;
+    for (int rep = 0; rep < repeats; ++rep) {
+        BenchPlatform platform;
+        workspace::TFormMain form(platform);
+        typeIntoEditor(form, a);
+        mathmatrix::Matrix left(n, n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                left.SetCell(r, c, std::stod(a[r][c]));
+        mathmatrix::Matrix right(std::max(1, static_cast<int>(b.size())),
+                                 std::max(1, static_cast<int>(b.size())));
+        for (int r = 0; r < static_cast<int>(b.size()); ++r)
+            for (int c = 0; c < n; ++c)
+                right.SetCell(r, c, std::stod(b[r][c]));
+        const auto start = Clock::now();
+        if (op == "product")
+            left.Multiply(right);
+        else if (op == "inverse")
+            left.Inverse();
+        else
+            left.Determinant();
+        kernel = std::min(kernel, seconds(Clock::now() - start));
+    }
+
+    std::ofstream out(argv[4]);
+    for (const auto& row : result) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            out << (c ? " " : "") << row[c];
+        out << '\n';
+    }
+    std::printf("%.6f %.6f\n", best, kernel);
+    return 0;
+}
