@@ -193,10 +193,17 @@ public:
     void setValue(std::unique_ptr<mathmatrix::MatrixObject> value);
     std::unique_ptr<mathmatrix::MatrixObject> takeValue() { return std::move(m_value); }
 
-private:
-    friend class ListView;
-    explicit ListItem(ListView& owner) : m_owner(owner) {}
+    // Only a ListView makes items (ListView::addItem); the key keeps everyone else out.
+    class Key
+    {
+        friend class ListView;
+        Key() {}
+    };
+    ListItem(Key, ListView& owner) : m_owner(owner) {}
+    ListItem(const ListItem&) = delete;
+    ListItem& operator=(const ListItem&) = delete;
 
+private:
     ListView& m_owner;
     std::string m_caption;
     std::vector<std::string> m_subItems;

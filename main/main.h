@@ -18,8 +18,10 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace workspace {
 
@@ -154,6 +156,21 @@ private:
     std::uint8_t PendingOperation = 0;
 
 private:
+    // Reads one cell for ReadEditor: normalises, converts, writes "0" where it does not convert.
+    double readCell(int col, int row, char separator, char wrong, char right);
+    // A guarded block: a std::exception escaping block goes to ShowError; returns whether block
+    // ran to its end. Other errors (FloatingPointError, ConversionError, Cancelled) pass.
+    bool runGuarded(const std::function<void()>& block);
+    // BtnByEPSClick while CBAutoEPS is checked.
+    void autoCleanUp();
+    void operatorClick(Operation operation);
+    // Tran, Tri, Det, Ctrl: record UndoValue, compute from the editor's matrix inside
+    // Platform::runLong, show the result, clean up.
+    using MatrixCommand = std::function<std::unique_ptr<mathmatrix::MatrixObject>(
+        const mathmatrix::Matrix&, const mathmatrix::Progress&)>;
+    void transformEditor(const MatrixCommand& command);
+    void randomFill(bool reals);
+
     Platform& m_platform;
     bool m_destroyed = false;
 };

@@ -9,9 +9,11 @@
 // 0.0001 <= |x| < 1E15, otherwise d.dddE-x ("9E-5", "1E15", "-1,5E-7"); zero is "0".
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace workspace {
 
@@ -36,5 +38,12 @@ std::string numberToText(double value, char decimalSeparator);
 
 // Appends the text of value to out (no allocation beyond out's growth); for bulk writing.
 void appendNumberText(std::string& out, double value, char decimalSeparator);
+
+// Room for the longest text numberToText writes: "-1.23456789012345E-308" is 22 characters.
+inline constexpr std::size_t kNumberTextCapacity = 24;
+
+// Writes the text of value to out (at least kNumberTextCapacity bytes, not terminated) and
+// returns its length; writes straight into the caller's storage, without a temporary string.
+std::size_t writeNumberText(char* out, double value, char decimalSeparator);
 
 } // namespace workspace

@@ -1,0 +1,138 @@
+#include "main/main.h"
+#include "main/values.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace workspace {
+namespace {
+
+using mathmatrix::MatrixObject;
+using mathmatrix::Progress;
+using Job = std::function<std::unique_ptr<MatrixObject>(const Progress&)>;
+
+// The cell of the dispatch table for the operands' kinds and the operation; an empty job for
+// a cell that computes nothing.
+Job operationFor(const MatrixObject& first, const MatrixObject& second, Operation operation)
+{
+    if (isMatrix(first) && isMatrix(second)) {
+        const auto& f = asMatrix(first);
+        const auto& s = asMatrix(second);
+        switch (operation) {
+        case Operation::Sum:
+            return [&](const Progress& p) { return f.Add(s, p); };
+        case Operation::Difference:
+            return [&](const Progress& p) { return f.Subtract(s, p); };
+        case Operation::Product:
+            return [&](const Progress& p) { return f.Multiply(s, p); };
+        case Operation::Quotient:
+            return [&](const Progress& p) { return f.Divide(s, p); };
+        case Operation::None:
+            break;
+        }
+        return {};
+    }
+    if (isSingle(first) && isSingle(second)) {
+        const auto& f = asSingle(first);
+        const auto& s = asSingle(second);
+        switch (operation) {
+        case Operation::Sum:
+            return [&](const Progress&) { return f.Add(s); };
+        case Operation::Difference:
+            return [&](const Progress&) { return f.Subtract(s); };
+        case Operation::Product:
+            return [&](const Progress&) { return f.Multiply(s); };
+        case Operation::Quotient:
+            return [&](const Progress&) { return f.Divide(s); };
+        case Operation::None:
+            break;
+        }
+        return {};
+    }
+    if (isMatrix(first)) {
+        const auto& f = asMatrix(first);
+        const double number = asSingle(second).Value;
+        if (operation == Operation::Product)
+            return [&f, number](const Progress&) { return f.MultiplyByNumber(number); };
+        if (operation == Operation::Quotient)
+            return [&f, number](const Progress&) { return f.DivideByNumber(number); };
+        return {};
+    }
+    const auto& s = asMatrix(second);
+    const double number = asSingle(first).Value;
+    if (operation == Operation::Product)
+        return [&s, number](const Progress&) { return s.MultiplyByNumber(number); };
+    return {};
+}
+
+} // namespace
+
+void TFormMain::BtnPlusClick()
+{
+    operatorClick(Operation::Sum);
+}
+
+void TFormMain::BtnMinClick()
+{
+    operatorClick(Operation::Difference);
+}
+
+void TFormMain::BtnMultClick()
+{
+    operatorClick(Operation::Product);
+}
+
+void TFormMain::BtnDivClick()
+{
+    operatorClick(Operation::Quotient);
+}
+
+void TFormMain::operatorClick(Operation operation)
+{
+    FirstOperand = ReadEditor();
+    if (SecondOperand && !IsStored(SecondOperand.get()))
+        SecondOperand.reset();
+    PendingOperation = static_cast<std::uint8_t>(operation);
+}
+
+void TFormMain::BtnIsClick()
+{
+    if (!FirstOperand)
+        return;
+    // Kept aside so that a cancelled computation leaves the state as it was before "=".
+    std::unique_ptr<MatrixObject> previousFirst;
+    const bool repeating = SecondOperand != nullptr;
+    if (!repeating)
+        SecondOperand = ReadEditor();
+    else
+        previousFirst = std::exchange(FirstOperand, ReadEditor());
+    const MatrixObject& justRead = repeating ? *FirstOperand : *SecondOperand;
+    std::unique_ptr<MatrixObject> previousUndo = std::exchange(UndoValue, copyValue(justRead));
+
+    const auto operation = static_cast<Operation>(PendingOperation);
+    const Job job = operationFor(*FirstOperand, *SecondOperand, operation);
+    if (job) {
+        const auto evaluate = [&] {
+            std::unique_ptr<MatrixObject> result;
+            m_platform.runLong([&](const Progress& progress) { result = job(progress); });
+            ShowValue(result.get());
+        };
+        try {
+            // Every quotient is unguarded: its refusals reach the window's default error box.
+            if (operation == Operation::Quotient)
+                evaluate();
+            else
+                runGuarded(evaluate);
+        } catch (const mathmatrix::Cancelled&) {
+            if (repeating)
+                FirstOperand = std::move(previousFirst);
+            else
+                SecondOperand.reset();
+            UndoValue = std::move(previousUndo);
+            return;
+        }
+    }
+    autoCleanUp();
+}
+
+} // namespace workspace

@@ -1,0 +1,63 @@
+#include "main/main.h"
+#include "main/number_text.h"
+#include "main/values.h"
+
+#include <cmath>
+#include <exception>
+
+namespace workspace {
+
+namespace {
+constexpr double kDefaultEps = 1e-6;
+}
+
+void TFormMain::ShowError(const std::string& text)
+{
+    m_platform.showError(text);
+}
+
+bool TFormMain::runGuarded(const std::function<void()>& block)
+{
+    try {
+        block();
+        return true;
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+        return false;
+    }
+}
+
+void TFormMain::autoCleanUp()
+{
+    if (CBAutoEPS.checked())
+        BtnByEPSClick();
+}
+
+void TFormMain::BtnByEPSClick()
+{
+    const char separator = m_platform.decimalSeparator();
+    double eps = kDefaultEps;
+    if (const auto typed = textToNumber(EditEPS.text(), separator))
+        eps = *typed;
+    else
+        EditEPS.setText(numberToText(kDefaultEps, separator));
+
+    const std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    if (isSingle(*value)) {
+        auto& single = asSingle(*value);
+        if (!(std::fabs(single.Value) >= eps))
+            single.Value = 0.0;
+        ShowValue(value.get());
+        return;
+    }
+    try {
+        runGuarded([&] {
+            auto& matrix = asMatrix(*value);
+            m_platform.runLong([&](const mathmatrix::Progress&) { matrix.RemoveLessThan(eps); });
+            ShowValue(value.get());
+        });
+    } catch (const mathmatrix::Cancelled&) {
+    }
+}
+
+} // namespace workspace

@@ -1,0 +1,125 @@
+#include "main/main.h"
+#include "main/number_text.h"
+#include "main/values.h"
+
+#include <cstring>
+
+namespace workspace {
+
+using mathmatrix::Matrix;
+using mathmatrix::MatrixObject;
+using mathmatrix::MatrixSingle;
+
+std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
+{
+    const char separator = m_platform.decimalSeparator();
+    CommaDecimal = false;
+    if (!textToNumber("0.1", separator))
+        CommaDecimal = true;
+    const char wrong = CommaDecimal ? '.' : ',';
+    const char right = CommaDecimal ? ',' : '.';
+
+    const StringGrid::BulkUpdate bulk(SGMatrix);
+    if (CBSingle.checked()) {
+        auto single = std::make_unique<MatrixSingle>();
+        single->Value = readCell(0, 0, separator, wrong, right);
+        return single;
+    }
+    const int rows = CSpinEditMatrixRows.value();
+    const int cols = CSpinEditMatrixCols.value();
+    auto matrix = std::make_unique<Matrix>(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            matrix->SetCell(r, c, readCell(c, r, separator, wrong, right));
+    return matrix;
+}
+
+double TFormMain::readCell(int col, int row, char separator, char wrong, char right)
+{
+    std::string_view text = SGMatrix.cell(col, row);
+    // Only a text holding the wrong separator changes, so only that one is copied.
+    if (text.find(wrong) != std::string_view::npos) {
+        SGMatrix.setCell(col, row,
+                         NormalizeNumberText(std::string(text), {&wrong, 1}, {&right, 1}));
+        text = SGMatrix.cell(col, row);
+    }
+    if (const auto number = textToNumber(text, separator))
+        return *number;
+    SGMatrix.setCell(col, row, "0");
+    return 0.0;
+}
+
+void TFormMain::ShowValue(const MatrixObject* value)
+{
+    if (!value)
+        return;
+    const char separator = m_platform.decimalSeparator();
+    char text[kNumberTextCapacity];
+    if (isMatrix(*value)) {
+        const Matrix& matrix = asMatrix(*value);
+        CBSingle.setChecked(false);
+        CSpinEditMatrixRows.setValue(matrix.Rows);
+        CSpinEditMatrixCols.setValue(matrix.Cols);
+        const StringGrid::BulkUpdate bulk(SGMatrix);
+        for (int r = 0; r < matrix.Rows; ++r) {
+            const double* entries = matrix.Entries[r];
+            for (int c = 0; c < matrix.Cols; ++c)
+                SGMatrix.setCell(c, r, {text, writeNumberText(text, entries[c], separator)});
+        }
+    } else if (isSingle(*value)) {
+        CSpinEditMatrixRows.setValue(1);
+        CSpinEditMatrixCols.setValue(1);
+        SGMatrix.setCell(0, 0, {text, writeNumberText(text, asSingle(*value).Value, separator)});
+        CBSingle.setChecked(true);
+    }
+}
+
+void TFormMain::UpdateSingleCheck()
+{
+    if (CSpinEditMatrixRows.value() > 1 || CSpinEditMatrixCols.value() > 1) {
+        CBSingle.setChecked(false);
+        CBSingle.setEnabled(false);
+    } else {
+        CBSingle.setEnabled(true);
+    }
+}
+
+std::string TFormMain::NormalizeNumberText(std::string text, std::string_view wrong,
+                                           std::string_view right)
+{
+    if (wrong.empty())
+        return text;
+    // Searching on after the replacement keeps the loop finite even if right held wrong.
+    for (std::size_t at = text.find(wrong); at != std::string::npos;
+         at = text.find(wrong, at + right.size()))
+        text.replace(at, wrong.size(), right);
+    return text;
+}
+
+bool TFormMain::IsStored(const MatrixObject* value) const
+{
+    if (!value)
+        return false;
+    for (int i = 0; i < LVMatrix.count(); ++i)
+        if (LVMatrix.item(i)->value() == value)
+            return true;
+    return false;
+}
+
+void TFormMain::CSpinEditMatrixRowsChange()
+{
+    UpdateSingleCheck();
+    SGMatrix.setRowCount(CSpinEditMatrixRows.value());
+    if (SecondOperand && !IsStored(SecondOperand.get()))
+        SecondOperand.reset();
+}
+
+void TFormMain::CSpinEditMatrixColsChange()
+{
+    UpdateSingleCheck();
+    SGMatrix.setColCount(CSpinEditMatrixCols.value());
+    if (SecondOperand && !IsStored(SecondOperand.get()))
+        SecondOperand.reset();
+}
+
+} // namespace workspace

@@ -1,0 +1,33 @@
+#include "main/main.h"
+#include "mathmatrix/random.h"
+
+namespace workspace {
+
+TFormMain::TFormMain(Platform& platform) : m_platform(platform)
+{
+    CSpinEditMatrixRows.onChange = [this] { CSpinEditMatrixRowsChange(); };
+    CSpinEditMatrixCols.onChange = [this] { CSpinEditMatrixColsChange(); };
+    LVMatrix.onItemChange = [this](ListItem* item) { LVMatrixChange(item); };
+    // Random fills reseed from the platform's clock, so tests decide what they draw.
+    mathmatrix::SetRandomClock([&platform] { return platform.clockSeconds(); });
+}
+
+TFormMain::~TFormMain()
+{
+    if (!m_destroyed)
+        FormDestroy();
+    mathmatrix::SetRandomClock({});
+}
+
+void TFormMain::FormDestroy()
+{
+    FirstOperand.reset();
+    SecondOperand.reset();
+    for (int i = 0; i < LVMatrix.count(); ++i)
+        LVMatrix.item(i)->setValue(nullptr);
+    UndoValue.reset();
+    RedoValue.reset();
+    m_destroyed = true;
+}
+
+} // namespace workspace

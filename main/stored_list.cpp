@@ -1,0 +1,80 @@
+#include "main/main.h"
+
+namespace workspace {
+
+void TFormMain::BtnAddClick()
+{
+    if (EditName.text().empty())
+        EditName.setText(CBSingle.checked() ? "Single" : "Matrix");
+    const std::string name = EditName.text();
+    AddToList(ReadEditor(), name);
+}
+
+void TFormMain::AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const std::string& name)
+{
+    const std::string caption = MakeUniqueName(name);
+    ListItem& item = LVMatrix.addItem();
+    item.setCaption(caption);
+    item.addSubItem(std::to_string(CSpinEditMatrixRows.value()));
+    item.addSubItem(std::to_string(CSpinEditMatrixCols.value()));
+    item.setValue(std::move(value));
+}
+
+std::string TFormMain::MakeUniqueName(const std::string& name) const
+{
+    std::string candidate = name;
+    for (int n = 1; FindItemByName(candidate); ++n)
+        candidate = name + std::to_string(n);
+    return candidate;
+}
+
+ListItem* TFormMain::FindItemByName(const std::string& text) const
+{
+    for (int i = 0; i < LVMatrix.count(); ++i)
+        if (LVMatrix.item(i)->caption() == text)
+            return LVMatrix.item(i);
+    return nullptr;
+}
+
+void TFormMain::LVMatrixChange(ListItem* item)
+{
+    if (!item || !item->value())
+        return;
+    ShowValue(item->value());
+    EditName.setText(item->caption());
+    SelectedItem = item;
+}
+
+void TFormMain::ButtonSaveChangesClick()
+{
+    if (!SelectedItem) {
+        BtnAddClick();
+        return;
+    }
+    SelectedItem->setValue(nullptr);
+    SelectedItem->setValue(ReadEditor());
+    SelectedItem->setCaption(EditName.text());
+}
+
+void TFormMain::BtnRemoveClick()
+{
+    ListItem* const item = LVMatrix.focused();
+    if (!item)
+        return;
+    item->setValue(nullptr);
+    if (SelectedItem == item)
+        SelectedItem = nullptr;
+    LVMatrix.deleteItem(LVMatrix.indexOf(item));
+}
+
+void TFormMain::Timer1Timer()
+{
+    if (SelectedItem)
+        ButtonSaveChanges.setCaption("Save " + SelectedItem->caption());
+    else if (!EditName.text().empty())
+        ButtonSaveChanges.setCaption("Save " + EditName.text());
+    else
+        ButtonSaveChanges.setCaption("Save");
+}
+
+} // namespace workspace

@@ -1,0 +1,52 @@
+// Typed access to the workspace's values, which it holds as MatrixObject and tells apart by
+// Kind.
+#pragma once
+
+#include "mathmatrix/mathmatrix.h"
+
+#include <memory>
+
+namespace workspace {
+
+inline bool isMatrix(const mathmatrix::MatrixObject& value)
+{
+    return value.Kind == mathmatrix::kKindMatrix;
+}
+
+inline bool isSingle(const mathmatrix::MatrixObject& value)
+{
+    return value.Kind == mathmatrix::kKindSingle;
+}
+
+// Only for a value whose Kind is kKindMatrix.
+inline const mathmatrix::Matrix& asMatrix(const mathmatrix::MatrixObject& value)
+{
+    return static_cast<const mathmatrix::Matrix&>(value);
+}
+
+inline mathmatrix::Matrix& asMatrix(mathmatrix::MatrixObject& value)
+{
+    return static_cast<mathmatrix::Matrix&>(value);
+}
+
+// Only for a value whose Kind is kKindSingle.
+inline const mathmatrix::MatrixSingle& asSingle(const mathmatrix::MatrixObject& value)
+{
+    return static_cast<const mathmatrix::MatrixSingle&>(value);
+}
+
+inline mathmatrix::MatrixSingle& asSingle(mathmatrix::MatrixObject& value)
+{
+    return static_cast<mathmatrix::MatrixSingle&>(value);
+}
+
+// An equal, independent value. A second ReadEditor right after a first one yields exactly
+// this (the first has already normalised the texts), without parsing every cell again.
+inline std::unique_ptr<mathmatrix::MatrixObject> copyValue(const mathmatrix::MatrixObject& value)
+{
+    if (isMatrix(value))
+        return std::make_unique<mathmatrix::Matrix>(asMatrix(value));
+    return std::make_unique<mathmatrix::MatrixSingle>(asSingle(value));
+}
+
+} // namespace workspace

@@ -1,0 +1,54 @@
+// An in-memory Platform for tests, fuzzers and benchmarks: a clipboard string, a record of the
+// error boxes shown, a settable decimal separator and clock, and runLong that runs the job
+// inline with a Progress that can be told to cancel.
+#pragma once
+
+#include "main/platform.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace workspace {
+
+class MemoryPlatform : public Platform
+{
+public:
+    explicit MemoryPlatform(char decimalSeparator = '.') : m_separator(decimalSeparator) {}
+
+    bool clipboardHasText() override { return m_hasText; }
+    void setClipboardText(const std::string& text) override;
+    std::string clipboardText() override { return m_hasText ? m_clipboard : std::string(); }
+    void showError(const std::string& message) override { m_errors.push_back(message); }
+    char decimalSeparator() const override { return m_separator; }
+    std::int64_t clockSeconds() const override { return m_clock; }
+    void runLong(const std::function<void(const mathmatrix::Progress&)>& job) override;
+
+    // A clipboard holding something that is not text (a picture) or nothing at all.
+    void clearClipboard();
+    void setDecimalSeparator(char separator) { m_separator = separator; }
+    void setClock(std::int64_t seconds) { m_clock = seconds; }
+
+    const std::vector<std::string>& errors() const { return m_errors; }
+    void clearErrors() { m_errors.clear(); }
+
+    // From now on the Progress of each runLong answers true to its first `calls` calls and
+    // false (cancel) afterwards; std::nullopt never cancels.
+    void cancelAfter(std::optional<int> calls) { m_cancelAfter = calls; }
+    int longRuns() const { return m_longRuns; }
+    // Progress calls made during the last runLong.
+    int progressCalls() const { return m_progressCalls; }
+
+private:
+    std::string m_clipboard;
+    bool m_hasText = false;
+    std::vector<std::string> m_errors;
+    char m_separator;
+    std::int64_t m_clock = 1'000'000;
+    std::optional<int> m_cancelAfter;
+    int m_longRuns = 0;
+    int m_progressCalls = 0;
+};
+
+} // namespace workspace
