@@ -1,20 +1,12 @@
-#include "mathmatrix/detail/cells.h"
+#include "mathmatrix/detail/numeric.h"
 #include "mathmatrix/mathmatrix.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace mathmatrix {
 
-namespace {
-
-constexpr Extended kTwoTo63 = 9223372036854775808.0L;
-
-} // namespace
-
-// The running sum is cut toward zero after every addition, so the control value equals the row
-// sum only for rows of whole numbers. It is kept as a 64-bit integer: a sum of 2^63 or more
-// cannot be truncated and is an invalid operation.
+// The control sum drops the fraction of the running sum after every addition (toward zero); it
+// is kept as a 64-bit integer so that sums beyond the 32-bit range stay right.
 std::unique_ptr<Matrix> Matrix::ControlColumn() const
 {
     if (!IsSquare()) {
@@ -23,21 +15,26 @@ std::unique_ptr<Matrix> Matrix::ControlColumn() const
     const std::int32_t n = Rows;
     auto result = std::make_unique<Matrix>(n, n + 1);
     bool changed = false;
+    // 2^63 and -2^63 - 1 are exact in Extended; a sum strictly between them truncates into the
+    // 64-bit range.
+    constexpr Extended kUpper = 9223372036854775808.0L;
+    constexpr Extended kLower = -9223372036854775809.0L;
     for (std::int32_t i = 0; i < n; ++i) {
         const double* source = Entries[i];
-        double* out = result->Entries[i];
+        double* target = result->Entries[i];
         std::int64_t sum = 0;
         for (std::int32_t j = 0; j < n; ++j) {
-            out[j] = detail::freshCell(source[j]);
-            changed |= source[j] != 0.0;
-            const Extended next = std::trunc(static_cast<Extended>(sum) + source[j]);
-            if (!(next >= -kTwoTo63 && next < kTwoTo63)) {
+            target[j] = detail::freshStore(source[j]);
+            const Extended next = Extended(sum) + Extended(source[j]);
+            if (!(next > kLower && next < kUpper)) {
                 throw FloatingPointError(FloatingPointError::Fault::InvalidOperation);
             }
             sum = static_cast<std::int64_t>(next);
         }
-        out[n] = detail::freshCell(static_cast<double>(sum));
-        changed |= sum != 0;
+        target[n] = detail::freshStore(static_cast<double>(sum));
+        for (std::int32_t j = 0; j <= n && !changed; ++j) {
+            changed = target[j] != 0.0;
+        }
     }
     result->DeterminantStale = changed ? 1 : 0;
     return result;

@@ -1,26 +1,21 @@
+#include "mathmatrix/detail/numeric.h"
 #include "mathmatrix/mathmatrix.h"
 #include "mathmatrix/random.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace mathmatrix {
-
 namespace {
 
-// A short draw other than 0: a zero denominator is drawn again, so a real fill never divides
-// by zero.
-std::int32_t denominatorDraw()
+// A zero denominator is drawn again: the quotient must exist.
+std::int32_t nonZeroShortDraw()
 {
-    std::int32_t b = detail::shortDraw();
-    while (b == 0) {
-        b = detail::shortDraw();
+    std::int32_t draw = detail::shortDraw();
+    while (draw == 0) {
+        draw = detail::shortDraw();
     }
-    return b;
-}
-
-double quotient(std::int32_t a, std::int32_t b)
-{
-    return static_cast<double>(static_cast<Extended>(a) / static_cast<Extended>(b));
+    return draw;
 }
 
 } // namespace
@@ -32,10 +27,10 @@ void Matrix::FillRandomIntegers()
     for (std::int32_t i = 0; i < Rows; ++i) {
         double* row = Entries[i];
         for (std::int32_t j = 0; j < Cols; ++j) {
-            const std::int32_t s = detail::shortDraw();
-            const std::int32_t d = detail::shortDraw();
+            const std::int32_t sign = detail::shortDraw();
+            const std::int32_t magnitude = detail::shortDraw();
             // Integer negation: a drawn 0 stays +0.0.
-            row[j] = static_cast<double>(s % 2 != 0 ? d : -d);
+            row[j] = static_cast<double>((sign & 1) != 0 ? magnitude : -magnitude);
         }
     }
 }
@@ -47,11 +42,12 @@ void Matrix::FillRandomReals()
     for (std::int32_t i = 0; i < Rows; ++i) {
         double* row = Entries[i];
         for (std::int32_t j = 0; j < Cols; ++j) {
-            const std::int32_t s = detail::shortDraw();
-            const std::int32_t a = detail::shortDraw();
-            const std::int32_t b = denominatorDraw();
-            const double q = quotient(a, b);
-            row[j] = s % 2 != 0 ? q : -q;
+            const std::int32_t sign = detail::shortDraw();
+            const std::int32_t numerator = detail::shortDraw();
+            const std::int32_t denominator = nonZeroShortDraw();
+            const double quotient = detail::toDouble(Extended(numerator) / Extended(denominator));
+            // Floating negation: a zero numerator with an even sign draw stores -0.0.
+            row[j] = (sign & 1) != 0 ? quotient : -quotient;
         }
     }
 }
@@ -79,16 +75,17 @@ void MatrixSingle::FillRandomIntegers(std::int32_t bound)
         Value = 0.0;
         return;
     }
-    // The draw is never negative, so the remainder lies in 0 .. |bound|-1.
-    Value = static_cast<double>(detail::longDraw() % bound);
+    // Truncating remainder: the draw is never negative, so the result lies in 0 .. |bound|-1.
+    const std::int64_t draw = detail::longDraw();
+    Value = static_cast<double>(draw % static_cast<std::int64_t>(bound));
 }
 
 void MatrixSingle::FillRandomReals()
 {
     detail::reseedFromClock();
-    const std::int32_t a = detail::shortDraw();
-    const std::int32_t b = denominatorDraw();
-    Value = quotient(a, b);
+    const std::int32_t numerator = detail::shortDraw();
+    const std::int32_t denominator = nonZeroShortDraw();
+    Value = detail::toDouble(Extended(numerator) / Extended(denominator));
 }
 
 } // namespace mathmatrix

@@ -1,11 +1,9 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 namespace mathmatrix {
-
 namespace {
 
 void requireCell(const Matrix& m, std::int32_t row, std::int32_t col)
@@ -19,11 +17,8 @@ void requireCell(const Matrix& m, std::int32_t row, std::int32_t col)
 
 Matrix::Matrix(std::int32_t rows, std::int32_t cols)
 {
-    Kind = kKindMatrix;
     allocate(rows, cols);
-    for (std::int32_t i = 0; i < Rows; ++i) {
-        std::fill_n(Entries[i], Cols, 0.0);
-    }
+    Kind = kKindMatrix;
 }
 
 Matrix::Matrix(std::int32_t n) : Matrix(n, n)
@@ -34,8 +29,8 @@ Matrix::Matrix(const Matrix& source) : MatrixObject(source)
 {
     Kind = kKindMatrix;
     allocate(source.Rows, source.Cols);
-    for (std::int32_t i = 0; i < Rows; ++i) {
-        std::copy_n(source.Entries[i], Cols, Entries[i]);
+    for (std::int32_t r = 0; r < Rows; ++r) {
+        std::copy(source.Entries[r], source.Entries[r] + Cols, Entries[r]);
     }
     DeterminantStale = source.DeterminantStale;
     DeterminantCache = source.DeterminantCache;
@@ -46,40 +41,39 @@ Matrix::~Matrix()
     release();
 }
 
-// The one place of raw storage: a row-pointer array and one array per row. Nothing is kept
-// when an allocation fails part way.
+// Rows separately allocated, in row order; every entry starts as 0.0. On bad_alloc the rows
+// already allocated are released again before the exception leaves.
 void Matrix::allocate(std::int32_t rows, std::int32_t cols)
 {
     if (rows < 0 || cols < 0) {
-        throw std::invalid_argument("The size of a matrix can't be negative.");
+        throw std::invalid_argument("A matrix can't have a negative size.");
     }
-    auto table = std::make_unique<double*[]>(static_cast<std::size_t>(rows));
-    std::int32_t made = 0;
+    Entries = new double*[static_cast<std::size_t>(rows)]();
     try {
-        for (; made < rows; ++made) {
-            table[made] = new double[static_cast<std::size_t>(cols)];
+        for (std::int32_t r = 0; r < rows; ++r) {
+            Entries[r] = new double[static_cast<std::size_t>(cols)]();
         }
     } catch (...) {
-        while (made > 0) {
-            delete[] table[--made];
+        for (std::int32_t r = 0; r < rows; ++r) {
+            delete[] Entries[r];
         }
+        delete[] Entries;
+        Entries = nullptr;
         throw;
     }
-    Entries = table.release();
     Rows = rows;
     Cols = cols;
 }
 
 void Matrix::release() noexcept
 {
-    if (Entries == nullptr) {
-        return;
+    if (Entries != nullptr) {
+        for (std::int32_t r = 0; r < Rows; ++r) {
+            delete[] Entries[r];
+        }
+        delete[] Entries;
+        Entries = nullptr;
     }
-    for (std::int32_t i = 0; i < Rows; ++i) {
-        delete[] Entries[i];
-    }
-    delete[] Entries;
-    Entries = nullptr;
 }
 
 double Matrix::GetCell(std::int32_t row, std::int32_t col) const

@@ -1,19 +1,7 @@
-#include "mathmatrix/detail/cells.h"
+#include "mathmatrix/detail/numeric.h"
 #include "mathmatrix/mathmatrix.h"
 
 namespace mathmatrix {
-
-namespace {
-
-// One step carried in Extended and rounded once into the new value.
-std::unique_ptr<MatrixSingle> single(Extended value)
-{
-    const double rounded = static_cast<double>(value);
-    detail::requireFinite(rounded);
-    return std::make_unique<MatrixSingle>(rounded);
-}
-
-} // namespace
 
 MatrixSingle::MatrixSingle()
 {
@@ -27,27 +15,35 @@ MatrixSingle::MatrixSingle(double value) : Value(value)
 
 std::unique_ptr<MatrixSingle> MatrixSingle::Add(const MatrixSingle& other) const
 {
-    return single(static_cast<Extended>(Value) + static_cast<Extended>(other.Value));
+    const double sum = detail::toDouble(Extended(Value) + Extended(other.Value));
+    detail::requireFinite(sum);
+    return std::make_unique<MatrixSingle>(sum);
 }
 
 std::unique_ptr<MatrixSingle> MatrixSingle::Subtract(const MatrixSingle& other) const
 {
-    return single(static_cast<Extended>(Value) - static_cast<Extended>(other.Value));
+    const double difference = detail::toDouble(Extended(Value) - Extended(other.Value));
+    detail::requireFinite(difference);
+    return std::make_unique<MatrixSingle>(difference);
 }
 
 std::unique_ptr<MatrixSingle> MatrixSingle::Multiply(const MatrixSingle& other) const
 {
-    return single(static_cast<Extended>(Value) * static_cast<Extended>(other.Value));
+    const double product = detail::toDouble(Extended(Value) * Extended(other.Value));
+    detail::requireFinite(product);
+    return std::make_unique<MatrixSingle>(product);
 }
 
-// The divisor is the user's own number: the one place where x / 0 and 0 / 0 can arise.
+// The divisor is tested before dividing: the division itself would yield an infinity or a NaN.
 std::unique_ptr<MatrixSingle> MatrixSingle::Divide(const MatrixSingle& other) const
 {
     if (other.Value == 0.0) {
         throw FloatingPointError(Value == 0.0 ? FloatingPointError::Fault::InvalidOperation
                                               : FloatingPointError::Fault::DivisionByZero);
     }
-    return single(static_cast<Extended>(Value) / static_cast<Extended>(other.Value));
+    const double quotient = detail::toDouble(Extended(Value) / Extended(other.Value));
+    detail::requireFinite(quotient);
+    return std::make_unique<MatrixSingle>(quotient);
 }
 
 } // namespace mathmatrix

@@ -5,50 +5,48 @@
 #include <utility>
 
 namespace mathmatrix {
-
 namespace {
 
-// The process's one generator and the clock that reseeds it; used from one thread at a time.
-struct RandomSource
+// The process's one generator together with the clock that reseeds it.
+struct Generator
 {
     std::mt19937 engine;
     std::function<std::int64_t()> clock;
 };
 
-RandomSource& randomSource()
+Generator& generator()
 {
-    static RandomSource source;
-    return source;
+    static Generator instance;
+    return instance;
 }
 
 } // namespace
 
 void SetRandomClock(std::function<std::int64_t()> clock)
 {
-    randomSource().clock = std::move(clock);
+    generator().clock = std::move(clock);
 }
 
 namespace detail {
 
 void reseedFromClock()
 {
-    RandomSource& source = randomSource();
+    Generator& g = generator();
     const std::int64_t seconds =
-        source.clock ? source.clock() : static_cast<std::int64_t>(std::time(nullptr));
-    source.engine.seed(static_cast<std::mt19937::result_type>(seconds));
+        g.clock ? g.clock() : static_cast<std::int64_t>(std::time(nullptr));
+    g.engine.seed(static_cast<std::uint32_t>(seconds));
 }
 
-// The engine yields 32 uniform bits; the top 15 or 31 of them are exactly uniform over the range.
+// The top bits of a 32-bit draw: every value of the range is exactly equally likely.
 std::int32_t shortDraw()
 {
-    return static_cast<std::int32_t>(randomSource().engine() >> 17);
+    return static_cast<std::int32_t>(generator().engine() >> 17);
 }
 
 std::int32_t longDraw()
 {
-    return static_cast<std::int32_t>(randomSource().engine() >> 1);
+    return static_cast<std::int32_t>(generator().engine() >> 1);
 }
 
 } // namespace detail
-
 } // namespace mathmatrix

@@ -1,17 +1,16 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <charconv>
-#include <system_error>
+#include <string>
 
 namespace mathmatrix {
-
 namespace {
 
-// printf "%f" with "." whatever the process locale: to_chars is defined as printf in the
-// C locale. The largest double has 309 integer digits.
+// printf "%f" in the C locale: std::to_chars never consults the process locale, so the decimal
+// point stays "." whatever the user's regional settings (the window sets the locale).
 void appendFixed(std::string& text, double value)
 {
-    char buffer[400];
+    char buffer[400]; // the largest double has 309 integer digits
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     text.append(buffer, result.ptr);
@@ -27,10 +26,10 @@ std::string Matrix::ToText() const
             text += "\r\n";
         }
         for (std::int32_t j = 0; j < Cols; ++j) {
-            if (j > 0) {
+            appendFixed(text, Entries[i][j]);
+            if (j < Cols - 1) {
                 text += ';';
             }
-            appendFixed(text, Entries[i][j]);
         }
     }
     return text;

@@ -1,0 +1,1 @@
+#include "mathmatrix/mathmatrix.h"
