@@ -1,42 +1,77 @@
+#include "mathmatrix/detail/elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
 
 namespace mathmatrix {
+namespace {
 
-double Matrix::Determinant(const Progress&) const
+double determinant2(const double* const* a)
 {
-    throw std::logic_error("not built yet");
+    const Extended d = Extended(a[0][0]) * a[1][1] - Extended(a[0][1]) * a[1][0];
+    return detail::toDouble(d);
 }
 
-std::unique_ptr<Matrix> Matrix::Triangular(const Progress&) const
+// Products left to right as written, the three terms of each bracket added left to right, one
+// rounding at the end.
+double determinant3(const double* const* a)
 {
-    throw std::logic_error("not built yet");
+    const Extended plus = Extended(a[0][0]) * a[1][1] * a[2][2] +
+                          Extended(a[0][1]) * a[1][2] * a[2][0] +
+                          Extended(a[1][0]) * a[0][2] * a[2][1];
+    const Extended minus = Extended(a[0][0]) * a[1][2] * a[2][1] +
+                           Extended(a[0][1]) * a[1][0] * a[2][2] +
+                           Extended(a[0][2]) * a[1][1] * a[2][0];
+    return detail::toDouble(plus - minus);
 }
 
+} // namespace
+
+// Exactly zero below the diagonal: an entry that merely looks small is not zero.
 bool Matrix::IsUpperTriangular() const
 {
-    return false;
+    for (std::int32_t i = 1; i < Rows; ++i) {
+        const double* row = Entries[i];
+        for (std::int32_t j = 0; j < i && j < Cols; ++j) {
+            if (row[j] != 0.0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
-std::unique_ptr<Matrix> Matrix::StepForm(Matrix&, const Progress&) const
+double Matrix::Determinant(const Progress& progress) const
 {
-    throw std::logic_error("not built yet");
-}
-
-std::unique_ptr<Matrix> Matrix::Solve(const Matrix&, const Progress&) const
-{
-    throw std::logic_error("not built yet");
-}
-
-std::unique_ptr<Matrix> Matrix::Inverse(const Progress&) const
-{
-    throw std::logic_error("not built yet");
-}
-
-void Matrix::DecomposeLU(Matrix&, Matrix&, const Progress&) const
-{
-    throw std::logic_error("not built yet");
+    if (Rows == 0 || Cols == 0) {
+        throw std::logic_error("Unable to calculate determinate for the non-existing matrix.");
+    }
+    if (Rows != Cols) {
+        throw std::logic_error("Unable to calculate determinate for the non-square matrix.");
+    }
+    if (DeterminantStale == 0) {
+        return DeterminantCache;
+    }
+    const std::int32_t n = Rows;
+    double d = 0.0;
+    if (IsUpperTriangular()) {
+        d = detail::diagonalProduct(Entries, n);
+    } else if (n == 2) {
+        d = determinant2(Entries);
+    } else if (n == 3) {
+        d = determinant3(Entries);
+    } else {
+        const detail::ProgressReporter reporter(progress);
+        Matrix work(*this);
+        detail::NoRightSide none;
+        const detail::EliminationOutcome outcome =
+            detail::eliminate(work.Entries, n, detail::AtZeroColumn::Stop, none, reporter);
+        d = detail::determinantAfterElimination(outcome, work.Entries, n);
+    }
+    detail::requireFinite(d);
+    DeterminantCache = d;
+    DeterminantStale = 0;
+    return d;
 }
 
 } // namespace mathmatrix

@@ -1,1 +1,93 @@
+#include "mathmatrix/detail/elimination.h"
 #include "mathmatrix/mathmatrix.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace mathmatrix {
+namespace {
+
+[[noreturn]] void throwNullDeterminant()
+{
+    throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
+}
+
+// Whether a determinant refuses the inverse. A determinant too large for a double is no
+// reason to refuse: it is certainly not zero, and the inverse itself may be well within range.
+bool isZero(const std::optional<double>& determinant)
+{
+    return determinant.has_value() && *determinant == 0.0;
+}
+
+} // namespace
+
+// Every column x_i of the inverse solves this x = e_i. The forward elimination depends on the
+// matrix alone, so it is done once with all n unit columns as right-hand sides; each column then
+// gets exactly the row operations and the back substitution that Solve(e_i) would apply to it.
+std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    const std::int32_t n = Rows;
+    // From order 4 a stale determinant comes from this very elimination, so it is taken from
+    // there instead of eliminating twice.
+    const bool determinantFromHere = DeterminantStale != 0 && n >= 4 && !IsUpperTriangular();
+    std::optional<double> determinant;
+    if (!determinantFromHere) {
+        try {
+            determinant = Determinant();
+        } catch (const FloatingPointError& error) {
+            if (error.fault() != FloatingPointError::Fault::Overflow) {
+                throw;
+            }
+        }
+        if (isZero(determinant)) {
+            throwNullDeterminant();
+        }
+    }
+
+    Matrix work(*this);
+    Matrix columns(n, n);
+    detail::UnitColumnsRightSide rhs(columns);
+    const detail::EliminationOutcome outcome =
+        detail::eliminate(work.Entries, n, detail::AtZeroColumn::Stop, rhs,
+                          detail::ProgressReporter(progress, 0.0, 0.5));
+
+    if (determinantFromHere) {
+        try {
+            determinant = detail::determinantAfterElimination(outcome, work.Entries, n);
+            DeterminantCache = *determinant;
+            DeterminantStale = 0;
+        } catch (const FloatingPointError& error) {
+            if (error.fault() != FloatingPointError::Fault::Overflow) {
+                throw;
+            }
+        }
+        if (isZero(determinant)) {
+            throwNullDeterminant();
+        }
+    }
+    if (outcome.zeroColumn >= 0 || work.Entries[n - 1][n - 1] == 0.0) {
+        throw std::logic_error("Unable to made steps from this matrix");
+    }
+    rhs.backSubstitute(work.Entries, detail::ProgressReporter(progress, 0.5, 1.0));
+
+    // Column i of the solutions is written into column i of a fresh matrix as SetCell would.
+    auto result = std::make_unique<Matrix>(n, n);
+    bool changed = false;
+    for (std::int32_t j = 0; j < n; ++j) {
+        const double* solved = columns.Entries[j];
+        double* target = result->Entries[j];
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (solved[i] != 0.0) {
+                target[i] = solved[i];
+                changed = true;
+            }
+        }
+    }
+    result->DeterminantStale = changed ? 1 : 0;
+    return result;
+}
+
+} // namespace mathmatrix

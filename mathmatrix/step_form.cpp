@@ -1,4 +1,3 @@
-#include "mathmatrix/detail/cells.h"
 #include "mathmatrix/detail/elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -6,81 +5,83 @@
 #include <vector>
 
 namespace mathmatrix {
-
 namespace {
 
-void requireColumn(const Matrix& a, const Matrix& b)
+// Column 0, rows 0 .. n-1 of b take part; the rest of b is carried unchanged.
+void requireRightSide(const Matrix& b, std::int32_t n)
 {
-    if (!a.IsSquare()) {
-        throw std::logic_error("This matrix isn't square.");
-    }
-    if (b.Rows < a.Rows || (a.Rows > 0 && b.Cols < 1)) {
+    if (n > 0 && (b.Rows < n || b.Cols < 1)) {
         throw std::range_error("This cell is out of matrix range.");
+    }
+}
+
+std::vector<double> firstColumn(const Matrix& b, std::int32_t n)
+{
+    std::vector<double> column(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        column[i] = b.Entries[i][0];
+    }
+    return column;
+}
+
+void storeFirstColumn(Matrix& b, const std::vector<double>& column, bool changed)
+{
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        b.Entries[i][0] = column[i];
+    }
+    if (changed) {
+        b.DeterminantStale = 1;
     }
 }
 
 } // namespace
 
-// The elimination works on a copy of column 0 of b, written back only when it succeeds: a
-// failure or a cancel leaves b as it was.
 std::unique_ptr<Matrix> Matrix::StepForm(Matrix& b, const Progress& progress) const
 {
-    requireColumn(*this, b);
-    const std::int32_t n = Rows;
-    auto result = std::make_unique<Matrix>(*this);
-    std::vector<double> column(static_cast<std::size_t>(n));
-    std::vector<double*> columnRows(static_cast<std::size_t>(n));
-    for (std::int32_t p = 0; p < n; ++p) {
-        column[p] = b.Entries[p][0];
-        columnRows[p] = &column[p];
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
     }
-    detail::ProgressScope scope(progress);
-    detail::Elimination job;
-    job.rows = result->Entries;
-    job.n = n;
-    job.rhs = columnRows.data();
-    job.rhsWidth = 1;
-    job.zeroColumn = detail::ZeroColumn::Fail;
-    const detail::EliminationOutcome outcome = detail::eliminate(job, scope);
+    const std::int32_t n = Rows;
+    requireRightSide(b, n);
+    const detail::ProgressReporter reporter(progress);
+    auto result = std::make_unique<Matrix>(*this);
+    // b is worked on in a copy and written back only on success: a failure or a cancel leaves
+    // it as it was.
+    std::vector<double> column = firstColumn(b, n);
+    detail::ColumnRightSide rhs(column);
+    const detail::EliminationOutcome outcome =
+        detail::eliminate(result->Entries, n, detail::AtZeroColumn::Stop, rhs, reporter);
+    // The last diagonal entry is tested too: back substitution divides by every one of them.
+    if (outcome.zeroColumn >= 0 || (n > 0 && result->Entries[n - 1][n - 1] == 0.0)) {
+        throw std::logic_error("Unable to made steps from this matrix");
+    }
     if (outcome.changed) {
         result->DeterminantStale = 1;
     }
-    for (std::int32_t p = 0; p < n; ++p) {
-        b.Entries[p][0] = *columnRows[p];
-    }
-    if (outcome.rhsChanged) {
-        b.DeterminantStale = 1;
-    }
+    storeFirstColumn(b, column, rhs.changed());
     return result;
 }
 
-// Back substitution from the last row up; every diagonal entry of the step form is non-zero.
 std::unique_ptr<Matrix> Matrix::Solve(const Matrix& b, const Progress& progress) const
 {
-    requireColumn(*this, b);
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
     const std::int32_t n = Rows;
-    const Progress eliminationProgress = [&](double f) { return progress(f * 0.9); };
     auto x = std::make_unique<Matrix>(b);
-    const auto u = StepForm(*x, progress ? eliminationProgress : Progress{});
+    const std::unique_ptr<Matrix> u = StepForm(*x, progress);
+    std::vector<double> column = firstColumn(*x, n);
     bool changed = false;
     for (std::int32_t i = n - 1; i >= 0; --i) {
-        const double* const ui = u->Entries[i];
-        double value = x->Entries[i][0];
+        const double* ui = u->Entries[i];
         for (std::int32_t j = n - 1; j > i; --j) {
-            if (ui[j] != 0.0) {
-                changed |= detail::storeCell(
-                    value, static_cast<double>(static_cast<Extended>(value) -
-                                               static_cast<Extended>(x->Entries[j][0]) * ui[j]));
-            }
+            changed |= detail::storeIfChanged(
+                column[i], detail::toDouble(Extended(column[i]) - Extended(column[j]) * ui[j]));
         }
-        changed |= detail::storeCell(value, static_cast<double>(static_cast<Extended>(value) /
-                                                                static_cast<Extended>(ui[i])));
-        detail::requireFinite(value);
-        x->Entries[i][0] = value;
+        changed |= detail::storeIfChanged(column[i], detail::toDouble(Extended(column[i]) / ui[i]));
+        detail::requireFinite(column[i]);
     }
-    if (changed) {
-        x->DeterminantStale = 1;
-    }
+    storeFirstColumn(*x, column, changed);
     return x;
 }
 

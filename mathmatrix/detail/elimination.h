@@ -1,61 +1,192 @@
 // Gaussian elimination shared by Determinant, Triangular, StepForm, Solve and Inverse.
+//
+// The elimination runs column by column (right-looking): at column i, row i has already been
+// reduced by the pivot rows 0 .. i-1 and every lower row has been reduced by the same pivots in
+// the same order, so each entry sees exactly the sequence of updates of the row-by-row order,
+// T[p][j] := T[p][j] - T[i][j] * f with f = T[p][i] / T[i][i] rounded to double, one rounding
+// per store. An exactly zero pivot is exchanged with the first lower row whose entry in its
+// column is non-zero; a matrix that needs no exchange gets the row-by-row values bit for bit.
 #pragma once
 
-#include "mathmatrix/detail/progress_scope.h"
+#include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/mathmatrix.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace mathmatrix::detail {
 
-// What to do at a column whose pivot is 0.0 with no lower row to exchange it with.
-enum class ZeroColumn
+// What to do at a column whose pivot is 0.0 with only zeros below it.
+enum class AtZeroColumn
 {
-    Skip, // go on with the next column (Triangular)
-    Stop, // stop: the matrix is singular (Determinant)
-    Fail  // throw std::logic_error "Unable to made steps from this matrix" (StepForm)
-};
-
-struct Elimination
-{
-    double** rows = nullptr; // n row pointers of the n x n working copy; exchanges swap them
-    std::int32_t n = 0;
-    double** rhs = nullptr; // optional n row pointers of right-hand sides, rhsWidth each
-    std::int32_t rhsWidth = 0;
-    ZeroColumn zeroColumn = ZeroColumn::Skip;
-    // Store each row's factor in place of the residue it leaves below the diagonal (the
-    // residue is never read again when only the upper part and the right-hand sides matter).
-    bool keepFactors = false;
-    // Check the right-hand sides for overflow as their rows are finished; otherwise the caller
-    // checks them afterwards.
-    bool checkRhs = true;
+    Skip, // go on with the next column
+    Stop  // stop: the matrix is singular
 };
 
 struct EliminationOutcome
 {
-    bool complete = true;      // false when stopped at a column without pivot
-    bool oddExchanges = false; // an odd number of row exchanges was made
-    bool changed = false;      // an entry of the working copy changed
-    bool rhsChanged = false;   // an entry of the right-hand sides changed
+    std::int32_t zeroColumn = -1; // first column (before the last) left without a pivot
+    std::int32_t exchanges = 0;
+    bool changed = false; // some entry was written or some rows exchanged
 };
 
-// Column by column: for each pivot column i, every lower row p with a non-zero entry in column
-// i gets f = row_p[i] / row_i[i] (rounded to double) and row_p[j] -= row_i[j] * f for
-// j = i .. n-1, each step carried in Extended and rounded once, stored as SetCell stores. This
-// applies to every entry the same operations in the same order as reducing row by row. A pivot
-// of exactly 0.0 is exchanged with the first lower row that has a non-zero entry in its column.
-// With zeroColumn == Fail, a step form whose last diagonal entry is 0.0 is refused too, so that
-// back substitution never divides by zero. Throws FloatingPointError on overflow and Cancelled.
-EliminationOutcome eliminate(const Elimination& job, ProgressScope& progress);
+// Fraction of the elimination's work done before column i of n.
+inline double eliminationProgress(std::int32_t i, std::int32_t n)
+{
+    const double left = double(n - i) / n;
+    return 1.0 - left * left * left;
+}
 
-// True when every entry below the diagonal of the n x n rows is exactly 0.0.
-bool isUpperTriangular(double* const* rows, std::int32_t n);
+struct NoRightSide
+{
+    void exchange(std::int32_t, std::int32_t) {}
+    void reduce(std::int32_t, std::int32_t, double) {}
+    void pivotRowDone(std::int32_t) {}
+};
 
-// rows[0][0] x rows[1][1] x ..., rounded to double after each multiplication (n >= 1).
-double diagonalProduct(double* const* rows, std::int32_t n);
+// The right-hand column of StepForm, given the same row operations as the matrix.
+class ColumnRightSide
+{
+public:
+    explicit ColumnRightSide(std::vector<double>& values) : m_b(values.data()) {}
 
-// The determinant of rows eliminated by eliminate(): the signed product of the diagonal, or
-// 0.0 when the elimination stopped at a column without pivot.
-double eliminatedDeterminant(double* const* rows, std::int32_t n,
-                             const EliminationOutcome& outcome);
+    void exchange(std::int32_t i, std::int32_t r)
+    {
+        if (m_b[i] != m_b[r]) {
+            std::swap(m_b[i], m_b[r]);
+            m_changed = true;
+        }
+    }
+    void reduce(std::int32_t p, std::int32_t i, double f)
+    {
+        m_changed |=
+            storeIfChanged(m_b[p], toDouble(Extended(m_b[p]) - Extended(m_b[i]) * Extended(f)));
+    }
+    void pivotRowDone(std::int32_t i) { requireFinite(m_b[i]); }
+    bool changed() const { return m_changed; }
+
+private:
+    double* m_b;
+    bool m_changed = false;
+};
+
+// All n unit columns of an inverse at once, one per column of rows. Every column gets the row
+// operations its own StepForm would give it, since they depend on the matrix alone. Each row
+// remembers the span of columns outside which it holds only +0.0: an update by a zero entry
+// would store nothing, so it is left out, which keeps the lower triangle of the identity cheap.
+class UnitColumnsRightSide
+{
+public:
+    UnitColumnsRightSide(Matrix& columns) : m_rows(columns.Entries), m_n(columns.Rows)
+    {
+        m_first.resize(static_cast<std::size_t>(m_n));
+        m_last.resize(static_cast<std::size_t>(m_n));
+        for (std::int32_t i = 0; i < m_n; ++i) {
+            m_rows[i][i] = 1.0;
+            m_first[i] = i;
+            m_last[i] = i;
+        }
+    }
+
+    void exchange(std::int32_t i, std::int32_t r)
+    {
+        std::swap(m_rows[i], m_rows[r]);
+        std::swap(m_first[i], m_first[r]);
+        std::swap(m_last[i], m_last[r]);
+    }
+    void reduce(std::int32_t p, std::int32_t i, double f)
+    {
+        const double* source = m_rows[i];
+        double* target = m_rows[p];
+        const Extended factor = f;
+        for (std::int32_t k = m_first[i]; k <= m_last[i]; ++k) {
+            storeIfChanged(target[k], toDouble(Extended(target[k]) - Extended(source[k]) * factor));
+        }
+        m_first[p] = std::min(m_first[p], m_first[i]);
+        m_last[p] = std::max(m_last[p], m_last[i]);
+    }
+    void pivotRowDone(std::int32_t i)
+    {
+        requireFinite(m_rows[i] + m_first[i], m_last[i] - m_first[i] + 1);
+    }
+
+    // Back substitution of every column against the step form u, in the order of Solve: for
+    // i = n-1 down to 0, x[i] -= x[j] * u[i][j] for j = n-1 down to i+1, then x[i] /= u[i][i].
+    void backSubstitute(const double* const* u, const ProgressReporter& reporter);
+
+private:
+    double** m_rows;
+    std::int32_t m_n;
+    std::vector<std::int32_t> m_first;
+    std::vector<std::int32_t> m_last;
+};
+
+template <class RightSide>
+EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero, RightSide& rhs,
+                             const ProgressReporter& reporter)
+{
+    EliminationOutcome outcome;
+    const std::int32_t stride = ProgressReporter::stride(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (i % stride == 0) {
+            reporter.report(eliminationProgress(i, n));
+        }
+        // The last diagonal entry pivots nothing, so it needs no exchange.
+        if (rows[i][i] == 0.0 && i < n - 1) {
+            std::int32_t r = i + 1;
+            while (r < n && rows[r][i] == 0.0) {
+                ++r;
+            }
+            if (r == n) {
+                requireFinite(rows[i], n);
+                rhs.pivotRowDone(i);
+                if (outcome.zeroColumn < 0) {
+                    outcome.zeroColumn = i;
+                }
+                if (atZero == AtZeroColumn::Stop) {
+                    return outcome;
+                }
+                continue;
+            }
+            std::swap(rows[i], rows[r]);
+            rhs.exchange(i, r);
+            ++outcome.exchanges;
+            outcome.changed = true;
+        }
+        // Row i is final from here on. An overflow in it is caught now, before a division by
+        // an infinite pivot could turn it into harmless-looking zeros.
+        const double* pivotRow = rows[i];
+        requireFinite(pivotRow, n);
+        rhs.pivotRowDone(i);
+        const Extended pivot = pivotRow[i];
+        for (std::int32_t p = i + 1; p < n; ++p) {
+            double* row = rows[p];
+            const double f = toDouble(Extended(row[i]) / pivot);
+            // A zero factor subtracts only zeros: nothing would be stored.
+            if (f == 0.0) {
+                continue;
+            }
+            requireFinite(f);
+            outcome.changed = true;
+            const Extended factor = f;
+            for (std::int32_t j = i; j < n; ++j) {
+                storeIfChanged(row[j], toDouble(Extended(row[j]) - Extended(pivotRow[j]) * factor));
+            }
+            rhs.reduce(p, i, f);
+        }
+    }
+    return outcome;
+}
+
+// The product of the diagonal, d := u[i][i] * d for i = 1 .. n-1 from d = u[0][0], rounded to
+// double after every multiplication. Throws FloatingPointError on overflow.
+double diagonalProduct(const double* const* rows, std::int32_t n);
+
+// The determinant from an elimination that stopped at its first zero column, or ran through:
+// zero without a pivot, else the diagonal product with the sign of the row exchanges.
+double determinantAfterElimination(const EliminationOutcome& outcome, const double* const* rows,
+                                   std::int32_t n);
 
 } // namespace mathmatrix::detail
