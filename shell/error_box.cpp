@@ -1,0 +1,22 @@
+#include "shell/error_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace shell {
+
+void ErrorBox::show(const QString& title, const QString& message)
+{
+    if (m_hook) {
+        m_hook(title, message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, m_parent.data());
+    box.setWindowModality(Qt::ApplicationModal);
+    // A handler may have set the busy cursor; the box wants the normal one.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace shell

@@ -1,0 +1,40 @@
+// Runs a long computation on a worker thread while the main thread keeps the window painted
+// and, after a moment, offers a Cancel button.
+#pragma once
+
+#include "mathmatrix/progress.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace shell {
+
+class LongJob
+{
+public:
+    using Job = std::function<void(const mathmatrix::Progress&)>;
+
+    // dialogDelay: how long the main thread waits for the job before it shows the modal
+    // progress dialog. The main window takes no input meanwhile: the main thread is blocked
+    // during the delay and the dialog is application-modal afterwards.
+    explicit LongJob(std::chrono::milliseconds dialogDelay = std::chrono::milliseconds(1000))
+        : m_dialogDelay(dialogDelay)
+    {
+    }
+
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+
+    // Runs job on a worker thread and returns when it has finished. The Progress handed to job
+    // stores the fraction for the dialog and returns false once Cancel has been pressed.
+    // Whatever job throws is rethrown here, on the calling thread.
+    void run(const Job& job);
+
+private:
+    std::chrono::milliseconds m_dialogDelay;
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace shell

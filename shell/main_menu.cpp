@@ -1,0 +1,104 @@
+#include "shell/main_menu.h"
+
+#include "shell/view_hook.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+namespace shell {
+namespace {
+
+using workspace::MenuItem;
+using workspace::TFormMain;
+
+QKeySequence keyOf(const MenuItem& item)
+{
+    return QKeySequence(QString::fromStdString(item.shortcut()), QKeySequence::PortableText);
+}
+
+// The shortcut is only written beside the caption: the Edit shortcuts are window shortcuts of
+// their own, because they must run also while File1Click has not yet enabled their item, and
+// the hidden items' shortcuts must do nothing.
+QAction* addItem(QMenu* menu, MenuItem& item, const char* objectName)
+{
+    auto* action = new QAction(menu);
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setSeparator(item.caption() == "-");
+    menu->addAction(action);
+    bindView(item.viewChanged, action, [action, &item] {
+        QString text = literalCaption(item.caption());
+        if (!item.shortcut().empty())
+            text += QLatin1Char('\t') + keyOf(item).toString(QKeySequence::NativeText);
+        action->setText(text);
+        action->setEnabled(item.enabled());
+        action->setVisible(item.visible());
+    });
+    return action;
+}
+
+QMenu* addMenu(QMenuBar* bar, MenuItem& item, const char* objectName)
+{
+    auto* menu = new QMenu(bar);
+    menu->setObjectName(QString::fromLatin1(objectName));
+    bar->addMenu(menu);
+    bindView(item.viewChanged, menu, [menu, &item] {
+        menu->setTitle(literalCaption(item.caption()));
+        menu->menuAction()->setVisible(item.visible());
+    });
+    return menu;
+}
+
+} // namespace
+
+void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
+                   WindowCommands commands)
+{
+    QMenuBar* bar = window->menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+
+    QMenu* file = addMenu(bar, form.File, "File");
+    addItem(file, form.OpenSession1, "OpenSession1");
+    addItem(file, form.SaveSesion1, "SaveSesion1");
+    addItem(file, form.N1, "N1");
+    QAction* exit = addItem(file, form.Exit1, "Exit1");
+    QObject::connect(exit, &QAction::triggered, window,
+                     [&dispatcher, run = std::move(commands.exit)] { dispatcher.run(run); });
+
+    QMenu* edit = addMenu(bar, form.File1, "File1");
+    QObject::connect(edit, &QMenu::aboutToShow, window,
+                     [&form, &dispatcher] { dispatcher.run([&form] { form.File1Click(); }); });
+    const auto editCommand = [window, &form, &dispatcher](QAction* action, MenuItem& item,
+                                                          void (TFormMain::*handler)()) {
+        const auto run = [&form, &dispatcher, &item, handler] {
+            dispatcher.run(
+                [&form, &item, handler] {
+                    form.File1Click();
+                    if (item.enabled() && item.visible())
+                        (form.*handler)();
+                },
+                Dispatcher::Cursor::Busy);
+        };
+        QObject::connect(action, &QAction::triggered, window, run);
+        auto* shortcut = new QShortcut(keyOf(item), window);
+        shortcut->setObjectName(action->objectName() + QStringLiteral("Shortcut"));
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, run);
+    };
+    editCommand(addItem(edit, form.Undo1, "Undo1"), form.Undo1, &TFormMain::Undo1Click);
+    addItem(edit, form.N3, "N3");
+    editCommand(addItem(edit, form.Copy1, "Copy1"), form.Copy1, &TFormMain::Copy1Click);
+    editCommand(addItem(edit, form.Paste1, "Paste1"), form.Paste1, &TFormMain::Paste1Click);
+
+    QMenu* help = addMenu(bar, form.Help1, "Help1");
+    addItem(help, form.Contents1, "Contents1");
+    addItem(help, form.N2, "N2");
+    QAction* about = addItem(help, form.About1, "About1");
+    QObject::connect(about, &QAction::triggered, window,
+                     [&dispatcher, run = std::move(commands.about)] { dispatcher.run(run); });
+}
+
+} // namespace shell

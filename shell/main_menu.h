@@ -1,0 +1,24 @@
+// The main menu: File (Exit), Edit (Undo, Copy, Paste) and Help (About), with the hidden items
+// kept but inert. Every Edit command, chosen with the mouse or by its shortcut, first runs
+// File1Click and then runs only if File1Click left its item enabled.
+#pragma once
+
+#include "main/main.h"
+#include "shell/dispatch.h"
+
+#include <functional>
+
+class QMainWindow;
+
+namespace shell {
+
+struct WindowCommands
+{
+    std::function<void()> exit;  // Exit1
+    std::function<void()> about; // About1
+};
+
+void buildMainMenu(QMainWindow* window, workspace::TFormMain& form, Dispatcher& dispatcher,
+                   WindowCommands commands);
+
+} // namespace shell

@@ -1,0 +1,310 @@
+#include "shell/main_window.h"
+
+#include "shell/about_box.h"
+#include "shell/control_binding.h"
+#include "shell/grid_model.h"
+#include "shell/keypad.h"
+#include "shell/list_binding.h"
+#include "shell/main_menu.h"
+#include "shell/spin_box.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+namespace shell {
+namespace {
+
+constexpr int kFontHeight = 13;
+constexpr int kGridFontHeight = 17;
+constexpr int kBarHeight = 41;
+// Controls in the bars are centred on this band.
+constexpr int kBandTop = 8;
+constexpr int kBandHeight = 26;
+constexpr int kButtonHeight = 25;
+
+// The designed outer size includes the frame the desktop draws around the window; a typical
+// frame is taken off so that the client area gets the designed room.
+constexpr int kOuterWidth = 952;
+constexpr int kOuterHeight = 510;
+constexpr int kFrameWidth = 8;
+constexpr int kFrameHeight = 34;
+
+template <typename W> W* named(W* widget, const char* objectName)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+QWidget* barPanel(QWidget* parent, const char* objectName, const Scaling& scaling)
+{
+    auto* panel = named(new QWidget(parent), objectName);
+    panel->setFixedHeight(scaling.px(kBarHeight));
+    return panel;
+}
+
+QLabel* bandLabel(QWidget* parent, const char* objectName, const char* text)
+{
+    auto* label = named(new QLabel(QString::fromLatin1(text), parent), objectName);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+// One control of a bar: its design position and width. A label's width is the room up to the
+// next control.
+struct BandItem
+{
+    QWidget* widget;
+    int x;
+    int width;
+};
+
+// Places the controls of a bar from left to right at their design positions. Where the
+// desktop's font needs more room for a label or a check box than the design gives, that
+// control grows and the ones right of it move over, so no text is cut off or covered.
+void layOutBand(std::initializer_list<BandItem> items, const Scaling& scaling)
+{
+    int shift = 0;
+    for (const BandItem& item : items) {
+        int width = scaling.px(item.width);
+        const bool textSized = qobject_cast<QLabel*>(item.widget) != nullptr ||
+                               qobject_cast<QCheckBox*>(item.widget) != nullptr;
+        const int needed = item.widget->sizeHint().width();
+        const int x = scaling.px(item.x) + shift;
+        if (textSized && needed > width) {
+            shift += needed - width;
+            width = needed;
+        }
+        item.widget->setGeometry(x, scaling.px(kBandTop), width, scaling.px(kBandHeight));
+    }
+}
+
+// The bar keeps its last control in view: the window cannot be made narrower than that.
+void keepRoomFor(QWidget* bar, const QWidget* last, const Scaling& scaling)
+{
+    bar->setMinimumWidth(last->geometry().right() + 1 + scaling.px(4));
+}
+
+} // namespace
+
+MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const Scaling& scaling,
+                       QWidget* parent)
+    : QMainWindow(parent), m_form(form), m_dispatcher(dispatcher), m_scaling(scaling)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Tabulon 1.4"));
+    setFont(m_scaling.font(kFontHeight));
+
+    auto* client = new QWidget(this);
+    auto* columns = new QHBoxLayout(client);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(buildMatrixList(client));
+    columns->addWidget(buildEditor(client), 1);
+    columns->addWidget(buildOperations(client));
+    setCentralWidget(client);
+
+    QStatusBar* status = statusBar();
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setFixedHeight(m_scaling.px(19));
+
+    buildMainMenu(this, m_form, m_dispatcher, {[this] { close(); }, [this] { showAboutBox(); }});
+
+    m_timer = named(new QTimer(this), "Timer1");
+    m_timer->setInterval(m_form.Timer1.interval);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        // A tick never interrupts a handler, not even one waiting in a modal box.
+        if (!m_dispatcher.busy())
+            m_dispatcher.run([this] { m_form.Timer1Timer(); });
+    });
+    if (m_form.Timer1.enabled)
+        m_timer->start();
+
+    placeOnScreen();
+}
+
+MainWindow::~MainWindow()
+{
+    m_timer->stop();
+}
+
+QWidget* MainWindow::buildMatrixList(QWidget* parent)
+{
+    auto* group = named(new QGroupBox(QStringLiteral("Matrix"), parent), "GroupBoMatrixList");
+    group->setFixedWidth(m_scaling.px(225));
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(m_scaling.px(1), m_scaling.px(1), m_scaling.px(1), m_scaling.px(1));
+    layout->setSpacing(0);
+
+    auto* list = named(new StoredListView(m_form.LVMatrix, m_dispatcher, group), "LVMatrix");
+    list->setAccessibleName(QStringLiteral("Stored matrices"));
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsMovable(false);
+    const int widths[] = {90, 52, 52};
+    for (int column = 0; column < ListModel::ColumnCount; ++column)
+        list->header()->resizeSection(column, m_scaling.px(widths[column]));
+    layout->addWidget(list, 1);
+
+    QWidget* panel = barPanel(group, "PanelAddRemove", m_scaling);
+    auto* add = named(new QPushButton(panel), "BtnAdd");
+    add->setGeometry(m_scaling.rect(24, 8, 75, kButtonHeight));
+    bindButton(add, m_form.BtnAdd, m_dispatcher, [this] { m_form.BtnAddClick(); });
+    auto* remove = named(new QPushButton(panel), "BtnRemove");
+    remove->setGeometry(m_scaling.rect(120, 8, 75, kButtonHeight));
+    bindButton(remove, m_form.BtnRemove, m_dispatcher, [this] { m_form.BtnRemoveClick(); });
+    layout->addWidget(panel);
+    return group;
+}
+
+QWidget* MainWindow::buildEditor(QWidget* parent)
+{
+    auto* panel = named(new QWidget(parent), "PanelMatrixMain");
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildEditorTop(panel));
+
+    auto* grid = named(new QTableView(panel), "SGMatrix");
+    grid->setAccessibleName(QStringLiteral("Matrix editor"));
+    grid->setFont(m_scaling.font(kGridFontHeight));
+    grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
+    // Both headers stay hidden and fixed: sizing sections to their contents would visit every
+    // one of up to 10000 rows and columns.
+    for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        header->hide();
+        header->setMinimumSectionSize(1);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    grid->horizontalHeader()->setDefaultSectionSize(m_scaling.px(68));
+    grid->verticalHeader()->setDefaultSectionSize(m_scaling.px(34));
+    grid->setShowGrid(true);
+    grid->setWordWrap(false);
+    grid->setCornerButtonEnabled(false);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setTabKeyNavigation(true);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    layout->addWidget(grid, 1);
+
+    layout->addWidget(buildEditorBottom(panel));
+    return panel;
+}
+
+QWidget* MainWindow::buildEditorTop(QWidget* parent)
+{
+    QWidget* panel = barPanel(parent, "PanelMatrixUp", m_scaling);
+    QLabel* nameLabel = bandLabel(panel, "LabelName", "Name:");
+    auto* name = named(new QLineEdit(panel), "EditName");
+    bindEdit(name, m_form.EditName, m_dispatcher);
+    QLabel* sizeLabel = bandLabel(panel, "LabelSize", "Size:");
+    auto* rows =
+        named(new SpinBox(m_form.CSpinEditMatrixRows, m_dispatcher, panel), "CSpinEditMatrixRows");
+    rows->setAccessibleName(QStringLiteral("Rows"));
+    QLabel* times = bandLabel(panel, "Label3", "x");
+    auto* cols =
+        named(new SpinBox(m_form.CSpinEditMatrixCols, m_dispatcher, panel), "CSpinEditMatrixCols");
+    cols->setAccessibleName(QStringLiteral("Columns"));
+    auto* single = named(new QCheckBox(panel), "CBSingle");
+    bindCheckBox(single, m_form.CBSingle, m_dispatcher);
+    layOutBand({{nameLabel, 11, 42},
+                {name, 56, 73},
+                {sizeLabel, 142, 31},
+                {rows, 176, 49},
+                {times, 229, 8},
+                {cols, 240, 49},
+                {single, 304, 60}},
+               m_scaling);
+    keepRoomFor(panel, single, m_scaling);
+    return panel;
+}
+
+QWidget* MainWindow::buildEditorBottom(QWidget* parent)
+{
+    QWidget* panel = barPanel(parent, "PanelMatrixDown", m_scaling);
+    auto* save = named(new QPushButton(panel), "ButtonSaveChanges");
+    save->setGeometry(m_scaling.rect(8, 8, 137, kButtonHeight));
+    bindButton(save, m_form.ButtonSaveChanges, m_dispatcher,
+               [this] { m_form.ButtonSaveChangesClick(); });
+    auto* autoEps = named(new QCheckBox(panel), "CBAutoEPS");
+    bindCheckBox(autoEps, m_form.CBAutoEPS, m_dispatcher);
+    QLabel* epsLabel = bandLabel(panel, "LabelEPS", "EPS:");
+    auto* eps = named(new QLineEdit(panel), "EditEPS");
+    bindEdit(eps, m_form.EditEPS, m_dispatcher);
+    auto* removeLess = named(new QPushButton(panel), "BtnByEPS");
+    removeLess->setFont(m_scaling.font(kFontHeight));
+    bindButton(removeLess, m_form.BtnByEPS, m_dispatcher, [this] { m_form.BtnByEPSClick(); });
+    layOutBand({{autoEps, 168, 132}, {epsLabel, 302, 31}, {eps, 336, 65}}, m_scaling);
+    // The button keeps the button height, centred like Save.
+    removeLess->setGeometry(eps->geometry().right() + 1 + m_scaling.px(408 - 401), m_scaling.px(8),
+                            m_scaling.px(89), m_scaling.px(kButtonHeight));
+    keepRoomFor(panel, removeLess, m_scaling);
+    return panel;
+}
+
+QWidget* MainWindow::buildOperations(QWidget* parent)
+{
+    auto* group = named(new QGroupBox(parent), "GroupBoxOperations");
+    group->setFixedWidth(m_scaling.px(213));
+    auto* layout = new QVBoxLayout(group);
+    // The function group sits where a caption would be, so the keypad below keeps its place.
+    layout->setContentsMargins(m_scaling.px(1), m_scaling.px(16), m_scaling.px(1), m_scaling.px(1));
+    layout->setSpacing(0);
+
+    auto* function = named(new QGroupBox(QStringLiteral("Function"), group), "GroupBoxFunction");
+    function->setFixedHeight(m_scaling.px(95));
+    auto* operation = named(new QComboBox(function), "ComBOperation");
+    operation->setGeometry(m_scaling.rect(6, 24, 195, 24));
+    auto* call = named(new QPushButton(function), "BtnCall");
+    call->setGeometry(m_scaling.rect(124, 58, 75, kButtonHeight));
+    bindButton(call, m_form.BtnCall, m_dispatcher, nullptr);
+    layout->addWidget(function);
+    layout->addStretch(1);
+
+    buildKeypad(group, m_form, m_dispatcher, m_scaling);
+    return group;
+}
+
+void MainWindow::placeOnScreen()
+{
+    resize(m_scaling.size(kOuterWidth - kFrameWidth, kOuterHeight - kFrameHeight));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+}
+
+void MainWindow::showAboutBox()
+{
+    TAboutBox box(m_scaling, this);
+    box.centreOnScreen();
+    box.exec();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_formDestroyed) {
+        m_formDestroyed = true;
+        m_timer->stop();
+        m_dispatcher.run([this] { m_form.FormDestroy(); });
+    }
+    event->accept();
+}
+
+} // namespace shell

@@ -1,0 +1,84 @@
+#include "shell/program.h"
+
+#include "main/number_text.h"
+#include "mathmatrix/errors.h"
+
+#include <QIcon>
+
+#include <clocale>
+#include <exception>
+
+namespace shell {
+namespace {
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/tabulon/tabulon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
+void setUpApplication(QApplication& app)
+{
+    // The name the desktop shows for the program. Only the name is set, not a display name:
+    // Qt would append a display name to every window caption.
+    QApplication::setApplicationName(QStringLiteral("Tabulon 1.2"));
+    QApplication::setApplicationVersion(QStringLiteral("1.4.0.14"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tabulon"));
+    QApplication::setWindowIcon(programIcon());
+    // QApplication switched the C library to the user's locale; number texts written with the
+    // C library keep the point, and the cells get the user's separator from QLocale instead.
+    std::setlocale(LC_NUMERIC, "C");
+    app.setQuitOnLastWindowClosed(true);
+}
+
+Program::Program()
+    : m_scaling(Scaling::forScreen(nullptr)), m_platform(m_errorBox, m_longJob),
+      m_dispatcher(m_errorBox), m_form(std::make_unique<workspace::TFormMain>(m_platform)),
+      m_mainWindow(std::make_unique<MainWindow>(*m_form, m_dispatcher, m_scaling)),
+      m_functionCall(std::make_unique<TFormFunctionCall>(m_scaling)),
+      m_aboutBox(std::make_unique<TAboutBox>(m_scaling))
+{
+    m_errorBox.setParentWidget(m_mainWindow.get());
+    m_longJob.setParentWidget(m_mainWindow.get());
+}
+
+Program::~Program()
+{
+    m_dispatcher.shutDown();
+}
+
+int runGuarded(ErrorBox& errorBox, const std::function<int()>& body)
+{
+    const auto fail = [&errorBox](const char* message) {
+        errorBox.show(QGuiApplication::applicationDisplayName(), QString::fromUtf8(message));
+        return 1;
+    };
+    try {
+        return body();
+    } catch (const mathmatrix::FloatingPointError& error) {
+        return fail(error.what());
+    } catch (const workspace::ConversionError& error) {
+        return fail(error.what());
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    } catch (...) {
+        return fail("Unknown error");
+    }
+}
+
+int runProgram(QApplication& app)
+{
+    ErrorBox startUpErrors;
+    return runGuarded(startUpErrors, [&app] {
+        setUpApplication(app);
+        Program program;
+        program.mainWindow().show();
+        return QApplication::exec();
+    });
+}
+
+} // namespace shell

@@ -1,0 +1,61 @@
+// What start-up creates and the message loop runs: the workspace with its machine services,
+// the main window bound to it, and the two dialogs made hidden at start-up (the function
+// dialog, then the About box). Members are destroyed in reverse: the widgets go first, while
+// the workspace they show is still there.
+#pragma once
+
+#include "main/main.h"
+#include "shell/about_box.h"
+#include "shell/dispatch.h"
+#include "shell/error_box.h"
+#include "shell/function_call.h"
+#include "shell/long_job.h"
+#include "shell/main_window.h"
+#include "shell/qt_platform.h"
+#include "shell/scaling.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+namespace shell {
+
+// The program's own name and the process-wide settings, set once after QApplication exists.
+void setUpApplication(QApplication& app);
+
+class Program
+{
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    workspace::TFormMain& form() { return *m_form; }
+    MainWindow& mainWindow() { return *m_mainWindow; }
+    TFormFunctionCall& functionCall() { return *m_functionCall; }
+    TAboutBox& aboutBox() { return *m_aboutBox; }
+    ErrorBox& errorBox() { return m_errorBox; }
+    Dispatcher& dispatcher() { return m_dispatcher; }
+
+private:
+    Scaling m_scaling;
+    ErrorBox m_errorBox;
+    LongJob m_longJob;
+    QtPlatform m_platform;
+    Dispatcher m_dispatcher;
+    std::unique_ptr<workspace::TFormMain> m_form;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<TFormFunctionCall> m_functionCall;
+    std::unique_ptr<TAboutBox> m_aboutBox;
+};
+
+// Runs body and returns its result; whatever escapes it is shown in errorBox under the
+// application's name and gives the exit code 1, so a failed start is not reported as success.
+int runGuarded(ErrorBox& errorBox, const std::function<int()>& body);
+
+// The whole program after QApplication: set-up, the forms, the message loop.
+int runProgram(QApplication& app);
+
+} // namespace shell

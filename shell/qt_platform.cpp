@@ -1,0 +1,60 @@
+#include "shell/qt_platform.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMimeData>
+
+namespace shell {
+
+bool QtPlatform::clipboardHasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data != nullptr && data->hasText();
+}
+
+void QtPlatform::setClipboardText(const std::string& text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+}
+
+std::string QtPlatform::clipboardText()
+{
+    QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+#ifdef Q_OS_WIN
+    // Qt turns the native CR LF line ends into LF when it reads text; Paste splits rows on
+    // CR LF, so give the text back its native line ends.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+#endif
+    return text.toStdString();
+}
+
+void QtPlatform::showError(const std::string& message)
+{
+    m_errorBox.show(QStringLiteral("Error"), QString::fromStdString(message));
+}
+
+char QtPlatform::decimalSeparator() const
+{
+    // Only the separator comes from QLocale: its number conversions accept group separators,
+    // "inf" and "nan", which cell texts must not.
+    const QString point = QLocale().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        return static_cast<char>(point.at(0).unicode());
+    // A separator outside ASCII cannot be typed into a cell as one character; the point can.
+    return '.';
+}
+
+std::int64_t QtPlatform::clockSeconds() const
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+void QtPlatform::runLong(const std::function<void(const mathmatrix::Progress&)>& job)
+{
+    m_longJob.run(job);
+}
+
+} // namespace shell
