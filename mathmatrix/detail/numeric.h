@@ -81,8 +81,9 @@ public:
         return [&inner, a, b](double fraction) { return inner(a + (b - a) * fraction); };
     }
 
-    // How many outer steps of count to let pass between two reports (about 64 reports).
-    static std::int32_t stride(std::int32_t count) { return count / 64 + 1; }
+    // How many outer steps of count to let pass between two reports (about 32 reports), so that
+    // an operation made of up to three phases reports at most about 100 times.
+    static std::int32_t stride(std::int32_t count) { return count / 32 + 1; }
 
 private:
     const Progress& m_progress;

@@ -1,0 +1,100 @@
+// The row-by-row orders of operations that the library's loops rearrange, written plainly
+// through GetCell and SetCell, to check that the rearranged loops give the same bits.
+#pragma once
+
+#include "mathmatrix/mathmatrix.h"
+
+#include <memory>
+
+namespace mathmatrix::testing {
+
+inline double rounded(Extended x)
+{
+    return static_cast<double>(x);
+}
+
+// Row p is reduced by the pivot rows 0 .. p-1 in turn, T[p][j] -= T[i][j] * f for j >= i with
+// f = T[p][i] / T[i][i]; a zero pivot is passed over. For matrices that need no row exchange.
+inline std::unique_ptr<Matrix> referenceTriangular(const Matrix& a)
+{
+    auto t = std::make_unique<Matrix>(a);
+    const std::int32_t n = a.Rows;
+    for (std::int32_t p = 1; p < n; ++p) {
+        for (std::int32_t i = 0; i < p; ++i) {
+            if (t->GetCell(i, i) == 0.0) {
+                continue;
+            }
+            const double f = rounded(Extended(t->GetCell(p, i)) / t->GetCell(i, i));
+            for (std::int32_t j = i; j < n; ++j) {
+                t->SetCell(p, j,
+                           rounded(Extended(t->GetCell(p, j)) - Extended(t->GetCell(i, j)) * f));
+            }
+        }
+    }
+    return t;
+}
+
+// Doolittle's loop over every position of L and U, scratch positions included, followed by
+// the clean-up that overwrites the scratch.
+inline void referenceDecomposeLU(const Matrix& a, Matrix& l, Matrix& u)
+{
+    const std::int32_t n = a.Rows;
+    for (std::int32_t k = 0; k < n; ++k) {
+        for (std::int32_t c = 0; c < n; ++c) {
+            u.SetCell(k, c, a.GetCell(k, c));
+            for (std::int32_t i = 0; i < k; ++i) {
+                u.SetCell(k, c,
+                          rounded(Extended(u.GetCell(k, c)) -
+                                  Extended(u.GetCell(i, c)) * l.GetCell(k, i)));
+            }
+            l.SetCell(k, c, a.GetCell(k, c));
+            for (std::int32_t j = 0; j < c; ++j) {
+                l.SetCell(k, c,
+                          rounded(Extended(l.GetCell(k, c)) -
+                                  Extended(u.GetCell(j, c)) * l.GetCell(k, j)));
+            }
+            if (u.GetCell(c, c) != 0.0) {
+                l.SetCell(k, c, rounded(Extended(l.GetCell(k, c)) / u.GetCell(c, c)));
+            }
+        }
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+        for (std::int32_t c = 0; c < n; ++c) {
+            if (c < k) {
+                u.SetCell(k, c, 0.0);
+            } else if (c == k) {
+                l.SetCell(k, c, 1.0);
+            } else {
+                l.SetCell(k, c, 0.0);
+            }
+        }
+    }
+}
+
+// Forward elimination and back substitution of one right-hand column, row by row.
+inline std::unique_ptr<Matrix> referenceSolve(const Matrix& a, const Matrix& b)
+{
+    const std::int32_t n = a.Rows;
+    Matrix r(a);
+    auto x = std::make_unique<Matrix>(b);
+    for (std::int32_t p = 1; p < n; ++p) {
+        for (std::int32_t i = 0; i < p; ++i) {
+            const double f = rounded(Extended(r.GetCell(p, i)) / r.GetCell(i, i));
+            for (std::int32_t j = i; j < n; ++j) {
+                r.SetCell(p, j, rounded(Extended(r.GetCell(p, j)) - Extended(r.GetCell(i, j)) * f));
+            }
+            x->SetCell(p, 0, rounded(Extended(x->GetCell(p, 0)) - Extended(x->GetCell(i, 0)) * f));
+        }
+    }
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        for (std::int32_t j = n - 1; j > i; --j) {
+            x->SetCell(
+                i, 0,
+                rounded(Extended(x->GetCell(i, 0)) - Extended(x->GetCell(j, 0)) * r.GetCell(i, j)));
+        }
+        x->SetCell(i, 0, rounded(Extended(x->GetCell(i, 0)) / r.GetCell(i, i)));
+    }
+    return x;
+}
+
+} // namespace mathmatrix::testing

@@ -1,0 +1,120 @@
+// Building matrices from literals, reading them back, and checking thrown errors by exact type
+// and message (FloatingPointError and Cancelled are no std::exception, so gmock's matchers do
+// not take them).
+#pragma once
+
+#include "mathmatrix/mathmatrix.h"
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace mathmatrix::testing {
+
+using Rows = std::vector<std::vector<double>>;
+
+// Entries written straight into storage, so the cache stays as the size constructor left it
+// unless stale is asked for.
+inline std::unique_ptr<Matrix> fromRows(const Rows& rows, bool stale = true)
+{
+    const auto rowCount = static_cast<std::int32_t>(rows.size());
+    const auto colCount = rows.empty() ? 0 : static_cast<std::int32_t>(rows[0].size());
+    auto m = std::make_unique<Matrix>(rowCount, colCount);
+    for (std::int32_t i = 0; i < rowCount; ++i) {
+        for (std::int32_t j = 0; j < colCount; ++j) {
+            m->Entries[i][j] = rows[i][j];
+        }
+    }
+    m->DeterminantStale = stale ? 1 : 0;
+    return m;
+}
+
+inline Rows rowsOf(const Matrix& m)
+{
+    Rows rows(static_cast<std::size_t>(m.Rows));
+    for (std::int32_t i = 0; i < m.Rows; ++i) {
+        rows[i].assign(m.Entries[i], m.Entries[i] + m.Cols);
+    }
+    return rows;
+}
+
+// Bitwise equality, so that -0.0 and +0.0 differ.
+inline bool sameBits(double a, double b)
+{
+    return std::signbit(a) == std::signbit(b) && (a == b || (a != a && b != b));
+}
+
+inline ::testing::AssertionResult sameEntries(const Matrix& a, const Matrix& b)
+{
+    if (a.Rows != b.Rows || a.Cols != b.Cols) {
+        return ::testing::AssertionFailure()
+               << "sizes " << a.Rows << "x" << a.Cols << " and " << b.Rows << "x" << b.Cols;
+    }
+    for (std::int32_t i = 0; i < a.Rows; ++i) {
+        for (std::int32_t j = 0; j < a.Cols; ++j) {
+            if (!sameBits(a.Entries[i][j], b.Entries[i][j])) {
+                return ::testing::AssertionFailure()
+                       << "entry (" << i << ", " << j << "): " << a.Entries[i][j] << " vs "
+                       << b.Entries[i][j];
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether calling f throws exactly E (not a class derived from it) with what() == message.
+template <class E, class F>
+::testing::AssertionResult throwsExactly(F&& f, const std::string& message)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        if (typeid(e) != typeid(E)) {
+            return ::testing::AssertionFailure() << "threw the derived " << typeid(e).name();
+        }
+        if (message != e.what()) {
+            return ::testing::AssertionFailure() << "threw \"" << e.what() << "\"";
+        }
+        return ::testing::AssertionSuccess();
+    } catch (const std::exception& e) {
+        return ::testing::AssertionFailure()
+               << "threw " << typeid(e).name() << " \"" << e.what() << "\"";
+    } catch (...) {
+        return ::testing::AssertionFailure() << "threw something else";
+    }
+    return ::testing::AssertionFailure() << "threw nothing";
+}
+
+inline constexpr const char* kOverflow = "Floating point overflow";
+inline constexpr const char* kNotSquare = "This matrix isn't square.";
+inline constexpr const char* kNoSteps = "Unable to made steps from this matrix";
+inline constexpr const char* kNullDeterminant =
+    "Matrix determinant is null. Matrix can't be inverted.";
+
+// A reproducible matrix of signed quotients like those of FillRandomReals.
+inline std::unique_ptr<Matrix> randomMatrix(std::int32_t rows, std::int32_t cols,
+                                            std::uint32_t seed, double zeroShare = 0.0)
+{
+    std::mt19937 engine(seed);
+    std::uniform_int_distribution<int> draw(1, 32767);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto m = std::make_unique<Matrix>(rows, cols);
+    for (std::int32_t i = 0; i < rows; ++i) {
+        for (std::int32_t j = 0; j < cols; ++j) {
+            const double sign = draw(engine) % 2 == 0 ? -1.0 : 1.0;
+            const double value = sign * draw(engine) / draw(engine);
+            m->Entries[i][j] = unit(engine) < zeroShare ? 0.0 : value;
+        }
+    }
+    m->DeterminantStale = 1;
+    return m;
+}
+
+} // namespace mathmatrix::testing
