@@ -91,7 +91,8 @@ std::size_t CellStore::storeBytes() const
     for (const auto& [k, text] : m_longTexts)
         bytes += text.capacity() + 1 + sizeof(std::pair<const std::uint64_t, std::string>) +
                  sizeof(void*);
-    bytes += m_longTexts.bucket_count() * sizeof(void*);
+    if (!m_longTexts.empty())
+        bytes += m_longTexts.bucket_count() * sizeof(void*);
     return bytes;
 }
 

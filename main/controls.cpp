@@ -253,7 +253,7 @@ void ListView::userRename(ListItem* item, std::string caption)
 {
     if (!item || indexOf(item) < 0)
         return;
-    item->setCaption(std::move(caption));
+    item->setCaption(caption); // copied: GCC 12 warns falsely about the moved-from string
 }
 
 void ListView::itemChanged() const

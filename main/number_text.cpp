@@ -116,6 +116,15 @@ std::optional<double> convert(const NumberShape& shape, char* buffer)
     if (result.ec == std::errc::result_out_of_range) {
         if (magnitude(shape) < 0)
             return shape.negative ? -0.0 : 0.0;
+        // The largest doubles are written "1.79769313486232E308", which rounds above the
+        // largest double: that text (and anything up to it) reads back as the largest double,
+        // so that a shown value survives the next reading.
+        long double wide = 0.0L;
+        const auto again = std::from_chars(buffer, out, wide, std::chars_format::general);
+        constexpr long double kLargestText = 1.79769313486232e308L;
+        if (again.ec == std::errc() && std::fabs(wide) <= kLargestText)
+            return shape.negative ? -std::numeric_limits<double>::max()
+                                  : std::numeric_limits<double>::max();
         return std::nullopt;
     }
     if (result.ec != std::errc() || result.ptr != out)

@@ -1,0 +1,178 @@
+#include "workspace_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace workspace {
+namespace {
+
+using mathmatrix::Matrix;
+using mathmatrix::MatrixSingle;
+
+class EditorTest : public LocaleTest
+{
+};
+
+struct TypedCase
+{
+    const char* name;
+    const char* typed;
+    double reads;
+    const char* pointShows;
+    const char* commaShows;
+};
+
+TEST_P(EditorTest, ReadingNormalisesEitherSeparatorAndZeroesWhatDoesNotConvert)
+{
+    const TypedCase cases[] = {
+        {"Point", "2.5", 2.5, "2.5", "2,5"},
+        {"Comma", "2,5", 2.5, "2.5", "2,5"},
+        {"CommaIsNeverThousands", "1,000", 1.0, "1.000", "1,000"},
+        {"TrailingZerosKept", "1.50", 1.5, "1.50", "1,50"},
+        {"TwoSeparators", "1.2.3", 0.0, "0", "0"},
+        {"Letters", "abc", 0.0, "0", "0"},
+        {"Empty", "", 0.0, "0", "0"},
+        {"Blanks", " 7 ", 7.0, " 7 ", " 7 "},
+        {"Exponent", "-1e3", -1000.0, "-1e3", "-1e3"},
+        {"TooLarge", "1e999", 0.0, "0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(Texts{{c.typed}});
+        EXPECT_EQ(readMatrix(), (Rows{{c.reads}}));
+        EXPECT_EQ(form->SGMatrix.cell(0, 0), comma() ? c.commaShows : c.pointShows);
+        EXPECT_EQ(form->commaDecimal(), comma());
+    }
+}
+
+TEST_P(EditorTest, ReadingTwiceGivesEqualValues)
+{
+    type(Texts{{"1,5", "x"}, {"", "2.25"}});
+    const Rows first = readMatrix();
+    EXPECT_EQ(first, (Rows{{1.5, 0}, {0, 2.25}}));
+    EXPECT_EQ(readMatrix(), first);
+}
+
+TEST_P(EditorTest, SingleModeReadsOnlyTheTopLeftCell)
+{
+    typeSingle(4);
+    form->BtnPlusClick();
+    EXPECT_TRUE(isSingleValue(form->firstOperand(), 4));
+    form->CBSingle.setChecked(false);
+    EXPECT_EQ(readMatrix(), (Rows{{4}}));
+
+    form->SGMatrix.setCell(0, 0, "junk");
+    form->CBSingle.setChecked(true);
+    form->BtnPlusClick();
+    EXPECT_TRUE(isSingleValue(form->firstOperand(), 0));
+    EXPECT_EQ(form->SGMatrix.cell(0, 0), "0");
+}
+
+TEST_P(EditorTest, ShowingWritesFifteenDigitTextsInTheLocalesFormat)
+{
+    showThroughList(makeMatrix({{1.0 / 3.0, -1.5e-7}, {0.1 + 0.2, 1e15}, {2, -0.5}}));
+    const char* third = comma() ? "0,333333333333333" : "0.333333333333333";
+    const char* small = comma() ? "-1,5E-7" : "-1.5E-7";
+    const char* half = comma() ? "-0,5" : "-0.5";
+    const char* tenth3 = comma() ? "0,3" : "0.3";
+    EXPECT_EQ(shown(), (Texts{{third, small}, {tenth3, "1E15"}, {"2", half}}));
+    EXPECT_EQ(form->CSpinEditMatrixRows.value(), 3);
+    EXPECT_EQ(form->CSpinEditMatrixCols.value(), 2);
+    EXPECT_EQ(form->SGMatrix.rowCount(), 3);
+    EXPECT_EQ(form->SGMatrix.colCount(), 2);
+    EXPECT_FALSE(form->CBSingle.checked());
+    EXPECT_FALSE(form->CBSingle.enabled());
+    // Reading back gives the entries rounded to 15 significant digits.
+    EXPECT_EQ(readMatrix()[0][0], 0.333333333333333);
+}
+
+TEST_P(EditorTest, ShowingASingleNumberChecksSingle)
+{
+    type(Rows{{1, 2}, {3, 4}});
+    showThroughList(std::make_unique<MatrixSingle>(0.1 + 0.2));
+    EXPECT_EQ(shown(), (Texts{{comma() ? "0,3" : "0.3"}}));
+    EXPECT_TRUE(form->CBSingle.checked());
+    EXPECT_TRUE(form->CBSingle.enabled());
+    // The texts beyond the 1 x 1 table stay, hidden.
+    EXPECT_EQ(form->SGMatrix.cell(1, 1), "4");
+}
+
+TEST_P(EditorTest, ShrinkingAndGrowingBringsTextsBack)
+{
+    type(Rows{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    form->CSpinEditMatrixRows.setValue(2);
+    form->CSpinEditMatrixCols.setValue(2);
+    EXPECT_EQ(readMatrix(), (Rows{{1, 2}, {4, 5}}));
+    form->CSpinEditMatrixRows.setValue(3);
+    form->CSpinEditMatrixCols.setValue(3);
+    EXPECT_EQ(shown(), (Texts{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EditorTest, ::testing::Values('.', ','), localeName);
+
+TEST_F(WorkspaceTest, ALocaleWithAnotherSeparatorReadsOnlyWholeNumbers)
+{
+    platform.setDecimalSeparator(';');
+    type(Texts{{"1.5", "7", "2;5"}});
+    EXPECT_EQ(readMatrix(), (Rows{{0, 7, 2.5}}));
+    EXPECT_TRUE(form->commaDecimal());
+    EXPECT_EQ(form->SGMatrix.cell(0, 0), "0"); // "1.5" became "1,5", which does not convert
+}
+
+TEST_F(WorkspaceTest, SingleIsAvailableOnlyOnAOneByOneEditor)
+{
+    form->CBSingle.setChecked(true);
+    form->CSpinEditMatrixRows.setValue(2);
+    EXPECT_FALSE(form->CBSingle.checked());
+    EXPECT_FALSE(form->CBSingle.enabled());
+    form->CSpinEditMatrixCols.setValue(3);
+    form->CSpinEditMatrixRows.setValue(1);
+    EXPECT_FALSE(form->CBSingle.enabled());
+    form->CSpinEditMatrixCols.setValue(1);
+    EXPECT_TRUE(form->CBSingle.enabled());
+    EXPECT_FALSE(form->CBSingle.checked());
+}
+
+TEST_F(WorkspaceTest, TableFollowsTheSpinnersWithinTheirRange)
+{
+    form->CSpinEditMatrixRows.setValue(20000);
+    form->CSpinEditMatrixCols.setValue(0);
+    EXPECT_EQ(form->SGMatrix.rowCount(), 10000);
+    EXPECT_EQ(form->SGMatrix.colCount(), 1);
+}
+
+TEST_F(WorkspaceTest, ASizeChangeDropsTheSecondOperandAndNothingElse)
+{
+    type(Rows{{1, 2}, {3, 4}});
+    form->BtnPlusClick();
+    form->BtnIsClick();
+    ASSERT_NE(form->secondOperand(), nullptr);
+    // A value of the editor's present size runs no spinner handler.
+    showThroughList(makeMatrix({{5, 6}, {7, 8}}));
+    EXPECT_NE(form->secondOperand(), nullptr);
+    showThroughList(makeMatrix({{1, 2, 3}}));
+    EXPECT_EQ(form->secondOperand(), nullptr);
+    EXPECT_NE(form->firstOperand(), nullptr);
+}
+
+TEST_F(WorkspaceTest, ReadingALargeEditorReportsOneBlock)
+{
+    struct Counter : StringGrid::Observer
+    {
+        void cellChanged(int, int) override { ++cells; }
+        void blockChanged(int c, int r) override { blocks.emplace_back(c, r); }
+        void sizeChanged(int, int) override {}
+        int cells = 0;
+        std::vector<std::pair<int, int>> blocks;
+    } counter;
+    form->SGMatrix.setObserver(&counter);
+    form->CSpinEditMatrixRows.setValue(300);
+    form->CSpinEditMatrixCols.setValue(200);
+    form->BtnPlusClick(); // every empty cell becomes "0"
+    EXPECT_EQ(counter.cells, 0);
+    EXPECT_EQ(counter.blocks, (std::vector<std::pair<int, int>>{{200, 300}}));
+    EXPECT_EQ(form->SGMatrix.filledCells(), 60000u);
+    form->SGMatrix.setObserver(nullptr);
+}
+
+} // namespace
+} // namespace workspace
