@@ -1,0 +1,23 @@
+// The checks of the three fuzz targets, each taking one fuzz input, so that libFuzzer and the
+// replay of the committed seed corpora (tests/reliability) run exactly the same code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace reliability {
+
+// The input is a cell text, tried with both decimal separators; its first eight bytes are
+// also taken as a double to format. "" when nothing is wrong.
+std::string checkNumberTextInput(std::span<const std::uint8_t> input);
+
+// Two bytes for the editor's rows, two for its columns, one for Single and the separator, then
+// the clipboard text (NUL bytes dropped). "" when nothing is wrong.
+std::string checkPasteInput(std::span<const std::uint8_t> input);
+
+// The bytes drive a random session of at most maxActions actions. "" when every invariant
+// held; otherwise the violation and the last actions.
+std::string checkSessionInput(std::span<const std::uint8_t> input, std::uint64_t maxActions);
+
+} // namespace reliability
