@@ -25,6 +25,27 @@ double determinant3(const double* const* a)
     return detail::toDouble(plus - minus);
 }
 
+// The diagonal product of the elimination. Plain stores give every non-zero entry; only a zero
+// last diagonal entry, whose sign becomes the sign of the zero determinant, needs the writes of
+// SetCell, so that rare case is eliminated once more.
+double eliminatedDeterminant(const Matrix& a, const Progress& progress)
+{
+    const detail::ProgressReporter reporter(progress);
+    const std::int32_t n = a.Rows;
+    detail::NoRightSide none;
+    Matrix work(a);
+    detail::EliminationOutcome outcome = detail::eliminate<detail::Writes::Plain>(
+        work.Entries, n, detail::AtZeroColumn::Stop, none, reporter);
+    if (outcome.zeroColumn < 0 && work.Entries[n - 1][n - 1] == 0.0) {
+        Matrix exact(a);
+        const Progress silent;
+        outcome = detail::eliminate<detail::Writes::AsSetCell>(
+            exact.Entries, n, detail::AtZeroColumn::Stop, none, detail::ProgressReporter(silent));
+        return detail::determinantAfterElimination(outcome, exact.Entries, n);
+    }
+    return detail::determinantAfterElimination(outcome, work.Entries, n);
+}
+
 } // namespace
 
 // Exactly zero below the diagonal: an entry that merely looks small is not zero.
@@ -61,12 +82,7 @@ double Matrix::Determinant(const Progress& progress) const
     } else if (n == 3) {
         d = determinant3(Entries);
     } else {
-        const detail::ProgressReporter reporter(progress);
-        Matrix work(*this);
-        detail::NoRightSide none;
-        const detail::EliminationOutcome outcome =
-            detail::eliminate(work.Entries, n, detail::AtZeroColumn::Stop, none, reporter);
-        d = detail::determinantAfterElimination(outcome, work.Entries, n);
+        d = eliminatedDeterminant(*this, progress);
     }
     detail::requireFinite(d);
     DeterminantCache = d;

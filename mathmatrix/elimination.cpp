@@ -40,14 +40,14 @@ void UnitColumnsRightSide::backSubstitute(const double* const* u, const Progress
             const Extended factor = ui[j];
             const double* xj = m_rows[j];
             for (std::int32_t k = m_first[j]; k <= m_last[j]; ++k) {
-                storeIfChanged(xi[k], toDouble(Extended(xi[k]) - Extended(xj[k]) * factor));
+                xi[k] = toDouble(Extended(xi[k]) - Extended(xj[k]) * factor);
             }
             m_first[i] = std::min(m_first[i], m_first[j]);
             m_last[i] = std::max(m_last[i], m_last[j]);
         }
         const Extended divisor = ui[i];
         for (std::int32_t k = m_first[i]; k <= m_last[i]; ++k) {
-            storeIfChanged(xi[k], toDouble(Extended(xi[k]) / divisor));
+            xi[k] = toDouble(Extended(xi[k]) / divisor);
         }
         requireFinite(xi + m_first[i], m_last[i] - m_first[i] + 1);
     }

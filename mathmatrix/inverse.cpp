@@ -51,9 +51,14 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     Matrix columns(n, n);
     detail::UnitColumnsRightSide rhs(columns);
     const detail::EliminationOutcome outcome =
-        detail::eliminate(work.Entries, n, detail::AtZeroColumn::Stop, rhs,
-                          detail::ProgressReporter(progress, 0.0, 0.5));
+        detail::eliminate<detail::Writes::Plain>(work.Entries, n, detail::AtZeroColumn::Stop, rhs,
+                                                 detail::ProgressReporter(progress, 0.0, 0.5));
 
+    // A zero last diagonal entry means a zero determinant; its sign is left to Determinant,
+    // as the plain stores of this elimination may have given it the other one.
+    if (determinantFromHere && outcome.zeroColumn < 0 && work.Entries[n - 1][n - 1] == 0.0) {
+        throwNullDeterminant();
+    }
     if (determinantFromHere) {
         try {
             determinant = detail::determinantAfterElimination(outcome, work.Entries, n);

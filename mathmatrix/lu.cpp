@@ -1,6 +1,7 @@
 #include "mathmatrix/detail/numeric.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -27,7 +28,8 @@ bool differs(const Matrix& a, const Matrix& b)
 //   L[k][l] = (A[k][l] - L[k][0] U[0][l] - ... - L[k][l-1] U[l-1][l]) / U[l][l]  for l < k
 // Row k is built in one working row w: once L[k][j] is final, it is subtracted from every later
 // position of the row at once (j outer, l inner), so each position still takes its terms in the
-// order j = 0, 1, ... with one rounding per store, and the loops walk rows of U.
+// order j = 0, 1, ... with one rounding per store, and the loops walk rows of U. L and U are
+// marked stale when a first store or a division wrote, or when an entry ends up changed.
 void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -48,6 +50,7 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
     bool lowerWritten = false;
     bool upperWritten = false;
     std::vector<double> w(static_cast<std::size_t>(n));
+    std::vector<std::int32_t> nonZeroLower;
     for (std::int32_t k = 0; k < n; ++k) {
         if (k % stride == 0) {
             const double done = double(k) / n;
@@ -57,11 +60,15 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
         const double* a = Entries[k];
         const double* oldLower = L.Entries[k];
         const double* oldUpper = U.Entries[k];
-        for (std::int32_t l = 0; l < n; ++l) {
-            w[l] = l < k ? oldLower[l] : oldUpper[l];
-            (l < k ? lowerWritten : upperWritten) |= detail::storeIfChanged(w[l], a[l]);
+        for (std::int32_t l = 0; l < k; ++l) {
+            lowerWritten |= a[l] != oldLower[l];
         }
+        for (std::int32_t l = k; l < n; ++l) {
+            upperWritten |= a[l] != oldUpper[l];
+        }
+        std::copy(a, a + n, w.begin());
         double* lowerRow = lower.Entries[k];
+        nonZeroLower.clear();
         for (std::int32_t j = 0; j < k; ++j) {
             detail::requireFinite(w[j]);
             const double pivot = upper.Entries[j][j];
@@ -75,17 +82,13 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
             }
             lowerRow[j] = w[j];
             if (w[j] == 0.0) {
-                continue; // subtracting multiples of zero stores nothing
+                continue; // subtracting multiples of zero changes nothing
             }
+            nonZeroLower.push_back(j);
             const Extended factor = w[j];
             const double* upperRow = upper.Entries[j];
-            for (std::int32_t l = j + 1; l < k; ++l) {
-                lowerWritten |= detail::storeIfChanged(
-                    w[l], detail::toDouble(Extended(w[l]) - Extended(upperRow[l]) * factor));
-            }
-            for (std::int32_t l = k; l < n; ++l) {
-                upperWritten |= detail::storeIfChanged(
-                    w[l], detail::toDouble(Extended(w[l]) - Extended(upperRow[l]) * factor));
+            for (std::int32_t l = j + 1; l < n; ++l) {
+                w[l] = detail::toDouble(Extended(w[l]) - Extended(upperRow[l]) * factor);
             }
         }
         lowerRow[k] = 1.0;
@@ -94,6 +97,29 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
             upperRow[l] = w[l];
         }
         detail::requireFinite(upperRow + k, n - k);
+        // The stores above are plain; a zero may so have the other sign than SetCell's writes
+        // would leave, so zero entries are written once more the way SetCell does.
+        for (std::int32_t l = 0; l < n; ++l) {
+            double& entry = l < k ? lowerRow[l] : upperRow[l];
+            if (entry != 0.0) {
+                continue;
+            }
+            double value = l < k ? oldLower[l] : oldUpper[l];
+            detail::storeIfChanged(value, a[l]);
+            for (const std::int32_t j : nonZeroLower) {
+                if (j >= std::min(l, k)) {
+                    break;
+                }
+                detail::storeIfChanged(
+                    value, detail::toDouble(Extended(value) -
+                                            Extended(upper.Entries[j][l]) * lowerRow[j]));
+            }
+            if (l < k && upper.Entries[l][l] != 0.0) {
+                detail::storeIfChanged(value,
+                                       detail::toDouble(Extended(value) / upper.Entries[l][l]));
+            }
+            entry = value;
+        }
     }
     lowerWritten = lowerWritten || differs(lower, L);
     upperWritten = upperWritten || differs(upper, U);

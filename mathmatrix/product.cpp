@@ -2,6 +2,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace mathmatrix {
 namespace {
@@ -28,11 +29,28 @@ bool anyTermNonZero(const Matrix& a, const Matrix& b)
     return false;
 }
 
+// The value a zero entry (i, j) gets when every partial sum is written as SetCell writes it:
+// a computed sum equal to the stored one (a zero of the other sign) is not written. Only the
+// sign of a zero can differ from a plain store, so only zero entries are replayed. Terms with a
+// zero factor add a zero, which stores nothing, so only the columns k with a(i, k) != 0 count.
+double replayZeroEntry(const double* ai, const std::vector<std::int32_t>& nonZeroColumns,
+                       const Matrix& b, std::int32_t j)
+{
+    double sum = 0.0;
+    for (const std::int32_t k : nonZeroColumns) {
+        detail::storeIfChanged(
+            sum, detail::toDouble(Extended(sum) + Extended(ai[k]) * Extended(b.Entries[k][j])));
+    }
+    return sum;
+}
+
 } // namespace
 
 // The loops run i, k, j so that the innermost loop walks rows of both storage arrays; every
 // entry still receives its terms in the order k = 0, 1, ... and each partial sum is rounded to
-// double where it is stored, so the values are those of the i, j, k order.
+// double where it is stored, so the values are those of the i, j, k order. Partial sums are
+// stored plainly: the sign of a zero never changes a non-zero result, and the zero entries are
+// replayed afterwards with the write rule of SetCell.
 std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& progress) const
 {
     if (Cols != other.Rows) {
@@ -44,6 +62,7 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
     const std::int32_t inner = Cols;
     const std::int32_t width = other.Cols;
     bool changed = false;
+    std::vector<std::int32_t> nonZeroColumns;
     for (std::int32_t i = 0; i < Rows; ++i) {
         if (i % stride == 0) {
             reporter.report(double(i) / Rows);
@@ -54,13 +73,26 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
             const Extended aik = a[k];
             const double* b = other.Entries[k];
             for (std::int32_t j = 0; j < width; ++j) {
-                const double sum = detail::toDouble(Extended(sums[j]) + aik * Extended(b[j]));
-                detail::storeIfChanged(sums[j], sum);
+                sums[j] = detail::toDouble(Extended(sums[j]) + aik * Extended(b[j]));
             }
         }
         // A partial sum that overflowed stays infinite (or becomes NaN) through the later
         // finite terms, so testing the finished row catches every overflow.
         detail::requireFinite(sums, width);
+        nonZeroColumns.clear();
+        for (std::int32_t j = 0; j < width; ++j) {
+            if (sums[j] != 0.0) {
+                continue;
+            }
+            if (nonZeroColumns.empty()) {
+                for (std::int32_t k = 0; k < inner; ++k) {
+                    if (a[k] != 0.0) {
+                        nonZeroColumns.push_back(k);
+                    }
+                }
+            }
+            sums[j] = replayZeroEntry(a, nonZeroColumns, other, j);
+        }
         for (std::int32_t j = 0; j < width && !changed; ++j) {
             changed = sums[j] != 0.0;
         }

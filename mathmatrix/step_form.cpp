@@ -49,8 +49,8 @@ std::unique_ptr<Matrix> Matrix::StepForm(Matrix& b, const Progress& progress) co
     // it as it was.
     std::vector<double> column = firstColumn(b, n);
     detail::ColumnRightSide rhs(column);
-    const detail::EliminationOutcome outcome =
-        detail::eliminate(result->Entries, n, detail::AtZeroColumn::Stop, rhs, reporter);
+    const detail::EliminationOutcome outcome = detail::eliminate<detail::Writes::AsSetCell>(
+        result->Entries, n, detail::AtZeroColumn::Stop, rhs, reporter);
     // The last diagonal entry is tested too: back substitution divides by every one of them.
     if (outcome.zeroColumn >= 0 || (n > 0 && result->Entries[n - 1][n - 1] == 0.0)) {
         throw std::logic_error("Unable to made steps from this matrix");

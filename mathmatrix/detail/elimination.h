@@ -25,6 +25,16 @@ enum class AtZeroColumn
     Stop  // stop: the matrix is singular
 };
 
+// How an entry of the working copy is written. As SetCell writes it, a computed value equal to
+// the stored one (a zero of the other sign) is not written; a plain store may leave the other
+// zero sign. Every non-zero value is the same either way, as the sign of a zero never changes
+// a non-zero result of + - * / here, so the plain store serves where no zero is shown.
+enum class Writes
+{
+    AsSetCell,
+    Plain
+};
+
 struct EliminationOutcome
 {
     std::int32_t zeroColumn = -1; // first column (before the last) left without a pivot
@@ -73,7 +83,8 @@ private:
 };
 
 // All n unit columns of an inverse at once, one per column of rows. Every column gets the row
-// operations its own StepForm would give it, since they depend on the matrix alone. Each row
+// operations its own StepForm would give it, since they depend on the matrix alone. Stores are
+// plain: the inverse keeps no zero sign (its zeros are written as +0.0). Each row
 // remembers the span of columns outside which it holds only +0.0: an update by a zero entry
 // would store nothing, so it is left out, which keeps the lower triangle of the identity cheap.
 class UnitColumnsRightSide
@@ -102,7 +113,7 @@ public:
         double* target = m_rows[p];
         const Extended factor = f;
         for (std::int32_t k = m_first[i]; k <= m_last[i]; ++k) {
-            storeIfChanged(target[k], toDouble(Extended(target[k]) - Extended(source[k]) * factor));
+            target[k] = toDouble(Extended(target[k]) - Extended(source[k]) * factor);
         }
         m_first[p] = std::min(m_first[p], m_first[i]);
         m_last[p] = std::max(m_last[p], m_last[i]);
@@ -123,7 +134,7 @@ private:
     std::vector<std::int32_t> m_last;
 };
 
-template <class RightSide>
+template <Writes kWrites, class RightSide>
 EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero, RightSide& rhs,
                              const ProgressReporter& reporter)
 {
@@ -172,7 +183,12 @@ EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero,
             outcome.changed = true;
             const Extended factor = f;
             for (std::int32_t j = i; j < n; ++j) {
-                storeIfChanged(row[j], toDouble(Extended(row[j]) - Extended(pivotRow[j]) * factor));
+                const double value = toDouble(Extended(row[j]) - Extended(pivotRow[j]) * factor);
+                if constexpr (kWrites == Writes::AsSetCell) {
+                    storeIfChanged(row[j], value);
+                } else {
+                    row[j] = value;
+                }
             }
             rhs.reduce(p, i, f);
         }

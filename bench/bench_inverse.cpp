@@ -1,0 +1,33 @@
+#include "bench_support.h"
+
+namespace {
+
+// Forward elimination of the matrix (n^3/3 steps), of the unit columns below their diagonal
+// (n^3/6) and back substitution of n columns (n^3/2).
+double inverseSteps(std::int64_t n)
+{
+    double steps = bench::eliminationSteps(n);
+    for (std::int64_t i = 0; i < n; ++i) {
+        steps += double(n - 1 - i) * double(i + 1); // unit columns 0 .. i of the pivot row
+        steps += double(n - 1 - i) * double(n);     // back substitution of row i
+    }
+    return steps;
+}
+
+void Inverse(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = bench::randomMatrix(n);
+    for (auto _ : state) {
+        // The determinant comes from the inverse's own elimination; a cached one would spare
+        // nothing else.
+        a->DeterminantStale = 1;
+        benchmark::DoNotOptimize(a->Inverse());
+    }
+    bench::reportSteps(state, inverseSteps(n));
+}
+BENCHMARK(Inverse)->Apply(bench::orders);
+
+} // namespace
+
+BENCHMARK_MAIN();
