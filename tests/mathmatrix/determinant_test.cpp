@@ -85,6 +85,18 @@ TEST(MatrixDeterminant, LargeEntriesKeepTheirDeterminant)
     EXPECT_NEAR(d / exact, 1.0, 1e-12);
 }
 
+// A singular matrix whose elimination ends in a zero last diagonal entry: the determinant is the
+// diagonal product, whose zero takes the sign of the product, here (-1) x 1 x 1 x (+0.0).
+TEST(MatrixDeterminant, ZeroLastPivotGivesTheSignedProduct)
+{
+    const auto m = fromRows({{-1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}});
+    const double d = m->Determinant();
+    EXPECT_EQ(d, 0.0);
+    EXPECT_TRUE(std::signbit(d));
+    EXPECT_TRUE(throwsExactly<std::logic_error>([&] { fromRows(testing::rowsOf(*m))->Inverse(); },
+                                                testing::kNullDeterminant));
+}
+
 TEST(MatrixDeterminant, ShapesWithoutDeterminantAreRefused)
 {
     struct Case

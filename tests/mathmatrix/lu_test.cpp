@@ -105,6 +105,23 @@ TEST(MatrixDecomposeLU, EqualsTheFullLoopBitForBit)
     EXPECT_TRUE(testing::sameEntries(u, referenceU));
 }
 
+// Zeros in the matrix and in the factors come out with the signs of the full loop's writes.
+TEST(MatrixDecomposeLU, SparseMatrixEqualsTheFullLoopBitForBit)
+{
+    const auto a = testing::randomMatrix(30, 30, 15, 0.7);
+    for (std::int32_t i = 0; i < 30; ++i) {
+        a->Entries[i][i] = 1.0 + i; // non-zero pivots, so that no exchange is needed
+    }
+    Matrix l(30);
+    Matrix u(30);
+    a->DecomposeLU(l, u);
+    Matrix referenceL(30);
+    Matrix referenceU(30);
+    testing::referenceDecomposeLU(*a, referenceL, referenceU);
+    EXPECT_TRUE(testing::sameEntries(l, referenceL));
+    EXPECT_TRUE(testing::sameEntries(u, referenceU));
+}
+
 TEST(MatrixDecomposeLU, FormerContentsOfTheFactorsDoNotMatter)
 {
     const auto a = testing::randomMatrix(6, 6, 5);

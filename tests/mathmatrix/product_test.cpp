@@ -3,6 +3,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <cfloat>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -99,6 +100,29 @@ TEST(MatrixMultiply, CacheFlagFollowsTheWrites)
     EXPECT_EQ(
         referenceProduct(*fromRows({{1e-200, 0}}), *fromRows({{-1e-200}, {5}}))->DeterminantStale,
         0);
+}
+
+// A zero entry ends with the sign SetCell's writes leave: a term that rounds to -0.0 is not
+// written over the +0.0 it started from, while a sum of non-zero partial sums that underflows
+// to -0.0 is.
+TEST(MatrixMultiply, ZeroEntriesKeepTheSignOfTheWrites)
+{
+    const auto underflow = fromRows({{-1e-200}})->Multiply(*fromRows({{1e-200}}));
+    EXPECT_FALSE(std::signbit(underflow->Entries[0][0]));
+    const auto a = fromRows({{0x1p-537, -(1 + 0x1p-26) * 0x1p-537}});
+    const auto b = fromRows({{0x1p-537}, {0x1p-537}});
+    const auto written = a->Multiply(*b);
+    EXPECT_EQ(written->Entries[0][0], 0.0);
+    EXPECT_TRUE(std::signbit(written->Entries[0][0]));
+    EXPECT_EQ(written->DeterminantStale, 1);
+    EXPECT_TRUE(testing::sameEntries(*written, *referenceProduct(*a, *b)));
+}
+
+TEST(MatrixMultiply, SparseOperandsEqualTheEntryByEntryOrder)
+{
+    const auto a = testing::randomMatrix(30, 30, 13, 0.8);
+    const auto b = testing::randomMatrix(30, 30, 14, 0.8);
+    EXPECT_TRUE(testing::sameEntries(*a->Multiply(*b), *referenceProduct(*a, *b)));
 }
 
 TEST(MatrixMultiply, OverflowIsReported)

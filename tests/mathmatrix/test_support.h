@@ -110,7 +110,8 @@ inline std::unique_ptr<Matrix> randomMatrix(std::int32_t rows, std::int32_t cols
         for (std::int32_t j = 0; j < cols; ++j) {
             const double sign = draw(engine) % 2 == 0 ? -1.0 : 1.0;
             const double value = sign * draw(engine) / draw(engine);
-            m->Entries[i][j] = unit(engine) < zeroShare ? 0.0 : value;
+            // Zeros of both signs, as fills and earlier results leave them.
+            m->Entries[i][j] = unit(engine) < zeroShare ? (sign < 0 ? -0.0 : 0.0) : value;
         }
     }
     m->DeterminantStale = 1;

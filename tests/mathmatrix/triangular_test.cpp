@@ -55,10 +55,21 @@ TEST(MatrixTriangular, ResiduesBelowTheDiagonalAreKept)
 
 TEST(MatrixTriangular, EqualsTheRowByRowOrderBitForBit)
 {
-    const auto a = testing::randomMatrix(40, 40, 3);
-    const auto t = a->Triangular();
-    EXPECT_TRUE(testing::sameEntries(*t, *testing::referenceTriangular(*a)));
-    EXPECT_EQ(t->DeterminantStale, 1);
+    struct Case
+    {
+        const char* name;
+        double zeroShare;
+    };
+    for (const Case& c : {Case{"dense", 0.0}, Case{"sparse with signed zeros", 0.7}}) {
+        SCOPED_TRACE(c.name);
+        const auto a = testing::randomMatrix(40, 40, 3, c.zeroShare);
+        for (std::int32_t i = 0; i < 40; ++i) {
+            a->Entries[i][i] = 1.0 + i; // no exchange, so the reference order applies
+        }
+        const auto t = a->Triangular();
+        EXPECT_TRUE(testing::sameEntries(*t, *testing::referenceTriangular(*a)));
+        EXPECT_EQ(t->DeterminantStale, 1);
+    }
 }
 
 // Entries are written as SetCell writes them: -0.0 - (-0.0 x 1) computes +0.0, which compares
