@@ -33,8 +33,8 @@ class MatrixObject
 public:
     virtual ~MatrixObject() = default;
 
-    double Eps = 1e-6;       // threshold of RemoveLessThan; read by Matrix only
-    std::uint8_t Kind = 0;   // kKindMatrix or kKindSingle, set by the derived constructors
+    double Eps = 1e-6;     // threshold of RemoveLessThan; read by Matrix only
+    std::uint8_t Kind = 0; // kKindMatrix or kKindSingle, set by the derived constructors
 
 protected:
     MatrixObject() = default;
@@ -62,7 +62,12 @@ public:
     void SetCell(std::int32_t row, std::int32_t col, double value);
     bool IsSquare() const { return Rows == Cols; }
 
-    // Arithmetic (new matrix; operands unchanged).
+    // Arithmetic (new matrix; operands unchanged). Size mismatches throw std::invalid_argument:
+    // Add "Summation isn't allowed for matrixes with different sizes.", Subtract "Substraction
+    // isn't allowed for matrixes with different sizes.", Multiply (Cols != other.Rows)
+    // "Multiplication isn't allowed for this matrixes.", Divide "Division isn't allowed for
+    // matrixes with different sizes.". An entry beyond the double range throws
+    // FloatingPointError (overflow).
     std::unique_ptr<Matrix> Add(const Matrix& other, const Progress& progress = {}) const;
     std::unique_ptr<Matrix> Subtract(const Matrix& other, const Progress& progress = {}) const;
     std::unique_ptr<Matrix> Multiply(const Matrix& other, const Progress& progress = {}) const;
@@ -75,32 +80,55 @@ public:
     // Rows joined by CR LF, entries by ";", each entry as printf "%f" with a "." always.
     std::string ToText() const;
 
-    // Determinant, cached while the entries do not change. Orders 1..3 by closed formulas
-    // (an upper triangular matrix by its diagonal), order 4 and more by elimination.
+    // Determinant, cached while the entries do not change. An upper triangular matrix (exact
+    // zeros below the diagonal) by its diagonal product, orders 2 and 3 by closed formulas,
+    // order 4 and more from the elimination of Triangular (0.0 when a column has no pivot, the
+    // sign flipped per row exchange). Throws std::logic_error "Unable to calculate determinate
+    // for the non-existing matrix." (no rows or no columns), "Unable to calculate determinate
+    // for the non-square matrix."; a determinant beyond the double range throws
+    // FloatingPointError (overflow) and leaves the cache stale.
     double Determinant(const Progress& progress = {}) const;
     // Upper triangular form by elimination without pivot search; an exactly zero pivot is
-    // exchanged with the first lower row that has a non-zero entry in its column.
+    // exchanged with the first lower row that has a non-zero entry in its column, a column
+    // without one is passed over. Rounding residues below the diagonal are kept as computed.
+    // Throws std::logic_error "This matrix isn't square.".
     std::unique_ptr<Matrix> Triangular(const Progress& progress = {}) const;
 
     std::unique_ptr<Matrix> Transpose() const;
     std::unique_ptr<Matrix> Identity(double diagonal) const;
 
     // Doolittle factorisation this = L x U without row exchanges into caller-supplied n x n
-    // matrices. Throws std::logic_error before writing anything when the shapes are wrong or
-    // when a zero pivot would make L x U differ from this.
+    // matrices. Throws std::logic_error and leaves L and U as they were: "This matrix isn't
+    // square.", "Matrix L has the different size with the source matrix.", "Matrix U has the
+    // different size with the source matrix." (checked in this order), and "Unable to decompose
+    // this matrix without row exchanges." when a zero pivot has a non-zero entry to divide
+    // below it.
     void DecomposeLU(Matrix& L, Matrix& U, const Progress& progress = {}) const;
 
     // Forward elimination of this x = b: returns the step form, applies the row operations
-    // (and exchanges) to the column b in place.
+    // (and exchanges) to the column b in place. Column 0, rows 0 .. n-1 of b take part; b with
+    // fewer rows or no column throws std::range_error "This cell is out of matrix range.".
+    // Throws std::logic_error "This matrix isn't square.", and "Unable to made steps from this
+    // matrix" when a column has no non-zero pivot or the last diagonal entry is 0.0; b is then
+    // left as it was.
     std::unique_ptr<Matrix> StepForm(Matrix& b, const Progress& progress = {}) const;
-    // Solves this x = b for one column b (n x 1).
+    // Solves this x = b for one column b (n x 1) by StepForm and back substitution; b is not
+    // changed. Throws as StepForm does.
     std::unique_ptr<Matrix> Solve(const Matrix& b, const Progress& progress = {}) const;
+    // Throws std::logic_error "This matrix isn't square.", the errors of Determinant, "Matrix
+    // determinant is null. Matrix can't be inverted." for a determinant of exactly 0.0 (one too
+    // large for a double does not count as zero), and "Unable to made steps from this matrix"
+    // as StepForm does. Refreshes the determinant cache.
     std::unique_ptr<Matrix> Inverse(const Progress& progress = {}) const;
 
-    // Copy with one more column holding each row's truncated running sum.
+    // Copy with one more column holding each row's running sum, truncated toward zero after
+    // every addition, as a 64-bit integer: rows (0.5, 0.5), (1.5, -2.7) give 0 and -1. Throws
+    // std::logic_error "This matrix isn't square."; a sum of magnitude 2^63 or more throws
+    // FloatingPointError (invalid operation).
     std::unique_ptr<Matrix> ControlColumn() const;
 
-    // In place: integers -32767..32767, or signed quotients of two short draws.
+    // In place, reseeding from the clock first (random.h): integers -32767..32767, or signed
+    // quotients of two short draws (a zero denominator is drawn again). Mark the cache stale.
     void FillRandomIntegers();
     void FillRandomReals();
     // In place: eps >= 0 becomes Eps; every entry with |x| < Eps becomes +0.0.
@@ -110,7 +138,7 @@ public:
     std::int32_t Cols = 0;
     mutable std::uint8_t DeterminantStale = 0;
     mutable double DeterminantCache = 0.0;
-    double** Entries = nullptr;   // Rows row pointers, each to Cols doubles
+    double** Entries = nullptr; // Rows row pointers, each to Cols doubles
 
 private:
     bool IsUpperTriangular() const;
@@ -132,11 +160,12 @@ public:
     std::unique_ptr<MatrixSingle> Multiply(const MatrixSingle& other) const;
     std::unique_ptr<MatrixSingle> Divide(const MatrixSingle& other) const;
 
-    std::string ToText() const;   // Value as printf "%f"
+    std::string ToText() const; // Value as printf "%f"
 
     // Value := a long draw modulo bound (0 .. |bound|-1), or 0 for bound 0.
     void FillRandomIntegers(std::int32_t bound);
-    // Value := the quotient of two short draws (never negative).
+    // Value := the quotient of two short draws (never negative; a zero denominator is drawn
+    // again).
     void FillRandomReals();
 
     double Value = 0.0;
