@@ -132,10 +132,108 @@ std::optional<double> convert(const NumberShape& shape, char* buffer)
     return value;
 }
 
+// The common case in one call of from_chars: no blanks, no '+', a digit first. from_chars
+// reads exactly this grammar then, with '.' as its separator; a text in a comma locale is
+// copied with the comma turned into a point (and refused here if it holds a point of its own).
+// Anything else, and every failure, takes the full path.
+std::optional<double> quickConvert(std::string_view text, char separator)
+{
+    constexpr std::size_t kQuickLength = 40;
+    if (text.empty() || text.size() > kQuickLength)
+        return std::nullopt;
+    const std::size_t first = text[0] == '-' ? 1 : 0;
+    if (first >= text.size() || !isDigit(text[first]))
+        return std::nullopt;
+    char buffer[kQuickLength];
+    const char* begin = text.data();
+    if (separator != '.') {
+        if (std::memchr(text.data(), '.', text.size()))
+            return std::nullopt;
+        std::memcpy(buffer, text.data(), text.size());
+        // A second separator stays as it is and stops from_chars: refused, as it should be.
+        if (auto* at = static_cast<char*>(std::memchr(buffer, separator, text.size())))
+            *at = '.';
+        begin = buffer;
+    }
+    const char* const end = begin + text.size();
+    double value = 0.0;
+    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// The digits of x (x != 0, finite) in scientific form: d1 d2 ... dn x 10^exponent with d1 at
+// 10^exponent; count n of at most 17.
+int scientificDigits(const char* text, const char* end, char* digits, int& exponent)
+{
+    const char* p = text;
+    if (*p == '-')
+        ++p;
+    int count = 0;
+    digits[count++] = *p++;
+    if (*p == '.') {
+        ++p;
+        while (*p != 'e')
+            digits[count++] = *p++;
+    }
+    ++p; // 'e'
+    std::from_chars(*p == '+' ? p + 1 : p, end, exponent);
+    return count;
+}
+
+// x rounded to 15 significant digits, trailing zeros dropped: returns the digit count, the
+// digits and the decimal exponent of the first digit.
+//
+// The exact rounding (to_chars with a precision) costs about three times the shortest
+// round-trip form, so the shortest form is used where it decides the rounding alike. For a
+// normal double a shortest form of at most 15 digits is the 15-digit rounding itself (every
+// 15-digit decimal survives the trip through a double). A longer shortest form S lies in the
+// interval of decimals that read as x; a 15-digit rounding midpoint (16 digits, ending in 5)
+// strictly between x and S would itself be a shorter or closer candidate, so rounding S gives
+// the rounding of x, unless S is that midpoint: 16 digits ending in 5 take the exact path.
+int roundedDigits(double x, char* digits, int& exponent)
+{
+    char text[32];
+    if (std::fabs(x) >= std::numeric_limits<double>::min()) {
+        const auto shortest =
+            std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
+        int count = scientificDigits(text, shortest.ptr, digits, exponent);
+        if (count <= 15)
+            return count;
+        if (!(count == 16 && digits[15] == '5')) {
+            const bool up = digits[15] >= '5';
+            count = 15;
+            if (up) {
+                int i = count - 1;
+                while (i >= 0 && digits[i] == '9')
+                    digits[i--] = '0';
+                if (i < 0) {
+                    digits[0] = '1';
+                    ++exponent;
+                } else {
+                    ++digits[i];
+                }
+            }
+            while (count > 1 && digits[count - 1] == '0')
+                --count;
+            return count;
+        }
+    }
+    const auto exact =
+        std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 14);
+    int count = scientificDigits(text, exact.ptr, digits, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    return count;
+}
+
 } // namespace
 
 std::optional<double> textToNumber(std::string_view text, char decimalSeparator)
 {
+    if (const auto quick = quickConvert(text, decimalSeparator))
+        return quick;
     const auto shape = scan(text, decimalSeparator);
     if (!shape)
         return std::nullopt;
@@ -172,29 +270,12 @@ std::size_t writeNumberText(char* out, double value, char decimalSeparator)
 
     // Rounded to 15 significant digits first: the rounding decides the notation, so
     // 999999999999999.9 becomes 1E15 and 0.000099999999999999999 becomes 0.0001.
-    char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof scientific, value,
-                                      std::chars_format::scientific, 14);
-    const char* p = scientific;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    char digits[15];
-    int count = 0;
-    digits[count++] = *p++;
-    if (*p == '.') {
-        ++p;
-        while (*p != 'e')
-            digits[count++] = *p++;
-    }
-    ++p; // 'e'
+    char digits[17];
     int exponent = 0;
-    std::from_chars(*p == '+' ? p + 1 : p, result.ptr, exponent);
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
+    const int count = roundedDigits(value, digits, exponent);
     const int e = exponent + 1; // the value is 0.d1d2... x 10^e
 
-    if (negative)
+    if (value < 0)
         *out++ = '-';
     if (e >= -3 && e <= 15) {
         if (e <= 0) {

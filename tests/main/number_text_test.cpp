@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace workspace {
 namespace {
@@ -27,6 +30,14 @@ std::string withSeparator(std::string text, char separator)
         if (c == '#')
             c = separator;
     return text;
+}
+
+// The 15-digit rounding by printf's exact "%.14e", as the reference for every double.
+double roundedTo15Digits(double x)
+{
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, "%.14e", x);
+    return std::min(std::strtod(rounded, nullptr), DBL_MAX);
 }
 
 class TextToNumberTest : public ::testing::TestWithParam<char>
@@ -159,12 +170,38 @@ TEST_P(NumberToTextTest, TextsReadBackAsTheRoundedNumber)
         SCOPED_TRACE(x);
         const std::string text = numberToText(x, separator);
         EXPECT_LE(text.size(), kNumberTextCapacity);
-        char rounded[32];
-        std::snprintf(rounded, sizeof rounded, "%.14e", x);
-        const double expected = std::min(std::strtod(rounded, nullptr), DBL_MAX);
         const auto read = textToNumber(text, separator);
         ASSERT_TRUE(read);
-        EXPECT_EQ(*read, expected);
+        EXPECT_EQ(*read, roundedTo15Digits(x));
+    }
+}
+
+TEST(NumberToText, RoundsEveryKindOfDoubleLikeTheExactRounding)
+{
+    std::mt19937_64 random(12345);
+    std::vector<double> values = {5e-324,
+                                  2.2250738585072014e-308,
+                                  2.225073858507201e-308,
+                                  0.30000000000000004,
+                                  1.0000000000000005,
+                                  9.9999999999999995e-5,
+                                  1.00000000000000005e15,
+                                  123456789012345.65};
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t bits = random();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x))
+            values.push_back(x);
+        // Decimal-looking values too: their shortest forms are short or end in 5.
+        values.push_back(static_cast<double>(random() % 100000000) / 1e6 +
+                         static_cast<double>(random() % 2) * 5e-15);
+    }
+    for (double x : values) {
+        const std::string text = numberToText(x, '.');
+        const auto read = textToNumber(text, '.');
+        ASSERT_TRUE(read) << text;
+        ASSERT_EQ(*read, x == 0 ? 0.0 : roundedTo15Digits(x)) << text << " from " << x;
     }
 }
 
