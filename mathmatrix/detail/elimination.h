@@ -90,7 +90,7 @@ private:
 class UnitColumnsRightSide
 {
 public:
-    UnitColumnsRightSide(Matrix& columns) : m_rows(columns.Entries), m_n(columns.Rows)
+    explicit UnitColumnsRightSide(Matrix& columns) : m_rows(columns.Entries), m_n(columns.Rows)
     {
         m_first.resize(static_cast<std::size_t>(m_n));
         m_last.resize(static_cast<std::size_t>(m_n));
