@@ -28,8 +28,10 @@ StringGrid::BulkUpdate::~BulkUpdate()
     const int rows = m_grid.m_bulkRows;
     m_grid.m_bulkCols = 0;
     m_grid.m_bulkRows = 0;
+    // Texts written outside the table are not shown: the report covers the table only.
     if (cols > 0 && rows > 0 && m_grid.m_observer)
-        m_grid.m_observer->blockChanged(cols, rows);
+        m_grid.m_observer->blockChanged(std::min(cols, m_grid.m_cols),
+                                        std::min(rows, m_grid.m_rows));
 }
 
 StringGrid::StringGrid() : m_store(std::make_unique<CellStore>())
@@ -70,7 +72,7 @@ void StringGrid::setCell(int col, int row, std::string_view text)
     if (m_bulkDepth > 0) {
         m_bulkCols = std::max(m_bulkCols, col + 1);
         m_bulkRows = std::max(m_bulkRows, row + 1);
-    } else if (m_observer) {
+    } else if (m_observer && col < m_cols && row < m_rows) {
         m_observer->cellChanged(col, row);
     }
 }

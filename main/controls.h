@@ -37,7 +37,8 @@ public:
         virtual void sizeChanged(int cols, int rows) = 0;
     };
 
-    // Defers cell reports while it lives; reports one blockChanged over the cells written.
+    // Defers cell reports while it lives; then reports one blockChanged over the cells that
+    // changed, cut to the table's size (nothing when no cell changed). Nests.
     class BulkUpdate
     {
     public:
@@ -62,7 +63,8 @@ public:
 
     // The view stays valid until the cell is written again. Negative indexes read "".
     std::string_view cell(int col, int row) const;
-    // Writes and reports the cell (unless the text is unchanged). Negative indexes are ignored.
+    // Writes the cell and, when the text changed and the cell lies inside the table, reports
+    // it. Negative indexes are ignored.
     void setCell(int col, int row, std::string_view text);
 
     // Number of cells holding a non-empty text, and the bytes the store holds for them.

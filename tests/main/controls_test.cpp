@@ -56,6 +56,7 @@ TEST(StringGrid, ReportsChangedCellsSizesAndOneBlockPerBulkUpdate)
     grid.setCell(0, 0, "a"); // unchanged: no report
     grid.setRowCount(4);
     grid.setRowCount(4);
+    grid.setColCount(5);
     {
         const StringGrid::BulkUpdate outer(grid);
         grid.setCell(2, 1, "b");
@@ -69,7 +70,14 @@ TEST(StringGrid, ReportsChangedCellsSizesAndOneBlockPerBulkUpdate)
         const StringGrid::BulkUpdate unchanged(grid);
         grid.setCell(2, 1, "b");
     }
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"cell 0,0", "size 1x4", "block 3x4"}));
+    grid.setCell(7, 0, "hidden"); // outside the table: nothing to redraw
+    {
+        const StringGrid::BulkUpdate partly(grid);
+        grid.setCell(9, 9, "hidden");
+        grid.setCell(0, 1, "e");
+    }
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"cell 0,0", "size 1x4", "size 5x4",
+                                                         "block 3x4", "block 5x4"}));
 }
 
 TEST(SpinEdit, ClampsAndRunsItsHandlerExactlyOnChange)
