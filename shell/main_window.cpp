@@ -3,6 +3,7 @@
 #include "shell/about_box.h"
 #include "shell/control_binding.h"
 #include "shell/grid_model.h"
+#include "shell/grid_view.h"
 #include "shell/keypad.h"
 #include "shell/list_binding.h"
 #include "shell/main_menu.h"
@@ -21,7 +22,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,27 +179,10 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(buildEditorTop(panel));
 
-    auto* grid = named(new QTableView(panel), "SGMatrix");
+    auto* grid = named(new GridView(m_scaling, panel), "SGMatrix");
     grid->setAccessibleName(QStringLiteral("Matrix editor"));
     grid->setFont(m_scaling.font(kGridFontHeight));
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
-    // Both headers stay hidden and fixed: sizing sections to their contents would visit every
-    // one of up to 10000 rows and columns.
-    for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
-        header->hide();
-        header->setMinimumSectionSize(1);
-        header->setSectionResizeMode(QHeaderView::Fixed);
-    }
-    grid->horizontalHeader()->setDefaultSectionSize(m_scaling.px(68));
-    grid->verticalHeader()->setDefaultSectionSize(m_scaling.px(34));
-    grid->setShowGrid(true);
-    grid->setWordWrap(false);
-    grid->setCornerButtonEnabled(false);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setTabKeyNavigation(true);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     layout->addWidget(grid, 1);
 

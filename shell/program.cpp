@@ -5,7 +5,6 @@
 
 #include <QIcon>
 
-#include <clocale>
 #include <exception>
 
 namespace shell {
@@ -29,9 +28,6 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationVersion(QStringLiteral("1.4.0.14"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tabulon"));
     QApplication::setWindowIcon(programIcon());
-    // QApplication switched the C library to the user's locale; number texts written with the
-    // C library keep the point, and the cells get the user's separator from QLocale instead.
-    std::setlocale(LC_NUMERIC, "C");
     app.setQuitOnLastWindowClosed(true);
 }
 

@@ -1,0 +1,168 @@
+#include "program_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace shell::testing {
+namespace {
+
+class MainMenuTest : public ProgramFixture
+{
+public:
+    QAction* action(const char* name) { return widget<QAction>(name); }
+
+    QStringList shownItems(const char* menuName)
+    {
+        QStringList texts;
+        for (const QAction* item : widget<QMenu>(menuName)->actions()) {
+            if (item->isVisible())
+                texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+        return texts;
+    }
+
+    // Opens the Edit menu as the mouse does and closes it again.
+    void openEditMenu()
+    {
+        auto* edit = widget<QMenu>("File1");
+        edit->popup(window().mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+        edit->hide();
+    }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        grid()->setFocus();
+        QTest::keyClick(grid(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    void fill2x2()
+    {
+        typeSpin("CSpinEditMatrixRows", 2);
+        typeSpin("CSpinEditMatrixCols", 2);
+        typeCell(0, 0, QStringLiteral("1"));
+        typeCell(1, 0, QStringLiteral("2"));
+        typeCell(0, 1, QStringLiteral("3"));
+        typeCell(1, 1, QStringLiteral("4.5"));
+    }
+};
+
+TEST_F(MainMenuTest, ShowsOnlyTheVisibleItemsWithTheirShortcuts)
+{
+    QStringList menus;
+    for (const QAction* menu : window().menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "Help"}));
+    EXPECT_EQ(shownItems("File"), QStringList{"Exit"});
+    EXPECT_EQ(shownItems("File1"),
+              (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V"}));
+    EXPECT_EQ(shownItems("Help1"), QStringList{"About"});
+    // The hidden items are there, but not to be seen.
+    for (const char* hidden : {"OpenSession1", "SaveSesion1", "N1", "Contents1", "N2"})
+        EXPECT_FALSE(action(hidden)->isVisible()) << hidden;
+}
+
+TEST_F(MainMenuTest, OpeningTheEditMenuRefreshesItsItems)
+{
+    QGuiApplication::clipboard()->clear();
+    openEditMenu();
+    EXPECT_FALSE(action("Undo1")->isEnabled());
+    EXPECT_FALSE(action("Paste1")->isEnabled());
+
+    fill2x2();
+    click("BtnTran");
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
+    openEditMenu();
+    EXPECT_TRUE(action("Undo1")->isEnabled());
+    EXPECT_EQ(action("Undo1")->text(), QStringLiteral("Undo\tCtrl+Z"));
+    EXPECT_TRUE(action("Paste1")->isEnabled());
+}
+
+TEST_F(MainMenuTest, ShortcutOfADisabledItemRunsNothing)
+{
+    fill2x2();
+    // A picture is no text: Paste is disabled, so Ctrl+V must not empty the editor.
+    auto* picture = new QMimeData;
+    picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    press(Qt::Key_V);
+    EXPECT_EQ(form().SGMatrix.rowCount(), 2);
+    EXPECT_EQ(cell(1, 1), "4.5");
+    EXPECT_FALSE(form().Paste1.enabled());
+
+    // Nothing recorded yet: Ctrl+Z finds Undo disabled and leaves the editor as typed.
+    press(Qt::Key_Z);
+    EXPECT_FALSE(form().Undo1.enabled());
+    EXPECT_EQ(form().redoValue(), nullptr);
+    EXPECT_EQ(cell(0, 0), "1");
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(MainMenuTest, CtrlZUndoesAndRedoes)
+{
+    fill2x2();
+    click("BtnTran");
+    ASSERT_EQ(cell(1, 0), "3");
+    press(Qt::Key_Z);
+    EXPECT_EQ(cell(1, 0), "2");
+    openEditMenu();
+    EXPECT_EQ(action("Undo1")->text(), QStringLiteral("Redo\tCtrl+Z"));
+    press(Qt::Key_Z);
+    EXPECT_EQ(cell(1, 0), "3");
+}
+
+TEST_F(MainMenuTest, CopyAndPasteGoThroughTheSystemClipboard)
+{
+    fill2x2();
+    press(Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("1.000000;2.000000\r\n3.000000;4.500000"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("5;6;7\r\n8"));
+    press(Qt::Key_V);
+    EXPECT_EQ(form().SGMatrix.rowCount(), 2);
+    EXPECT_EQ(form().SGMatrix.colCount(), 3);
+    EXPECT_EQ(cell(0, 0), "5");
+    EXPECT_EQ(cell(2, 0), "7");
+    EXPECT_EQ(cell(0, 1), "8");
+    EXPECT_EQ(cell(1, 1), "4.5"); // a cell the paste does not reach keeps its text
+    EXPECT_EQ(grid()->model()->columnCount(), 3);
+
+    // Chosen with the mouse, the command runs the same way.
+    QGuiApplication::clipboard()->clear();
+    action("Copy1")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("5.000000;")));
+}
+
+TEST_F(MainMenuTest, HiddenItemsAndTheirShortcutsDoNothing)
+{
+    fill2x2();
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (QAction* item : window().findChildren<QAction*>())
+        spies.push_back(std::make_unique<QSignalSpy>(item, &QAction::triggered));
+    const QString clipboard = QGuiApplication::clipboard()->text();
+
+    press(Qt::Key_O);
+    press(Qt::Key_S);
+    press(Qt::Key_F1, Qt::NoModifier);
+    QApplication::processEvents();
+
+    for (const auto& spy : spies)
+        EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), clipboard);
+    EXPECT_EQ(cell(1, 1), "4.5");
+    EXPECT_EQ(form().undoValue(), nullptr);
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_TRUE(window().isVisible());
+}
+
+} // namespace
+} // namespace shell::testing
