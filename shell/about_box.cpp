@@ -63,9 +63,8 @@ TAboutBox::TAboutBox(const Scaling& scaling, QWidget* parent) : QDialog(parent)
     auto* version = addLabel(panel, "Version", QStringLiteral("Version 1.4"));
     version->move(scaling.px(108), scaling.px(49));
 
-    auto* copyright = addLabel(panel, "Copyright",
-                               QStringLiteral("Copyright \u00A9 the Tabulon developers. "
-                                              "All rights reserved."));
+    auto* copyright =
+        addLabel(panel, "Copyright", QStringLiteral("Copyright \u00A9 the Tabulon developers"));
     copyright->move(scaling.px(10), scaling.px(98));
 
     auto* comments = addLabel(panel, "Comments", QString());

@@ -30,10 +30,13 @@ QAction* addItem(QMenu* menu, MenuItem& item, const char* objectName)
     action->setSeparator(item.caption() == "-");
     menu->addAction(action);
     bindView(item.viewChanged, action, [action, &item] {
-        QString text = literalCaption(item.caption());
-        if (!item.shortcut().empty())
-            text += QLatin1Char('\t') + keyOf(item).toString(QKeySequence::NativeText);
-        action->setText(text);
+        // A separator with a text is drawn as a labelled section by some styles.
+        if (!action->isSeparator()) {
+            QString text = literalCaption(item.caption());
+            if (!item.shortcut().empty())
+                text += QLatin1Char('\t') + keyOf(item).toString(QKeySequence::NativeText);
+            action->setText(text);
+        }
         action->setEnabled(item.enabled());
         action->setVisible(item.visible());
     });

@@ -75,15 +75,17 @@ struct BandItem
 };
 
 // Places the controls of a bar from left to right at their design positions. Where the
-// desktop's font needs more room for a label or a check box than the design gives, that
-// control grows and the ones right of it move over, so no text is cut off or covered.
+// desktop's font needs more room for a label, a check box or a spinner's largest value than
+// the design gives, that control grows and the ones right of it move over, so no text is cut
+// off or covered.
 void layOutBand(std::initializer_list<BandItem> items, const Scaling& scaling)
 {
     int shift = 0;
     for (const BandItem& item : items) {
         int width = scaling.px(item.width);
         const bool textSized = qobject_cast<QLabel*>(item.widget) != nullptr ||
-                               qobject_cast<QCheckBox*>(item.widget) != nullptr;
+                               qobject_cast<QCheckBox*>(item.widget) != nullptr ||
+                               qobject_cast<QAbstractSpinBox*>(item.widget) != nullptr;
         const int needed = item.widget->sizeHint().width();
         const int x = scaling.px(item.x) + shift;
         if (textSized && needed > width) {

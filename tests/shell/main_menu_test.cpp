@@ -23,7 +23,7 @@ public:
         QStringList texts;
         for (const QAction* item : widget<QMenu>(menuName)->actions()) {
             if (item->isVisible())
-                texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+                texts << (item->isSeparator() ? QStringLiteral("-") + item->text() : item->text());
         }
         return texts;
     }
