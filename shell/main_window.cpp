@@ -37,6 +37,7 @@ constexpr int kBarHeight = 41;
 constexpr int kBandTop = 8;
 constexpr int kBandHeight = 26;
 constexpr int kButtonHeight = 25;
+constexpr int kKeypadBottom = 360 + 49 + 16;
 
 // The designed outer size includes the frame the desktop draws around the window; a typical
 // frame is taken off so that the client area gets the designed room.
@@ -263,6 +264,8 @@ QWidget* MainWindow::buildOperations(QWidget* parent)
     layout->addStretch(1);
 
     buildKeypad(group, m_form, m_dispatcher, m_scaling);
+    // The keys are placed, not laid out: keep the window tall enough to show them all.
+    group->setMinimumHeight(m_scaling.px(kKeypadBottom));
     return group;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/scaling.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -66,6 +67,20 @@ TEST_F(MainWindowTest, TimerNamesTheSaveTargetWithinItsTick)
     auto* save = widget<QPushButton>("ButtonSaveChanges");
     QTest::keyClicks(widget<QLineEdit>("EditName"), QStringLiteral("Q"));
     EXPECT_EQ(form().EditName.text(), "Q");
+    EXPECT_TRUE(QTest::qWaitFor([save] { return save->text() == QStringLiteral("Save Q"); }, 500));
+}
+
+TEST_F(MainWindowTest, TimerTickNeverInterruptsAHandler)
+{
+    auto* save = widget<QPushButton>("ButtonSaveChanges");
+    bool renamedDuringHandler = false;
+    m_program.dispatcher().run([&] {
+        form().EditName.setText("Q");
+        // A handler waiting in a modal box lets the event loop run meanwhile.
+        QTest::qWait(400);
+        renamedDuringHandler = save->text() != QStringLiteral("Save");
+    });
+    EXPECT_FALSE(renamedDuringHandler);
     EXPECT_TRUE(QTest::qWaitFor([save] { return save->text() == QStringLiteral("Save Q"); }, 500));
 }
 
@@ -291,6 +306,26 @@ TEST_F(MainWindowTest, GridKeyboardMovesBetweenCellsAndEditsInPlace)
     widget<QLineEdit>("EditName")->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(cell(0, 0), "3");
+}
+
+TEST_F(MainWindowTest, HugeEditorOpensAndEditsAtItsFarCorner)
+{
+    QElapsedTimer clock;
+    clock.start();
+    typeSpin("CSpinEditMatrixRows", 10000);
+    typeSpin("CSpinEditMatrixCols", 10000);
+    QTableView* view = grid();
+    ASSERT_EQ(view->model()->rowCount(), 10000);
+    ASSERT_EQ(view->model()->columnCount(), 10000);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex(), view->model()->index(9999, 9999));
+    typeText(view, QStringLiteral("8"));
+    pressInEditor(Qt::Key_Return);
+    view->viewport()->repaint();
+    EXPECT_EQ(cell(9999, 9999), "8");
+    EXPECT_EQ(form().SGMatrix.filledCells(), 1u);
+    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 struct CloseCase
