@@ -5,26 +5,9 @@
 
 namespace workspace {
 
-std::string_view CellStore::textOf(const Cell& cell, int col, int row) const
+std::string_view CellStore::longText(int col, int row) const
 {
-    const auto length = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
-    if (length == kOutOfLine)
-        return m_longTexts.find(key(col, row))->second;
-    return {cell.bytes.data(), length};
-}
-
-std::string_view CellStore::get(int col, int row) const
-{
-    if (col < 0 || row < 0)
-        return {};
-    const auto tileRow = static_cast<std::size_t>(row >> kTileShift);
-    if (tileRow >= m_tiles.size())
-        return {};
-    const TileRow& line = m_tiles[tileRow];
-    const auto tileCol = static_cast<std::size_t>(col >> kTileShift);
-    if (tileCol >= line.size() || !line[tileCol])
-        return {};
-    return textOf(cellOf(*line[tileCol], col, row), col, row);
+    return m_longTexts.find(key(col, row))->second;
 }
 
 bool CellStore::set(int col, int row, std::string_view text)

@@ -26,7 +26,20 @@ public:
     static constexpr std::size_t kInlineCapacity = 22;
 
     // "" for a cell never written. The view stays valid until this cell is written again.
-    std::string_view get(int col, int row) const;
+    // Inline: the window's table view asks for thousands of cells per paint.
+    std::string_view get(int col, int row) const
+    {
+        if (col < 0 || row < 0)
+            return {};
+        const auto tileRow = static_cast<std::size_t>(row >> kTileShift);
+        if (tileRow >= m_tiles.size())
+            return {};
+        const TileRow& line = m_tiles[tileRow];
+        const auto tileCol = static_cast<std::size_t>(col >> kTileShift);
+        if (tileCol >= line.size() || !line[tileCol])
+            return {};
+        return textOf(cellOf(*line[tileCol], col, row), col, row);
+    }
     // Returns whether the text changed.
     bool set(int col, int row, std::string_view text);
 
@@ -59,7 +72,14 @@ private:
     {
         return tile.cells[((row & (kTileSide - 1)) << kTileShift) | (col & (kTileSide - 1))];
     }
-    std::string_view textOf(const Cell& cell, int col, int row) const;
+    std::string_view textOf(const Cell& cell, int col, int row) const
+    {
+        const auto length = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
+        if (length == kOutOfLine)
+            return longText(col, row);
+        return {cell.bytes.data(), length};
+    }
+    std::string_view longText(int col, int row) const;
 
     std::vector<TileRow> m_tiles; // [row / kTileSide][col / kTileSide]
     std::unordered_map<std::uint64_t, std::string> m_longTexts;

@@ -60,11 +60,6 @@ void StringGrid::setColCount(int cols)
         m_observer->sizeChanged(m_cols, m_rows);
 }
 
-std::string_view StringGrid::cell(int col, int row) const
-{
-    return m_store->get(col, row);
-}
-
 void StringGrid::setCell(int col, int row, std::string_view text)
 {
     if (!m_store->set(col, row, text))

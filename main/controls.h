@@ -5,6 +5,7 @@
 // through the view hooks (viewChanged and the StringGrid observer).
 #pragma once
 
+#include "main/cell_store.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstddef>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace workspace {
-
-class CellStore;
 
 // The editor's table of cell texts, addressed (column, row) from 0. Texts live in a sparse
 // store: a cell never written reads as "" and costs nothing; texts survive shrinking and show
@@ -62,7 +61,7 @@ public:
     void setColCount(int cols);
 
     // The view stays valid until the cell is written again. Negative indexes read "".
-    std::string_view cell(int col, int row) const;
+    std::string_view cell(int col, int row) const { return m_store->get(col, row); }
     // Writes the cell and, when the text changed and the cell lies inside the table, reports
     // it. Negative indexes are ignored.
     void setCell(int col, int row, std::string_view text);

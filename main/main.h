@@ -40,6 +40,8 @@ inline constexpr int kMaxGridSize = 10000;
 class TFormMain
 {
 public:
+    // Hooks the spinners' and the list's handlers, and makes random fills reseed from the
+    // platform's clock for as long as the form lives (the destructor restores the system clock).
     explicit TFormMain(Platform& platform);
     ~TFormMain(); // runs FormDestroy unless it has run
     TFormMain(const TFormMain&) = delete;

@@ -147,12 +147,16 @@ std::optional<double> quickConvert(std::string_view text, char separator)
     char buffer[kQuickLength];
     const char* begin = text.data();
     if (separator != '.') {
-        if (std::memchr(text.data(), '.', text.size()))
+        // One pass without early exits: the texts are short and the compiler keeps it branch
+        // free. A second separator becomes a second point, which stops from_chars: refused.
+        bool hasPoint = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            hasPoint |= c == '.';
+            buffer[i] = c == separator ? '.' : c;
+        }
+        if (hasPoint)
             return std::nullopt;
-        std::memcpy(buffer, text.data(), text.size());
-        // A second separator stays as it is and stops from_chars: refused, as it should be.
-        if (auto* at = static_cast<char*>(std::memchr(buffer, separator, text.size())))
-            *at = '.';
         begin = buffer;
     }
     const char* const end = begin + text.size();

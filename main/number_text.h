@@ -3,10 +3,14 @@
 // Conversion accepts: optional blanks, optional sign, digits with at most one decimal
 // separator (the separator alone reads as 0), an optional exponent (E or e, optional sign,
 // digits), optional blanks. Only the given separator is accepted; no thousands separators.
-// A number too large for a double does not convert.
+// The result is the nearest double. A number too large for a double does not convert, except
+// that texts up to "1.79769313486232E308" (how the largest doubles are written) read as the
+// largest double; a number too small for a double reads as 0.
 //
-// Formatting writes the general format with 15 significant digits: fixed notation for
-// 0.0001 <= |x| < 1E15, otherwise d.dddE-x ("9E-5", "1E15", "-1,5E-7"); zero is "0".
+// Formatting rounds to 15 significant digits and drops trailing zeros, then writes fixed
+// notation when the rounded value is 0.0001 <= |x| < 1E15, otherwise d.ddddE-x with no "+"
+// and no leading zeros in the exponent: 2 -> "2", 1/3 -> "0.333333333333333", 0.00009 ->
+// "9E-5", 999999999999999.9 -> "1E15", -1.5e-7 -> "-1,5E-7" (comma). Zero (also -0) is "0".
 #pragma once
 
 #include <cstddef>
