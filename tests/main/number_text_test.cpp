@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace workspace {
@@ -110,6 +112,8 @@ TEST_P(TextToNumberTest, KeepsTheSignOfZero)
 
 TEST_P(TextToNumberTest, ThrowingFormNamesTheText)
 {
+    static_assert(!std::is_base_of_v<std::exception, ConversionError>,
+                  "guarded blocks must let the conversion error pass");
     const char separator = GetParam();
     EXPECT_EQ(textToNumberOrThrow(withSeparator("2#5", separator), separator), 2.5);
     expectThrowsWhat<ConversionError>([&] { textToNumberOrThrow("abc", separator); },
