@@ -10,3 +10,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
+
+# Reliability: the value library, workspace and reliability suites again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (a leak fails them), then a short run of each
+# fuzz target. The 20000-action random session is a ctest of both builds.
+scripts/sanitize.sh
+fuzz/run.sh 20

@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace reliability {
 namespace {
+
+constexpr long double kLargestText = 1.79769313486232e308L;
 
 bool isDigit(char c)
 {
@@ -71,8 +74,15 @@ std::optional<double> referenceValue(std::string_view text, char separator)
         return 0.0; // the separator alone
     errno = 0;
     const double value = std::strtod(number.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value))
+    if (errno == ERANGE && std::isinf(value)) {
+        // The largest doubles are shown as 1.79769313486232E308, just beyond the double range;
+        // up to that text a number reads as the largest double, so that what the editor shows
+        // survives the next reading.
+        const long double wide = std::strtold(number.c_str(), nullptr);
+        if (std::fabs(wide) <= kLargestText)
+            return std::copysign(std::numeric_limits<double>::max(), value);
         return std::nullopt;
+    }
     return value;
 }
 
@@ -178,9 +188,9 @@ std::string findFormatMismatch(double value, char separator)
     if (!std::isfinite(value))
         return {};
     const std::string text = workspace::numberToText(value, separator);
-    const std::string expected = referenceNumberText(value, separator);
-    if (text != expected)
-        return describe(value) + " is written \"" + text + "\", not \"" + expected + "\"";
+    const std::string reference = referenceNumberText(value, separator);
+    if (text != reference)
+        return describe(value) + " is written \"" + text + "\", not \"" + reference + "\"";
 
     std::array<char, workspace::kNumberTextCapacity> buffer{};
     const std::size_t length = workspace::writeNumberText(buffer.data(), value, separator);
@@ -193,9 +203,13 @@ std::string findFormatMismatch(double value, char separator)
 
     const std::optional<double> back = workspace::textToNumber(text, separator);
     const double rounded = roundedTo15(value);
-    if (!back || !(*back == rounded))
+    // Above 1.797693134862315E308 the 15-digit rounding lies beyond the largest double; the
+    // text then reads back as the largest double.
+    const double expected =
+        std::isfinite(rounded) ? rounded : std::copysign(std::numeric_limits<double>::max(), value);
+    if (!back || !(*back == expected))
         return "\"" + text + "\" reads back as " + (back ? describe(*back) : "nothing") + ", not " +
-               describe(rounded);
+               describe(expected);
     return {};
 }
 

@@ -16,11 +16,13 @@ std::string referenceNumberText(double value, char separator);
 
 // "" when textToNumber and textToNumberOrThrow agree with each other and every text that
 // converts gives a finite double; for texts made of digits, signs, E, separators and spaces,
-// also that the text converts exactly when it follows the number grammar and to strtod's value.
+// also that the text converts exactly when it follows the number grammar and to strtod's value
+// (a number up to 1.79769313486232E308, the text of the largest double, reads as that double).
 std::string findConversionMismatch(std::string_view text, char separator);
 
 // "" when numberToText, appendNumberText and writeNumberText of the finite value agree with
-// referenceNumberText and the text converts back to roundedTo15(value).
+// referenceNumberText and the text converts back to roundedTo15(value), or to the largest
+// double where that rounding lies beyond it.
 std::string findFormatMismatch(double value, char separator);
 
 } // namespace reliability

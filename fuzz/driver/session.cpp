@@ -119,7 +119,7 @@ template <typename Handler> void Session::dispatch(Handler&& handler)
     } catch (const workspace::ConversionError& error) {
         countMessage(error.what(), m_report.defaultBoxes);
     } catch (const mathmatrix::Cancelled&) {
-        ++m_report.cancelled;
+        // A cancelled command is no error to report.
     } catch (const std::exception& error) {
         countMessage(error.what(), m_report.defaultBoxes);
     }
@@ -159,8 +159,10 @@ void Session::keypad(Choices& choices, void (TFormMain::*handler)())
 {
     // Now and then the user presses Cancel in the progress dialog of a long computation.
     const bool cancel = choices.percent(3);
-    if (cancel)
+    if (cancel) {
         m_platform.cancelAfter(choices.between(0, 2));
+        ++m_report.cancelPresses;
+    }
     dispatch([&] { (m_form.get()->*handler)(); });
     if (cancel)
         m_platform.cancelAfter(std::nullopt);
@@ -273,8 +275,12 @@ void Session::renameSelected(Choices& choices)
     dispatch([&] { m_form->LVMatrix.userRename(item, caption); });
 }
 
-void Session::removeFocused(Choices&)
+void Session::removeFocused(Choices& choices)
 {
+    // Often the user moves the focus to the item to remove first; this also keeps long
+    // sessions from growing the list without end.
+    if (choices.percent(50))
+        focusItem(choices);
     m_removed = m_form->LVMatrix.focused();
     dispatch([&] { m_form->BtnRemoveClick(); });
 }
@@ -336,9 +342,9 @@ std::string Session::check()
     for (const ListItem* item : m_items)
         held.push_back(item->value());
     std::erase(held, nullptr);
+    std::sort(held.begin(), held.end());
     for (const auto* value : held)
-        if (std::find(m_checkedValues.begin(), m_checkedValues.end(), value) ==
-            m_checkedValues.end())
+        if (!std::binary_search(m_checkedValues.begin(), m_checkedValues.end(), value))
             if (std::string problem = findNonFinite(*value); !problem.empty())
                 return "a held value is not finite: " + problem;
     m_checkedValues = std::move(held);

@@ -25,7 +25,8 @@ struct SessionReport
     std::uint64_t actions = 0;
     std::uint64_t errorBoxes = 0;   // shown by ShowError
     std::uint64_t defaultBoxes = 0; // escaped a handler: shown by the window's default box
-    std::uint64_t cancelled = 0;    // long computations cancelled by the progress dialog
+    std::uint64_t cancelPresses =
+        0; // actions during which the progress dialog's Cancel was pressed
     std::size_t longestList = 0;
     std::size_t largestEditor = 0;                 // rows x cols
     std::map<std::string, std::uint64_t> messages; // every message shown, by text
@@ -85,7 +86,7 @@ private:
 
     // The list as it was after the last check, and the item that the last action removed.
     std::vector<const workspace::ListItem*> m_items;
-    std::vector<const mathmatrix::MatrixObject*> m_checkedValues;
+    std::vector<const mathmatrix::MatrixObject*> m_checkedValues; // sorted
     const workspace::ListItem* m_removed = nullptr;
 };
 

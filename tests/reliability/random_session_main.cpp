@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         total.actions += outcome.report.actions;
         total.errorBoxes += outcome.report.errorBoxes;
         total.defaultBoxes += outcome.report.defaultBoxes;
-        total.cancelled += outcome.report.cancelled;
+        total.cancelPresses += outcome.report.cancelPresses;
         total.longestList = std::max(total.longestList, outcome.report.longestList);
         total.largestEditor = std::max(total.largestEditor, outcome.report.largestEditor);
         for (const auto& [message, count] : outcome.report.messages)
@@ -86,13 +86,14 @@ int main(int argc, char** argv)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf(
-        "%llu actions in %llu sessions, %.1f s: %llu error boxes, %llu default boxes, "
-        "%llu cancelled; longest list %zu, largest editor %zu cells\n",
-        static_cast<unsigned long long>(total.actions), static_cast<unsigned long long>(sessions),
-        seconds, static_cast<unsigned long long>(total.errorBoxes),
-        static_cast<unsigned long long>(total.defaultBoxes),
-        static_cast<unsigned long long>(total.cancelled), total.longestList, total.largestEditor);
+    std::printf("%llu actions in %llu sessions, %.1f s: %llu error boxes, %llu default boxes, "
+                "%llu with Cancel pressed; longest list %zu, largest editor %zu cells\n",
+                static_cast<unsigned long long>(total.actions),
+                static_cast<unsigned long long>(sessions), seconds,
+                static_cast<unsigned long long>(total.errorBoxes),
+                static_cast<unsigned long long>(total.defaultBoxes),
+                static_cast<unsigned long long>(total.cancelPresses), total.longestList,
+                total.largestEditor);
     for (const auto& [message, count] : total.messages)
         std::printf("  %8llu  %s\n", static_cast<unsigned long long>(count), message.c_str());
     return 0;
