@@ -15,6 +15,7 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
     }
     horizontalHeader()->setDefaultSectionSize(scaling.px(68));
     verticalHeader()->setDefaultSectionSize(scaling.px(34));
+    // Qt paints every widget through a back buffer: the grid is drawn double-buffered as it is.
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);

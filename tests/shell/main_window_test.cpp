@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -126,6 +127,10 @@ TEST_F(MainWindowTest, KeypadSitsAtItsScaledPlacesWithItsColours)
         EXPECT_EQ(button->text(), QString::fromLatin1(key.caption));
         EXPECT_EQ(button->geometry(), scaling.rect(key.x, key.y, 49, key.height));
         EXPECT_TRUE(button->font().bold());
+        // At most the design height, and never a caption wider than its key.
+        EXPECT_LE(button->font().pixelSize(), scaling.px(17));
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()),
+                  button->width() - 4);
         EXPECT_EQ(button->palette().color(QPalette::ButtonText),
                   key.colour.isValid() ? key.colour : normal);
         EXPECT_FALSE(button->accessibleName().isEmpty());
