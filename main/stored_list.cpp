@@ -51,8 +51,9 @@ void TFormMain::ButtonSaveChangesClick()
         BtnAddClick();
         return;
     }
-    SelectedItem->setValue(nullptr);
-    SelectedItem->setValue(ReadEditor());
+    // Read first: a reading that runs out of memory must not cost the item its value.
+    std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    SelectedItem->setValue(std::move(value));
     SelectedItem->setCaption(EditName.text());
 }
 
