@@ -1,11 +1,23 @@
+#include "mathmatrix/detail/accumulate.h"
+#include "mathmatrix/detail/integer_product.h"
 #include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace mathmatrix {
 namespace {
+
+// Terms and columns per pass of the extended kernel: the right operand's block of 128 rows by
+// 256 columns (a quarter megabyte) stays in the core's own cache while every row group of a
+// chunk runs over it.
+constexpr std::int32_t kDepthBlock = 128;
+constexpr std::int32_t kWidthBlock = 256;
 
 // Whether some term a(i, k) * b(k, j), rounded to double, is not zero. While a running sum is
 // still +0.0 the next partial sum is exactly that rounded term, so for a result that ends all
@@ -44,62 +56,121 @@ double replayZeroEntry(const double* ai, const std::vector<std::int32_t>& nonZer
     return sum;
 }
 
+// Rows first .. last-1 with the extended kernel: every entry takes its terms in the order
+// k = 0, 1, ... (the depth blocks in order, the terms of a block in order), each partial sum
+// rounded to double where it is stored.
+void extendedRows(const Matrix& a, const Matrix& b, Matrix& result, std::int32_t first,
+                  std::int32_t last)
+{
+    const std::int32_t depth = a.Cols;
+    const std::int32_t width = b.Cols;
+    const double* factors[detail::kAccumulateRows];
+    for (std::int32_t j0 = 0; j0 < width; j0 += kWidthBlock) {
+        const std::int32_t j1 = std::min(width, j0 + kWidthBlock);
+        for (std::int32_t k0 = 0; k0 < depth; k0 += kDepthBlock) {
+            const std::int32_t terms = std::min(kDepthBlock, depth - k0);
+            for (std::int32_t i = first; i < last; i += detail::kAccumulateRows) {
+                const std::int32_t rows = std::min(detail::kAccumulateRows, last - i);
+                for (std::int32_t r = 0; r < rows; ++r) {
+                    factors[r] = a.Entries[i + r] + k0;
+                }
+                detail::accumulateTerms(result.Entries + i, rows, b.Entries + k0, factors, terms,
+                                        j0, j1);
+            }
+        }
+    }
+}
+
+// Overflow test, zero replay and the write flag of finished rows; returns whether a row holds
+// a non-zero entry.
+bool finishRows(const Matrix& a, const Matrix& b, Matrix& result, std::int32_t first,
+                std::int32_t last)
+{
+    const std::int32_t width = b.Cols;
+    bool nonZero = false;
+    std::vector<std::int32_t> nonZeroColumns;
+    for (std::int32_t i = first; i < last; ++i) {
+        const double* ai = a.Entries[i];
+        double* sums = result.Entries[i];
+        // A partial sum that overflowed stays infinite (or becomes NaN) through the later
+        // finite terms, so testing the finished row catches every overflow.
+        detail::requireFinite(sums, width);
+        nonZeroColumns.clear();
+        bool columnsKnown = false;
+        for (std::int32_t j = 0; j < width; ++j) {
+            if (sums[j] != 0.0) {
+                nonZero = true;
+                continue;
+            }
+            if (!columnsKnown) {
+                for (std::int32_t k = 0; k < a.Cols; ++k) {
+                    if (ai[k] != 0.0) {
+                        nonZeroColumns.push_back(k);
+                    }
+                }
+                columnsKnown = true;
+            }
+            sums[j] = replayZeroEntry(ai, nonZeroColumns, b, j);
+            nonZero |= sums[j] != 0.0;
+        }
+    }
+    return nonZero;
+}
+
 } // namespace
 
-// The loops run i, k, j so that the innermost loop walks rows of both storage arrays; every
-// entry still receives its terms in the order k = 0, 1, ... and each partial sum is rounded to
-// double where it is stored, so the values are those of the i, j, k order. Partial sums are
-// stored plainly: the sign of a zero never changes a non-zero result, and the zero entries are
-// replayed afterwards with the write rule of SetCell.
+// Row groups of the result are independent, so the workers take chunks of rows; within a chunk
+// the loops run over blocks of the right operand so that several rows share each loaded entry.
+// Every entry still receives its terms in the order k = 0, 1, ... and each partial sum is
+// rounded to double where it is stored, so the values are those of the i, j, k order. Partial
+// sums are stored plainly: the sign of a zero never changes a non-zero result, and the zero
+// entries are replayed afterwards with the write rule of SetCell.
 std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& progress) const
 {
     if (Cols != other.Rows) {
         throw std::invalid_argument("Multiplication isn't allowed for this matrixes.");
     }
     const detail::ProgressReporter reporter(progress);
-    const std::int32_t stride = detail::ProgressReporter::stride(Rows);
+    reporter.report(0.0);
     auto result = std::make_unique<Matrix>(Rows, other.Cols);
-    const std::int32_t inner = Cols;
-    const std::int32_t width = other.Cols;
-    bool changed = false;
-    std::vector<std::int32_t> nonZeroColumns;
-    for (std::int32_t i = 0; i < Rows; ++i) {
-        if (i % stride == 0) {
-            reporter.report(double(i) / Rows);
-        }
-        const double* a = Entries[i];
-        double* sums = result->Entries[i];
-        for (std::int32_t k = 0; k < inner; ++k) {
-            const Extended aik = a[k];
-            const double* b = other.Entries[k];
-            for (std::int32_t j = 0; j < width; ++j) {
-                sums[j] = detail::toDouble(Extended(sums[j]) + aik * Extended(b[j]));
-            }
-        }
-        // A partial sum that overflowed stays infinite (or becomes NaN) through the later
-        // finite terms, so testing the finished row catches every overflow.
-        detail::requireFinite(sums, width);
-        nonZeroColumns.clear();
-        for (std::int32_t j = 0; j < width; ++j) {
-            if (sums[j] != 0.0) {
-                continue;
-            }
-            if (nonZeroColumns.empty()) {
-                for (std::int32_t k = 0; k < inner; ++k) {
-                    if (a[k] != 0.0) {
-                        nonZeroColumns.push_back(k);
-                    }
-                }
-            }
-            sums[j] = replayZeroEntry(a, nonZeroColumns, other, j);
-        }
-        for (std::int32_t j = 0; j < width && !changed; ++j) {
-            changed = sums[j] != 0.0;
-        }
+    const double steps = double(Rows) * double(Cols) * double(other.Cols);
+    const std::int32_t workers = detail::workersFor(steps);
+
+    std::optional<detail::IntegerProduct> integer;
+    if (detail::integerProductIsExact(*this, other)) {
+        integer.emplace(other);
     }
-    if (!changed) {
-        changed = anyTermNonZero(*this, other);
-    }
+    // Chunks of whole row groups, about eight per worker so that a slow worker is made up for.
+    const std::int32_t chunkRows = std::clamp<std::int32_t>(
+        Rows / (workers * 8) / detail::kAccumulateRows * detail::kAccumulateRows, 4, 32);
+    const std::int32_t chunks = (Rows + chunkRows - 1) / chunkRows;
+    detail::ChunkQueue queue(chunks);
+    std::atomic<std::int32_t> rowsDone{0};
+    std::atomic<bool> nonZero{false};
+    detail::Team team(workers);
+    team.run([&](std::int32_t worker) {
+        double reported = 0.0;
+        for (std::int32_t chunk = queue.next(); chunk >= 0 && !team.stopRequested();
+             chunk = queue.next()) {
+            const std::int32_t first = chunk * chunkRows;
+            const std::int32_t last = std::min(Rows, first + chunkRows);
+            if (integer) {
+                integer->computeRows(*this, *result, first, last);
+            } else {
+                extendedRows(*this, other, *result, first, last);
+            }
+            if (finishRows(*this, other, *result, first, last)) {
+                nonZero.store(true, std::memory_order_relaxed);
+            }
+            const std::int32_t done = rowsDone.fetch_add(last - first) + (last - first);
+            const double fraction = double(done) / Rows;
+            if (worker == 0 && fraction - reported >= 1.0 / 32) {
+                reporter.report(fraction);
+                reported = fraction;
+            }
+        }
+    });
+    const bool changed = nonZero.load() || anyTermNonZero(*this, other);
     result->DeterminantStale = changed ? 1 : 0;
     return result;
 }

@@ -118,4 +118,41 @@ inline std::unique_ptr<Matrix> randomMatrix(std::int32_t rows, std::int32_t cols
     return m;
 }
 
+// A reproducible matrix of integers in [-largest, largest], with largest itself in entry
+// (0, 0) and zeros of both signs among the others.
+inline std::unique_ptr<Matrix> randomIntegerMatrix(std::int32_t rows, std::int32_t cols,
+                                                   std::uint32_t seed, double largest,
+                                                   double zeroShare = 0.1)
+{
+    std::mt19937_64 engine(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto m = std::make_unique<Matrix>(rows, cols);
+    for (std::int32_t i = 0; i < rows; ++i) {
+        for (std::int32_t j = 0; j < cols; ++j) {
+            const double draw = unit(engine);
+            const double value = std::floor(unit(engine) * (largest + 1.0));
+            const bool negative = unit(engine) < 0.5;
+            m->Entries[i][j] =
+                draw < zeroShare ? (negative ? -0.0 : 0.0) : (negative ? -value : value);
+        }
+    }
+    if (rows > 0 && cols > 0) {
+        m->Entries[0][0] = largest;
+    }
+    m->DeterminantStale = 1;
+    return m;
+}
+
+// Runs the library with a fixed number of workers for the lifetime of the object.
+class ThreadCountOverride
+{
+public:
+    explicit ThreadCountOverride(std::int32_t count) { SetThreadCount(count); }
+    ~ThreadCountOverride() { SetThreadCount(0); }
+    ThreadCountOverride(const ThreadCountOverride&) = delete;
+    ThreadCountOverride& operator=(const ThreadCountOverride&) = delete;
+};
+
+inline constexpr std::int32_t kThreadCounts[] = {1, 2, 3, 8};
+
 } // namespace mathmatrix::testing

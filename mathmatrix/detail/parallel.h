@@ -1,0 +1,55 @@
+// Worker teams for the long operations: the calling thread is worker 0 and the only one that
+// reports progress; the others are started for one operation and joined before it returns.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace mathmatrix::detail {
+
+// How many workers an operation of about `steps` multiply-add steps gets: the thread count in
+// effect, but no more than one per kMinStepsPerWorker, so that small operands stay on the
+// calling thread, where a thread's start would cost more than it saves.
+inline constexpr double kMinStepsPerWorker = 2.0e6;
+std::int32_t workersFor(double steps);
+
+// Runs job(worker) for worker = 0 .. workers-1, worker 0 on the calling thread, and waits for
+// all of them. When a job throws, stopRequested() turns true for the others, which are
+// expected to check it between chunks of work; after all have finished, the exception of the
+// lowest-numbered worker that threw is rethrown.
+class Team
+{
+public:
+    explicit Team(std::int32_t workers) : m_workers(workers < 1 ? 1 : workers) {}
+
+    std::int32_t workers() const { return m_workers; }
+    bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
+    void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
+    void run(const std::function<void(std::int32_t worker)>& job);
+
+private:
+    std::int32_t m_workers;
+    std::atomic<bool> m_stop{false};
+};
+
+// Hands out the chunks 0 .. count-1 in increasing order to whichever worker asks next, so a
+// worker slowed down by other programs on the machine holds no one up.
+class ChunkQueue
+{
+public:
+    explicit ChunkQueue(std::int32_t count) : m_count(count) {}
+
+    // The next chunk, or -1 when all are handed out.
+    std::int32_t next()
+    {
+        const std::int32_t chunk = m_next.fetch_add(1, std::memory_order_relaxed);
+        return chunk < m_count ? chunk : -1;
+    }
+
+private:
+    std::int32_t m_count;
+    std::atomic<std::int32_t> m_next{0};
+};
+
+} // namespace mathmatrix::detail

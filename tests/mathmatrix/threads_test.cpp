@@ -1,0 +1,178 @@
+#include "reference.h"
+#include "test_support.h"
+
+#include "mathmatrix/mathmatrix.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace mathmatrix {
+namespace {
+
+using testing::throwsExactly;
+
+// Operands large enough that the work is split among the workers, with signed zeros and
+// zero pivots (row exchanges) among them.
+class ThreadCounts : public ::testing::Test
+{
+protected:
+    static constexpr std::int32_t kN = 300;
+
+    struct Outcome
+    {
+        std::vector<std::unique_ptr<Matrix>> values;
+        std::vector<double> numbers;
+    };
+
+    struct Operation
+    {
+        const char* name;
+        std::function<Outcome()> run;
+    };
+
+    static std::unique_ptr<Matrix> withZeroPivots(std::unique_ptr<Matrix> m)
+    {
+        for (std::int32_t i = 0; i < m->Rows; i += 37) {
+            m->Entries[i][i] = 0.0;
+        }
+        return m;
+    }
+
+    std::vector<Operation> operations()
+    {
+        return {
+            {"Multiply", [this] { return single(m_a->Multiply(*m_b)); }},
+            {"Multiply integers", [this] { return single(m_whole->Multiply(*m_whole)); }},
+            {"Triangular", [this] { return single(m_pivots->Triangular()); }},
+            {"Triangular sparse", [this] { return single(m_sparse->Triangular()); }},
+            {"Determinant",
+             [this] {
+                 const auto scaled = m_pivots->MultiplyByNumber(0x1p-8);
+                 return Outcome{{}, {scaled->Determinant()}};
+             }},
+            {"DecomposeLU",
+             [this] {
+                 Outcome outcome;
+                 outcome.values.push_back(std::make_unique<Matrix>(kN));
+                 outcome.values.push_back(std::make_unique<Matrix>(kN));
+                 m_a->DecomposeLU(*outcome.values[0], *outcome.values[1]);
+                 return outcome;
+             }},
+            {"Inverse", [this] { return single(Matrix(*m_pivots).Inverse()); }},
+            {"Inverse sparse", [this] { return single(Matrix(*m_sparse).Inverse()); }},
+        };
+    }
+
+    static Outcome single(std::unique_ptr<Matrix> m)
+    {
+        Outcome outcome;
+        outcome.values.push_back(std::move(m));
+        return outcome;
+    }
+
+    std::unique_ptr<Matrix> m_a = testing::randomMatrix(kN, kN, 40, 0.1);
+    std::unique_ptr<Matrix> m_b = testing::randomMatrix(kN, kN + 7, 41, 0.1);
+    std::unique_ptr<Matrix> m_whole = testing::randomIntegerMatrix(kN, kN, 42, 32767);
+    std::unique_ptr<Matrix> m_pivots = withZeroPivots(testing::randomMatrix(kN, kN, 43));
+    std::unique_ptr<Matrix> m_sparse = withZeroPivots(testing::randomMatrix(kN, kN, 44, 0.7));
+};
+
+TEST_F(ThreadCounts, EveryCountGivesTheSameBits)
+{
+    for (const Operation& operation : operations()) {
+        Outcome alone;
+        {
+            const testing::ThreadCountOverride count(1);
+            alone = operation.run();
+        }
+        for (const std::int32_t threads : testing::kThreadCounts) {
+            SCOPED_TRACE(std::string(operation.name) + ", threads " + std::to_string(threads));
+            const testing::ThreadCountOverride count(threads);
+            const Outcome shared = operation.run();
+            ASSERT_EQ(shared.values.size(), alone.values.size());
+            for (std::size_t v = 0; v < alone.values.size(); ++v) {
+                EXPECT_TRUE(testing::sameEntries(*shared.values[v], *alone.values[v]));
+                EXPECT_EQ(shared.values[v]->DeterminantStale, alone.values[v]->DeterminantStale);
+            }
+            ASSERT_EQ(shared.numbers.size(), alone.numbers.size());
+            for (std::size_t v = 0; v < alone.numbers.size(); ++v) {
+                EXPECT_TRUE(testing::sameBits(shared.numbers[v], alone.numbers[v]));
+            }
+        }
+    }
+}
+
+// The row-by-row loops, on operands that need no row exchange, for every count.
+TEST_F(ThreadCounts, EqualTheRowByRowLoops)
+{
+    auto a = testing::randomMatrix(kN, kN, 45, 0.3);
+    for (std::int32_t i = 0; i < kN; ++i) {
+        a->Entries[i][i] = 2.0 + i;
+    }
+    const auto triangular = testing::referenceTriangular(*a);
+    Matrix l(kN);
+    Matrix u(kN);
+    testing::referenceDecomposeLU(*a, l, u);
+    for (const std::int32_t threads : testing::kThreadCounts) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const testing::ThreadCountOverride count(threads);
+        EXPECT_TRUE(testing::sameEntries(*a->Triangular(), *triangular));
+        Matrix lower(kN);
+        Matrix upper(kN);
+        a->DecomposeLU(lower, upper);
+        EXPECT_TRUE(testing::sameEntries(lower, l));
+        EXPECT_TRUE(testing::sameEntries(upper, u));
+    }
+}
+
+TEST_F(ThreadCounts, CancelStopsEveryWorkerAndLeavesTheOperands)
+{
+    const testing::ThreadCountOverride count(8);
+    const Matrix aBefore(*m_a);
+    const Matrix bBefore(*m_b);
+    const std::vector<std::pair<const char*, std::function<void(const Progress&)>>> runs = {
+        {"Multiply", [this](const Progress& p) { m_a->Multiply(*m_b, p); }},
+        {"Divide", [this](const Progress& p) { m_a->Divide(*m_pivots, p); }},
+        {"Determinant", [this](const Progress& p) { m_a->Determinant(p); }},
+        {"Triangular", [this](const Progress& p) { m_a->Triangular(p); }},
+        {"Inverse", [this](const Progress& p) { m_a->Inverse(p); }},
+    };
+    for (const auto& [name, run] : runs) {
+        for (const int allowed : {0, 2}) {
+            SCOPED_TRACE(std::string(name) + ", cancel after " + std::to_string(allowed));
+            m_a->DeterminantStale = 1;
+            int calls = 0;
+            const Progress cancel = [&](double) { return calls++ < allowed; };
+            EXPECT_TRUE(throwsExactly<Cancelled>([&] { run(cancel); }, "Cancelled"));
+            EXPECT_TRUE(testing::sameEntries(*m_a, aBefore));
+            EXPECT_EQ(m_a->DeterminantStale, 1);
+            EXPECT_TRUE(testing::sameEntries(*m_b, bBefore));
+        }
+    }
+    Matrix l(kN);
+    Matrix u(kN);
+    int calls = 0;
+    EXPECT_TRUE(throwsExactly<Cancelled>(
+        [&] { m_a->DecomposeLU(l, u, [&](double) { return calls++ < 2; }); }, "Cancelled"));
+    EXPECT_TRUE(testing::sameEntries(l, Matrix(kN)));
+    EXPECT_TRUE(testing::sameEntries(u, Matrix(kN)));
+}
+
+TEST_F(ThreadCounts, OverflowIsReportedWhicheverWorkerMeetsIt)
+{
+    auto big = testing::randomMatrix(kN, kN, 46);
+    big->Entries[kN - 1][kN - 1] = 1e300;
+    auto factor = testing::randomMatrix(kN, kN, 47);
+    factor->Entries[kN - 1][kN - 1] = 1e300;
+    for (const std::int32_t threads : testing::kThreadCounts) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const testing::ThreadCountOverride count(threads);
+        EXPECT_TRUE(
+            throwsExactly<FloatingPointError>([&] { big->Multiply(*factor); }, testing::kOverflow));
+    }
+}
+
+} // namespace
+} // namespace mathmatrix
