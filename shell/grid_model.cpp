@@ -28,8 +28,10 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    // Asked thousands of times per paint: decide on the role before touching the store.
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole)
+    // Asked thousands of times per paint: decide on the role before touching the store. The
+    // tool tip shows a number in full where the narrow column elides it.
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole &&
+        role != Qt::ToolTipRole)
         return {};
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};

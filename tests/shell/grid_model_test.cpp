@@ -41,6 +41,7 @@ TEST_F(GridModelTest, FollowsTheGridsTextsAndSize)
     EXPECT_EQ(changed.at(0).at(0).toModelIndex(), m_model.index(2, 1));
     EXPECT_EQ(m_model.index(2, 1).data().toString(), QStringLiteral("1,5"));
     EXPECT_EQ(m_model.index(2, 1).data(Qt::EditRole).toString(), QStringLiteral("1,5"));
+    EXPECT_EQ(m_model.index(2, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("1,5"));
     EXPECT_FALSE(m_model.index(2, 1).data(Qt::ForegroundRole).isValid());
 
     // A text outside the shown size is kept and shows when the grid grows back over it.
