@@ -1,3 +1,4 @@
+#include "mathmatrix/detail/blocked_elimination.h"
 #include "mathmatrix/detail/elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -32,16 +33,19 @@ double eliminatedDeterminant(const Matrix& a, const Progress& progress)
 {
     const detail::ProgressReporter reporter(progress);
     const std::int32_t n = a.Rows;
-    detail::NoRightSide none;
     Matrix work(a);
-    detail::EliminationOutcome outcome = detail::eliminate<detail::Writes::Plain>(
-        work.Entries, n, detail::AtZeroColumn::Stop, none, reporter);
+    detail::BlockedElimination elimination(work.Entries, n, {});
+    const detail::BlockedOutcome outcome = elimination.run(reporter);
+    if (outcome.overflow) {
+        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    }
     if (outcome.zeroColumn < 0 && work.Entries[n - 1][n - 1] == 0.0) {
         Matrix exact(a);
+        detail::NoRightSide none;
         const Progress silent;
-        outcome = detail::eliminate<detail::Writes::AsSetCell>(
+        const detail::EliminationOutcome replayed = detail::eliminate<detail::Writes::AsSetCell>(
             exact.Entries, n, detail::AtZeroColumn::Stop, none, detail::ProgressReporter(silent));
-        return detail::determinantAfterElimination(outcome, exact.Entries, n);
+        return detail::determinantAfterElimination(replayed, exact.Entries, n);
     }
     return detail::determinantAfterElimination(outcome, work.Entries, n);
 }

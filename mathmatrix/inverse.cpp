@@ -1,4 +1,5 @@
-#include "mathmatrix/detail/elimination.h"
+#include "mathmatrix/detail/back_substitution.h"
+#include "mathmatrix/detail/blocked_elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <optional>
@@ -24,6 +25,8 @@ bool isZero(const std::optional<double>& determinant)
 // Every column x_i of the inverse solves this x = e_i. The forward elimination depends on the
 // matrix alone, so it is done once with all n unit columns as right-hand sides; each column then
 // gets exactly the row operations and the back substitution that Solve(e_i) would apply to it.
+// The zero signs of the unit columns are not kept: the result writes only non-zero entries, and
+// no non-zero value depends on the sign of a zero.
 std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -49,10 +52,12 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
 
     Matrix work(*this);
     Matrix columns(n, n);
-    detail::UnitColumnsRightSide rhs(columns);
-    const detail::EliminationOutcome outcome =
-        detail::eliminate<detail::Writes::Plain>(work.Entries, n, detail::AtZeroColumn::Stop, rhs,
-                                                 detail::ProgressReporter(progress, 0.0, 0.5));
+    detail::BlockedElimination elimination(work.Entries, n, {}, columns.Entries);
+    const detail::BlockedOutcome outcome =
+        elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));
+    if (outcome.overflow) {
+        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    }
 
     // A zero last diagonal entry means a zero determinant; its sign is left to Determinant,
     // as the plain stores of this elimination may have given it the other one.
@@ -76,7 +81,8 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     if (outcome.zeroColumn >= 0 || work.Entries[n - 1][n - 1] == 0.0) {
         throw std::logic_error("Unable to made steps from this matrix");
     }
-    rhs.backSubstitute(work.Entries, detail::ProgressReporter(progress, 0.5, 1.0));
+    detail::backSubstitute(work.Entries, columns.Entries, n,
+                           detail::ProgressReporter(progress, 0.5, 1.0));
 
     // Column i of the solutions is written into column i of a fresh matrix as SetCell would.
     auto result = std::make_unique<Matrix>(n, n);

@@ -1,3 +1,4 @@
+#include "mathmatrix/detail/blocked_elimination.h"
 #include "mathmatrix/detail/numeric.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -23,13 +24,42 @@ bool differs(const Matrix& a, const Matrix& b)
 
 } // namespace
 
+namespace {
+
+// The first refusal the row-by-row order meets: row k is built from j = 0 on, testing each
+// entry before its division (finite; a zero pivot needs a zero entry) and after it (finite),
+// then the finished upper part of the row.
+void requireDecomposable(const detail::BlockedElimination& e, const double* const* work,
+                         std::int32_t n)
+{
+    for (std::int32_t k = 0; k < n; ++k) {
+        const double* undivided = work[k];
+        const double* lower = e.factors(k);
+        for (std::int32_t j = 0; j < k; ++j) {
+            detail::requireFinite(undivided[j]);
+            if (work[j][j] == 0.0) {
+                if (undivided[j] != 0.0) {
+                    throw std::logic_error(
+                        "Unable to decompose this matrix without row exchanges.");
+                }
+            } else {
+                detail::requireFinite(lower[j]);
+            }
+        }
+        detail::requireFinite(work[k] + k, n - k);
+    }
+}
+
+} // namespace
+
 // Doolittle's factorisation, computing only what the factors keep:
 //   U[k][l] = A[k][l] - L[k][0] U[0][l] - ... - L[k][k-1] U[k-1][l]          for l >= k
 //   L[k][l] = (A[k][l] - L[k][0] U[0][l] - ... - L[k][l-1] U[l-1][l]) / U[l][l]  for l < k
-// Row k is built in one working row w: once L[k][j] is final, it is subtracted from every later
-// position of the row at once (j outer, l inner), so each position still takes its terms in the
-// order j = 0, 1, ... with one rounding per store, and the loops walk rows of U. L and U are
-// marked stale when a first store or a division wrote, or when an entry ends up changed.
+// which is Gaussian elimination without exchanges: U is the eliminated upper part and L[k][j]
+// the factor of row k for pivot j, each position taking its terms in the order j = 0, 1, ...
+// with one rounding per store. So the blocked elimination serves it, keeping every factor.
+// L and U are marked stale when a first store or a division wrote, or when an entry ends up
+// changed.
 void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -42,20 +72,21 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
         throw std::logic_error("Matrix U has the different size with the source matrix.");
     }
     const std::int32_t n = Rows;
-    const detail::ProgressReporter reporter(progress);
-    const std::int32_t stride = detail::ProgressReporter::stride(n);
     // Built aside and swapped in at the end: a refusal or a cancel leaves L and U untouched.
+    Matrix work(*this);
+    detail::BlockedSetup setup;
+    setup.zeroPivot = detail::ZeroPivot::Keep;
+    setup.keepFactors = true;
+    detail::BlockedElimination elimination(work.Entries, n, setup);
+    elimination.run(detail::ProgressReporter(progress));
+    requireDecomposable(elimination, work.Entries, n);
+
     Matrix lower(n, n);
     Matrix upper(n, n);
     bool lowerWritten = false;
     bool upperWritten = false;
-    std::vector<double> w(static_cast<std::size_t>(n));
     std::vector<std::int32_t> nonZeroLower;
     for (std::int32_t k = 0; k < n; ++k) {
-        if (k % stride == 0) {
-            const double done = double(k) / n;
-            reporter.report(done * done * done);
-        }
         // The first store of each position writes A[k][l] over what the caller's factor held.
         const double* a = Entries[k];
         const double* oldLower = L.Entries[k];
@@ -66,37 +97,22 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
         for (std::int32_t l = k; l < n; ++l) {
             upperWritten |= a[l] != oldUpper[l];
         }
-        std::copy(a, a + n, w.begin());
+        const double* factors = elimination.factors(k);
+        const double* undivided = work.Entries[k];
         double* lowerRow = lower.Entries[k];
         nonZeroLower.clear();
         for (std::int32_t j = 0; j < k; ++j) {
-            detail::requireFinite(w[j]);
-            const double pivot = upper.Entries[j][j];
-            if (pivot != 0.0) {
-                lowerWritten |=
-                    detail::storeIfChanged(w[j], detail::toDouble(Extended(w[j]) / pivot));
-                detail::requireFinite(w[j]);
-            } else if (w[j] != 0.0) {
-                // Left undivided, this entry would make L x U differ from the matrix.
-                throw std::logic_error("Unable to decompose this matrix without row exchanges.");
-            }
-            lowerRow[j] = w[j];
-            if (w[j] == 0.0) {
-                continue; // subtracting multiples of zero changes nothing
-            }
-            nonZeroLower.push_back(j);
-            const Extended factor = w[j];
-            const double* upperRow = upper.Entries[j];
-            for (std::int32_t l = j + 1; l < n; ++l) {
-                w[l] = detail::toDouble(Extended(w[l]) - Extended(upperRow[l]) * factor);
+            lowerRow[j] = factors[j];
+            lowerWritten |= work.Entries[j][j] != 0.0 && factors[j] != undivided[j];
+            if (factors[j] != 0.0) {
+                nonZeroLower.push_back(j);
             }
         }
         lowerRow[k] = 1.0;
         double* upperRow = upper.Entries[k];
         for (std::int32_t l = k; l < n; ++l) {
-            upperRow[l] = w[l];
+            upperRow[l] = work.Entries[k][l];
         }
-        detail::requireFinite(upperRow + k, n - k);
         // The stores above are plain; a zero may so have the other sign than SetCell's writes
         // would leave, so zero entries are written once more the way SetCell does.
         for (std::int32_t l = 0; l < n; ++l) {

@@ -74,8 +74,8 @@ void extendedRows(const Matrix& a, const Matrix& b, Matrix& result, std::int32_t
                 for (std::int32_t r = 0; r < rows; ++r) {
                     factors[r] = a.Entries[i + r] + k0;
                 }
-                detail::accumulateTerms(result.Entries + i, rows, b.Entries + k0, factors, terms,
-                                        j0, j1);
+                detail::accumulateTerms(detail::Term::Add, result.Entries + i, rows, b.Entries + k0,
+                                        {factors}, terms, j0, j1);
             }
         }
     }

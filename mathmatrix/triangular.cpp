@@ -1,9 +1,74 @@
-#include "mathmatrix/detail/elimination.h"
+#include "mathmatrix/detail/blocked_elimination.h"
+#include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace mathmatrix {
+namespace {
+
+// The value that entry (p, j) of the triangular form gets when every update is written as
+// SetCell writes it. The elimination stored plainly, which gives the same non-zero values
+// (see Writes) but may leave a zero with the other sign, so zero entries are replayed: the
+// row's original entry takes the updates of the pivots i <= j in order, each with the row's
+// factor and the final pivot row (a pivot row's zero sign never matters: a zero update of a
+// zero entry stores nothing, of a non-zero entry leaves it as it is).
+double replayZero(const Matrix& a, const Matrix& t, const detail::BlockedElimination& e,
+                  const std::vector<std::int32_t>& nonZeroFactors, std::int32_t p, std::int32_t j)
+{
+    double value = a.Entries[e.origin(p)][j];
+    const double* factors = e.factors(p);
+    for (const std::int32_t i : nonZeroFactors) {
+        if (i > j) {
+            break;
+        }
+        detail::storeIfChanged(
+            value, detail::toDouble(Extended(value) - Extended(t.Entries[i][j]) * factors[i]));
+    }
+    return value;
+}
+
+struct Replayed
+{
+    std::int32_t row;
+    std::int32_t col;
+    double value;
+};
+
+// Zero entries of rows first .. last-1 whose writes by SetCell may have left the other sign.
+// Collected, not written, while other rows are still read as pivot rows.
+void replayZeroRows(const Matrix& a, const Matrix& t, const detail::BlockedElimination& e,
+                    std::int32_t first, std::int32_t last, std::vector<Replayed>& replayed)
+{
+    const std::int32_t n = a.Rows;
+    std::vector<std::int32_t> nonZeroFactors;
+    for (std::int32_t p = first; p < last; ++p) {
+        const double* row = t.Entries[p];
+        const double* factors = e.factors(p);
+        nonZeroFactors.clear();
+        bool listed = false;
+        for (std::int32_t j = 0; j < n; ++j) {
+            // Below the diagonal the last update comes from pivot j; with a non-zero factor it
+            // turned a non-zero entry into this one, which SetCell writes as well.
+            if (row[j] != 0.0 || (j < p && factors[j] != 0.0)) {
+                continue;
+            }
+            if (!listed) {
+                for (std::int32_t i = 0; i < p; ++i) {
+                    if (factors[i] != 0.0) {
+                        nonZeroFactors.push_back(i);
+                    }
+                }
+                listed = true;
+            }
+            replayed.push_back({p, j, replayZero(a, t, e, nonZeroFactors, p, j)});
+        }
+    }
+}
+
+} // namespace
 
 std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
 {
@@ -11,10 +76,32 @@ std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
         throw std::logic_error("This matrix isn't square.");
     }
     const detail::ProgressReporter reporter(progress);
+    const std::int32_t n = Rows;
     auto result = std::make_unique<Matrix>(*this);
-    detail::NoRightSide none;
-    const detail::EliminationOutcome outcome = detail::eliminate<detail::Writes::AsSetCell>(
-        result->Entries, Rows, detail::AtZeroColumn::Skip, none, reporter);
+    detail::BlockedSetup setup;
+    setup.atZero = detail::AtZeroColumn::Skip;
+    setup.keepFactors = true;
+    detail::BlockedElimination elimination(result->Entries, n, setup);
+    const detail::BlockedOutcome outcome = elimination.run(reporter);
+    if (outcome.overflow) {
+        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    }
+    const std::int32_t chunkRows = 64;
+    const std::int32_t chunks = (n + chunkRows - 1) / chunkRows;
+    std::vector<std::vector<Replayed>> replayed(static_cast<std::size_t>(chunks));
+    detail::ChunkQueue queue(chunks);
+    detail::Team team(detail::workersFor(double(n) * n * 16.0));
+    team.run([&](std::int32_t) {
+        for (std::int32_t chunk = queue.next(); chunk >= 0; chunk = queue.next()) {
+            replayZeroRows(*this, *result, elimination, chunk * chunkRows,
+                           std::min(n, (chunk + 1) * chunkRows), replayed[chunk]);
+        }
+    });
+    for (const std::vector<Replayed>& chunk : replayed) {
+        for (const Replayed& entry : chunk) {
+            result->Entries[entry.row][entry.col] = entry.value;
+        }
+    }
     // The copy took over this matrix's cache, which still describes it if nothing was written.
     if (outcome.changed) {
         result->DeterminantStale = 1;

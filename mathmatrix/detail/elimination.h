@@ -82,58 +82,6 @@ private:
     bool m_changed = false;
 };
 
-// All n unit columns of an inverse at once, one per column of rows. Every column gets the row
-// operations its own StepForm would give it, since they depend on the matrix alone. Stores are
-// plain: the inverse keeps no zero sign (its zeros are written as +0.0). Each row
-// remembers the span of columns outside which it holds only +0.0: an update by a zero entry
-// would store nothing, so it is left out, which keeps the lower triangle of the identity cheap.
-class UnitColumnsRightSide
-{
-public:
-    explicit UnitColumnsRightSide(Matrix& columns) : m_rows(columns.Entries), m_n(columns.Rows)
-    {
-        m_first.resize(static_cast<std::size_t>(m_n));
-        m_last.resize(static_cast<std::size_t>(m_n));
-        for (std::int32_t i = 0; i < m_n; ++i) {
-            m_rows[i][i] = 1.0;
-            m_first[i] = i;
-            m_last[i] = i;
-        }
-    }
-
-    void exchange(std::int32_t i, std::int32_t r)
-    {
-        std::swap(m_rows[i], m_rows[r]);
-        std::swap(m_first[i], m_first[r]);
-        std::swap(m_last[i], m_last[r]);
-    }
-    void reduce(std::int32_t p, std::int32_t i, double f)
-    {
-        const double* source = m_rows[i];
-        double* target = m_rows[p];
-        const Extended factor = f;
-        for (std::int32_t k = m_first[i]; k <= m_last[i]; ++k) {
-            target[k] = toDouble(Extended(target[k]) - Extended(source[k]) * factor);
-        }
-        m_first[p] = std::min(m_first[p], m_first[i]);
-        m_last[p] = std::max(m_last[p], m_last[i]);
-    }
-    void pivotRowDone(std::int32_t i)
-    {
-        requireFinite(m_rows[i] + m_first[i], m_last[i] - m_first[i] + 1);
-    }
-
-    // Back substitution of every column against the step form u, in the order of Solve: for
-    // i = n-1 down to 0, x[i] -= x[j] * u[i][j] for j = n-1 down to i+1, then x[i] /= u[i][i].
-    void backSubstitute(const double* const* u, const ProgressReporter& reporter);
-
-private:
-    double** m_rows;
-    std::int32_t m_n;
-    std::vector<std::int32_t> m_first;
-    std::vector<std::int32_t> m_last;
-};
-
 template <Writes kWrites, class RightSide>
 EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero, RightSide& rhs,
                              const ProgressReporter& reporter)

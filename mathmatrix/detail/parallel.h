@@ -38,7 +38,14 @@ private:
 class ChunkQueue
 {
 public:
-    explicit ChunkQueue(std::int32_t count) : m_count(count) {}
+    explicit ChunkQueue(std::int32_t count = 0) : m_count(count) {}
+
+    // Starts over with count chunks; only while no worker takes chunks.
+    void reset(std::int32_t count)
+    {
+        m_count = count;
+        m_next.store(0, std::memory_order_relaxed);
+    }
 
     // The next chunk, or -1 when all are handed out.
     std::int32_t next()

@@ -5,6 +5,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <memory>
+#include <utility>
 
 namespace mathmatrix::testing {
 
@@ -25,6 +26,38 @@ inline std::unique_ptr<Matrix> referenceTriangular(const Matrix& a)
                 continue;
             }
             const double f = rounded(Extended(t->GetCell(p, i)) / t->GetCell(i, i));
+            for (std::int32_t j = i; j < n; ++j) {
+                t->SetCell(p, j,
+                           rounded(Extended(t->GetCell(p, j)) - Extended(t->GetCell(i, j)) * f));
+            }
+        }
+    }
+    return t;
+}
+
+// The column order with exchanges: at column i an exactly zero pivot is exchanged with the first
+// lower row whose entry in the column is non-zero (a column without one is passed over), then
+// every lower row p is reduced, T[p][j] -= T[i][j] * f for j >= i, unless its factor is zero.
+inline std::unique_ptr<Matrix> referenceTriangularExchanging(const Matrix& a)
+{
+    auto t = std::make_unique<Matrix>(a);
+    const std::int32_t n = a.Rows;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (t->GetCell(i, i) == 0.0 && i < n - 1) {
+            std::int32_t r = i + 1;
+            while (r < n && t->GetCell(r, i) == 0.0) {
+                ++r;
+            }
+            if (r == n) {
+                continue;
+            }
+            std::swap(t->Entries[i], t->Entries[r]);
+        }
+        for (std::int32_t p = i + 1; p < n; ++p) {
+            const double f = rounded(Extended(t->GetCell(p, i)) / t->GetCell(i, i));
+            if (f == 0.0) {
+                continue;
+            }
             for (std::int32_t j = i; j < n; ++j) {
                 t->SetCell(p, j,
                            rounded(Extended(t->GetCell(p, j)) - Extended(t->GetCell(i, j)) * f));

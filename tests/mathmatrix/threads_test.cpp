@@ -24,6 +24,7 @@ protected:
     {
         std::vector<std::unique_ptr<Matrix>> values;
         std::vector<double> numbers;
+        std::string error;
     };
 
     struct Operation
@@ -40,6 +41,49 @@ protected:
         return m;
     }
 
+    // A column of zeros: the elimination finds no pivot there.
+    static std::unique_ptr<Matrix> withZeroColumn(std::unique_ptr<Matrix> m, std::int32_t col)
+    {
+        for (std::int32_t p = 0; p < m->Rows; ++p) {
+            m->Entries[p][col] = 0.0;
+        }
+        return m;
+    }
+
+    // Entries so large that the updates of lower rows overflow.
+    static std::unique_ptr<Matrix> withHugeRow(std::unique_ptr<Matrix> m, std::int32_t row)
+    {
+        for (std::int32_t j = 0; j < m->Cols; ++j) {
+            m->Entries[row][j] = j % 2 == 0 ? 1e307 : -1e307;
+        }
+        return m;
+    }
+
+    // Runs an operation, keeping what it throws as the outcome's error.
+    static Outcome guarded(const std::function<Outcome()>& run)
+    {
+        try {
+            return run();
+        } catch (const std::exception& e) {
+            Outcome outcome;
+            outcome.error = e.what();
+            return outcome;
+        } catch (const FloatingPointError& e) {
+            Outcome outcome;
+            outcome.error = e.what();
+            return outcome;
+        }
+    }
+
+    static Outcome factors(const Matrix& a)
+    {
+        Outcome outcome;
+        outcome.values.push_back(std::make_unique<Matrix>(a.Rows));
+        outcome.values.push_back(std::make_unique<Matrix>(a.Rows));
+        a.DecomposeLU(*outcome.values[0], *outcome.values[1]);
+        return outcome;
+    }
+
     std::vector<Operation> operations()
     {
         return {
@@ -50,18 +94,26 @@ protected:
             {"Determinant",
              [this] {
                  const auto scaled = m_pivots->MultiplyByNumber(0x1p-8);
-                 return Outcome{{}, {scaled->Determinant()}};
+                 return Outcome{{}, {scaled->Determinant()}, {}};
              }},
-            {"DecomposeLU",
-             [this] {
-                 Outcome outcome;
-                 outcome.values.push_back(std::make_unique<Matrix>(kN));
-                 outcome.values.push_back(std::make_unique<Matrix>(kN));
-                 m_a->DecomposeLU(*outcome.values[0], *outcome.values[1]);
-                 return outcome;
-             }},
+            {"DecomposeLU", [this] { return factors(*m_a); }},
+            {"DecomposeLU zero column", [this] { return factors(*m_zeroColumn); }},
+            {"DecomposeLU refused", [this] { return factors(*m_pivots); }},
+            {"DecomposeLU overflow", [this] { return factors(*m_huge); }},
             {"Inverse", [this] { return single(Matrix(*m_pivots).Inverse()); }},
             {"Inverse sparse", [this] { return single(Matrix(*m_sparse).Inverse()); }},
+            {"Inverse zero column", [this] { return single(Matrix(*m_zeroColumn).Inverse()); }},
+            {"Inverse overflow", [this] { return single(Matrix(*m_huge).Inverse()); }},
+            {"Triangular zero column", [this] { return single(m_zeroColumn->Triangular()); }},
+            {"Triangular overflow", [this] { return single(m_huge->Triangular()); }},
+            {"Determinant zero column",
+             [this] {
+                 return Outcome{{}, {Matrix(*m_zeroColumn).Determinant()}, {}};
+             }},
+            {"Determinant overflow",
+             [this] {
+                 return Outcome{{}, {Matrix(*m_huge).Determinant()}, {}};
+             }},
         };
     }
 
@@ -77,6 +129,8 @@ protected:
     std::unique_ptr<Matrix> m_whole = testing::randomIntegerMatrix(kN, kN, 42, 32767);
     std::unique_ptr<Matrix> m_pivots = withZeroPivots(testing::randomMatrix(kN, kN, 43));
     std::unique_ptr<Matrix> m_sparse = withZeroPivots(testing::randomMatrix(kN, kN, 44, 0.7));
+    std::unique_ptr<Matrix> m_zeroColumn = withZeroColumn(testing::randomMatrix(kN, kN, 48), 100);
+    std::unique_ptr<Matrix> m_huge = withHugeRow(testing::randomMatrix(kN, kN, 49), 200);
 };
 
 TEST_F(ThreadCounts, EveryCountGivesTheSameBits)
@@ -85,12 +139,14 @@ TEST_F(ThreadCounts, EveryCountGivesTheSameBits)
         Outcome alone;
         {
             const testing::ThreadCountOverride count(1);
-            alone = operation.run();
+            alone = guarded(operation.run);
         }
         for (const std::int32_t threads : testing::kThreadCounts) {
-            SCOPED_TRACE(std::string(operation.name) + ", threads " + std::to_string(threads));
+            SCOPED_TRACE(std::string(operation.name) + ", threads " + std::to_string(threads) +
+                         ", alone: " + (alone.error.empty() ? "no error" : alone.error));
             const testing::ThreadCountOverride count(threads);
-            const Outcome shared = operation.run();
+            const Outcome shared = guarded(operation.run);
+            EXPECT_EQ(shared.error, alone.error);
             ASSERT_EQ(shared.values.size(), alone.values.size());
             for (std::size_t v = 0; v < alone.values.size(); ++v) {
                 EXPECT_TRUE(testing::sameEntries(*shared.values[v], *alone.values[v]));
@@ -100,6 +156,36 @@ TEST_F(ThreadCounts, EveryCountGivesTheSameBits)
             for (std::size_t v = 0; v < alone.numbers.size(); ++v) {
                 EXPECT_TRUE(testing::sameBits(shared.numbers[v], alone.numbers[v]));
             }
+        }
+    }
+}
+
+// The outcomes that the table above compares must be the ones meant.
+TEST_F(ThreadCounts, OperandsMeetTheirCases)
+{
+    EXPECT_EQ(Matrix(*m_zeroColumn).Determinant(), 0.0);
+    EXPECT_TRUE(throwsExactly<std::logic_error>([&] { Matrix(*m_zeroColumn).Inverse(); },
+                                                testing::kNullDeterminant));
+    EXPECT_TRUE(
+        throwsExactly<FloatingPointError>([&] { m_huge->Triangular(); }, testing::kOverflow));
+    EXPECT_TRUE(
+        throwsExactly<FloatingPointError>([&] { Matrix(*m_huge).Inverse(); }, testing::kOverflow));
+    Matrix l(kN);
+    Matrix u(kN);
+    EXPECT_TRUE(
+        throwsExactly<std::logic_error>([&] { m_pivots->DecomposeLU(l, u); },
+                                        "Unable to decompose this matrix without row exchanges."));
+}
+
+// The column order with its row exchanges, zero pivots in and across blocks.
+TEST_F(ThreadCounts, EqualTheColumnOrderWithExchanges)
+{
+    for (const Matrix* a : {m_pivots.get(), m_sparse.get(), m_zeroColumn.get()}) {
+        const auto reference = testing::referenceTriangularExchanging(*a);
+        for (const std::int32_t threads : testing::kThreadCounts) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            const testing::ThreadCountOverride count(threads);
+            EXPECT_TRUE(testing::sameEntries(*a->Triangular(), *reference));
         }
     }
 }

@@ -1,0 +1,425 @@
+#include "mathmatrix/detail/blocked_elimination.h"
+
+#include "mathmatrix/detail/accumulate.h"
+#include "mathmatrix/detail/parallel.h"
+
+#include <algorithm>
+#include <barrier>
+#include <cmath>
+#include <exception>
+#include <numeric>
+#include <utility>
+
+namespace mathmatrix::detail {
+namespace {
+
+// Rows per chunk of the panel: each row takes the block's pivots one after the other.
+constexpr std::int32_t kPanelChunkRows = 16;
+
+} // namespace
+
+BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
+                                       double** unitRows)
+    : m_rows(rows), m_unit(unitRows), m_n(n), m_setup(setup),
+      m_blocks((n + kBlockPivots - 1) / kBlockPivots)
+{
+    const std::size_t size = static_cast<std::size_t>(n);
+    if (m_setup.keepFactors) {
+        m_factorStore.assign(size * size, 0.0);
+        m_factorRows.resize(size);
+        for (std::size_t p = 0; p < size; ++p) {
+            m_factorRows[p] = m_factorStore.data() + p * size;
+        }
+    } else {
+        m_factorStore.assign(2 * size * kBlockPivots, 0.0);
+        for (std::size_t t = 0; t < 2; ++t) {
+            m_blockFactors[t].resize(size);
+            for (std::size_t p = 0; p < size; ++p) {
+                m_blockFactors[t][p] = m_factorStore.data() + (t * size + p) * kBlockPivots;
+            }
+        }
+    }
+    m_panelDone.assign(size, 0);
+    m_origin.resize(size);
+    std::iota(m_origin.begin(), m_origin.end(), 0);
+    if (m_unit != nullptr) {
+        m_first.resize(size);
+        m_last.resize(size);
+        for (std::int32_t i = 0; i < n; ++i) {
+            m_unit[i][i] = 1.0;
+            m_first[i] = i;
+            m_last[i] = i;
+        }
+    }
+}
+
+BlockedElimination::Block BlockedElimination::blockOf(std::int32_t b) const
+{
+    return {b * kBlockPivots, std::min(m_n, (b + 1) * kBlockPivots)};
+}
+
+// Factor t of the row now at position p for the pivots of block b (t = pivot - block begin).
+double* BlockedElimination::factorsOf(std::int32_t b, std::int32_t p) const
+{
+    if (m_setup.keepFactors) {
+        return m_factorRows[p] + std::ptrdiff_t(b) * kBlockPivots;
+    }
+    return m_blockFactors[b % 2][p];
+}
+
+void BlockedElimination::checkFinite(const double* values, std::int32_t begin, std::int32_t end)
+{
+    bool finite = true;
+    for (std::int32_t j = begin; j < end; ++j) {
+        finite &= std::isfinite(values[j]);
+    }
+    if (!finite) {
+        m_overflow.store(true, std::memory_order_relaxed);
+    }
+}
+
+// Row p takes the pivots of block b it has not had yet, up to (not including) upTo, in the
+// block's columns only; this yields its factors for those pivots.
+void BlockedElimination::advancePanel(std::int32_t b, std::int32_t p, std::int32_t upTo)
+{
+    const Block block = blockOf(b);
+    double* row = m_rows[p];
+    double* factors = factorsOf(b, p);
+    const bool keep = m_setup.zeroPivot == ZeroPivot::Keep;
+    bool changed = false;
+    for (std::int32_t i = std::max(m_panelDone[p], block.begin); i < upTo; ++i) {
+        const double* pivotRow = m_rows[i];
+        const double pivot = pivotRow[i];
+        double f = 0.0;
+        if (pivot != 0.0) {
+            f = static_cast<double>(Extended(row[i]) / Extended(pivot));
+        } else if (keep) {
+            f = row[i];
+        }
+        factors[i - block.begin] = f;
+        if (f == 0.0) {
+            continue; // subtracting multiples of zero changes no non-zero value
+        }
+        if (!keep && !std::isfinite(f)) {
+            m_overflow.store(true, std::memory_order_relaxed);
+        }
+        changed = true;
+        const Extended factor = f;
+        for (std::int32_t j = keep ? i + 1 : i; j < block.end; ++j) {
+            row[j] = static_cast<double>(Extended(row[j]) - Extended(pivotRow[j]) * factor);
+        }
+    }
+    m_panelDone[p] = std::max(m_panelDone[p], upTo);
+    if (changed) {
+        m_changed.store(true, std::memory_order_relaxed);
+    }
+}
+
+void BlockedElimination::exchange(std::int32_t i, std::int32_t r)
+{
+    std::swap(m_rows[i], m_rows[r]);
+    std::swap(m_panelDone[i], m_panelDone[r]);
+    std::swap(m_origin[i], m_origin[r]);
+    if (m_setup.keepFactors) {
+        std::swap(m_factorRows[i], m_factorRows[r]);
+    } else {
+        std::swap(m_blockFactors[0][i], m_blockFactors[0][r]);
+        std::swap(m_blockFactors[1][i], m_blockFactors[1][r]);
+    }
+    if (m_unit != nullptr) {
+        std::swap(m_unit[i], m_unit[r]);
+        std::swap(m_first[i], m_first[r]);
+        std::swap(m_last[i], m_last[r]);
+    }
+}
+
+// The pivot rows of block b take the block's own pivots in the block's columns, from column
+// `from` on. Returns the block's end when done, or the column where it stopped: at a zero
+// pivot that needs an exchange when exchanges are not allowed now, or at a column without a
+// pivot when the elimination stops there (m_stopColumn).
+std::int32_t BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_t from,
+                                                     bool mayExchange)
+{
+    const Block block = blockOf(b);
+    for (std::int32_t i = from; i < block.end; ++i) {
+        advancePanel(b, i, i);
+        if (m_setup.zeroPivot == ZeroPivot::Exchange && m_rows[i][i] == 0.0 && i < m_n - 1) {
+            std::int32_t r = i + 1;
+            for (; r < m_n; ++r) {
+                advancePanel(b, r, i);
+                if (m_rows[r][i] != 0.0) {
+                    break;
+                }
+            }
+            if (r == m_n) {
+                if (m_outcome.zeroColumn < 0) {
+                    m_outcome.zeroColumn = i;
+                }
+                if (m_setup.atZero == AtZeroColumn::Stop) {
+                    m_stopColumn = i;
+                    return i;
+                }
+                continue; // its factors are all zero: the column is passed over
+            }
+            if (!mayExchange) {
+                return i;
+            }
+            exchange(i, r);
+            ++m_outcome.exchanges;
+            m_changed.store(true, std::memory_order_relaxed);
+        }
+        if (m_unit != nullptr) {
+            // Row i's unit part will take the pivot rows' unit parts of its non-zero factors.
+            const double* factors = factorsOf(b, i);
+            for (std::int32_t k = block.begin; k < i; ++k) {
+                if (factors[k - block.begin] != 0.0) {
+                    m_first[i] = std::min(m_first[i], m_first[k]);
+                    m_last[i] = std::max(m_last[i], m_last[k]);
+                }
+            }
+        }
+    }
+    return block.end;
+}
+
+void BlockedElimination::startBlock(std::int32_t b)
+{
+    const Block block = blockOf(b);
+    // At least one chunk: chunk 0 also tests the pivot rows' columns before the block's end.
+    m_panelRows = std::max<std::int32_t>(
+        kPanelChunkRows / 4,
+        std::min<std::int32_t>(kPanelChunkRows, (m_n - block.end) / (4 * m_workers) + 1));
+    m_panelChunks = std::max<std::int32_t>(1, (m_n - block.end + m_panelRows - 1) / m_panelRows);
+}
+
+void BlockedElimination::panelChunk(std::int32_t b, std::int32_t chunk)
+{
+    const Block block = blockOf(b);
+    if (chunk == 0) {
+        // The pivot rows are final in their columns up to the block's end.
+        for (std::int32_t i = block.begin; i < block.end; ++i) {
+            checkFinite(m_rows[i], 0, block.end);
+        }
+    }
+    const std::int32_t first = block.end + chunk * m_panelRows;
+    const std::int32_t last = std::min(m_n, first + m_panelRows);
+    for (std::int32_t p = first; p < last; ++p) {
+        advancePanel(b, p, block.end);
+        if (m_unit != nullptr) {
+            const double* factors = factorsOf(b, p);
+            for (std::int32_t k = block.begin; k < block.end; ++k) {
+                if (factors[k - block.begin] != 0.0) {
+                    m_first[p] = std::min(m_first[p], m_first[k]);
+                    m_last[p] = std::max(m_last[p], m_last[k]);
+                }
+            }
+        }
+    }
+}
+
+// Chunk 0 is the next block's columns, so that its diagonal block can be factored as soon as
+// they are done; then the rest of the columns, then the unit columns the pivot rows hold.
+void BlockedElimination::prepareUpdate(std::int32_t b)
+{
+    const Block block = blockOf(b);
+    m_unitBegin = 0;
+    m_unitEnd = 0;
+    if (m_unit != nullptr) {
+        m_unitBegin = m_n;
+        for (std::int32_t i = block.begin; i < block.end; ++i) {
+            m_unitBegin = std::min(m_unitBegin, m_first[i]);
+            m_unitEnd = std::max(m_unitEnd, m_last[i] + 1);
+        }
+    }
+    const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
+    const std::int32_t width = (m_n - block.end) + (m_unitEnd - m_unitBegin);
+    m_updateWidth = std::clamp<std::int32_t>(width / (4 * m_workers) / 8 * 8, 32, 256);
+    m_matrixChunks = block.end < m_n ? 1 + (m_n - nextEnd + m_updateWidth - 1) / m_updateWidth : 0;
+    m_unitChunks = (m_unitEnd - m_unitBegin + m_updateWidth - 1) / m_updateWidth;
+}
+
+// The rows from the block's second pivot row on take the block's pivots in columns
+// [begin, end) of rows (the matrix or the unit columns): the pivot rows first and one after
+// the other (each needs the ones before it final), then the lower rows four at a time.
+void BlockedElimination::updateColumns(std::int32_t b, double** rows, std::int32_t begin,
+                                       std::int32_t end)
+{
+    const Block block = blockOf(b);
+    const std::int32_t depth = block.end - block.begin;
+    const double* factors[kAccumulateRows];
+    for (std::int32_t i = block.begin + 1; i < block.end; ++i) {
+        factors[0] = factorsOf(b, i);
+        accumulateTerms(Term::Subtract, rows + i, 1, rows + block.begin, {factors}, i - block.begin,
+                        begin, end);
+    }
+    for (std::int32_t i = block.begin; i < block.end; ++i) {
+        checkFinite(rows[i], begin, end);
+    }
+    for (std::int32_t p = block.end; p < m_n; p += kAccumulateRows) {
+        const std::int32_t count = std::min(kAccumulateRows, m_n - p);
+        for (std::int32_t r = 0; r < count; ++r) {
+            factors[r] = factorsOf(b, p + r);
+        }
+        accumulateTerms(Term::Subtract, rows + p, count, rows + block.begin, {factors}, depth,
+                        begin, end);
+    }
+}
+
+void BlockedElimination::updateChunk(std::int32_t b, std::int32_t chunk)
+{
+    const Block block = blockOf(b);
+    const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
+    if (chunk < m_matrixChunks) {
+        const std::int32_t begin = chunk == 0 ? block.end : nextEnd + (chunk - 1) * m_updateWidth;
+        const std::int32_t end = chunk == 0 ? nextEnd : std::min(m_n, begin + m_updateWidth);
+        updateColumns(b, m_rows, begin, end);
+        if (chunk == 0 && m_resumeAt < 0) {
+            const std::int32_t stopped = factorDiagonalBlock(b + 1, block.end, false);
+            if (stopped < nextEnd && m_stopColumn < 0) {
+                m_resumeAt = stopped;
+            }
+        }
+        return;
+    }
+    const std::int32_t begin = m_unitBegin + (chunk - m_matrixChunks) * m_updateWidth;
+    updateColumns(b, m_unit, begin, std::min(m_unitEnd, begin + m_updateWidth));
+}
+
+// Leaves the rows as the column order leaves them when it stops at the column m_stopColumn of
+// block b: the pivot rows up to it final (and tested), the lower rows' factors of the pivots
+// before it computed (and tested).
+void BlockedElimination::finishToStop(std::int32_t b)
+{
+    const Block block = blockOf(b);
+    const std::int32_t stop = m_stopColumn;
+    for (std::int32_t p = stop + 1; p < m_n; ++p) {
+        advancePanel(b, p, stop);
+    }
+    const double* factors[1];
+    for (std::int32_t i = block.begin + 1; i <= stop; ++i) {
+        factors[0] = factorsOf(b, i);
+        accumulateTerms(Term::Subtract, m_rows + i, 1, m_rows + block.begin, {factors},
+                        i - block.begin, block.end, m_n);
+        if (m_unit != nullptr) {
+            accumulateTerms(Term::Subtract, m_unit + i, 1, m_unit + block.begin, {factors},
+                            i - block.begin, 0, m_n);
+        }
+    }
+    for (std::int32_t i = block.begin; i <= stop; ++i) {
+        checkFinite(m_rows[i], 0, m_n);
+        if (m_unit != nullptr) {
+            checkFinite(m_unit[i], 0, m_n);
+        }
+    }
+}
+
+// After block b: the next block's diagonal block finished where it waited for an exchange,
+// or the elimination stopped. Returns whether the elimination is over.
+bool BlockedElimination::finishBlock(std::int32_t b)
+{
+    const bool faults = m_setup.zeroPivot == ZeroPivot::Exchange && m_overflow.load();
+    if (faults || b + 1 >= m_blocks) {
+        return true;
+    }
+    if (m_resumeAt >= 0 && m_stopColumn < 0) {
+        factorDiagonalBlock(b + 1, m_resumeAt, true);
+    }
+    m_resumeAt = -1;
+    if (m_stopColumn >= 0) {
+        finishToStop(b + 1);
+        return true;
+    }
+    startBlock(b + 1);
+    return false;
+}
+
+// The two meeting points of a block; what runs at them runs on one worker while the others
+// wait, and throws nothing.
+class BlockedElimination::Phases
+{
+public:
+    Phases(BlockedElimination& e, ChunkQueue& panel, ChunkQueue& update)
+        : m_e(&e), m_panel(&panel), m_update(&update)
+    {
+    }
+
+    void operator()() noexcept
+    {
+        if (!m_updating) {
+            m_e->prepareUpdate(m_block);
+            m_update->reset(m_e->m_matrixChunks + m_e->m_unitChunks);
+            m_updating = true;
+            return;
+        }
+        m_finished = m_cancelled || m_e->finishBlock(m_block);
+        if (!m_finished) {
+            ++m_block;
+            m_panel->reset(m_e->m_panelChunks);
+        }
+        m_updating = false;
+    }
+
+    BlockedElimination* m_e;
+    ChunkQueue* m_panel;
+    ChunkQueue* m_update;
+    std::int32_t m_block = 0;
+    bool m_updating = false;
+    bool m_finished = false;
+    bool m_cancelled = false; // set by worker 0 before it arrives
+};
+
+BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
+{
+    reporter.report(0.0);
+    if (m_n == 0) {
+        return m_outcome;
+    }
+    const double n = m_n;
+    const double steps = n * n * n / 3.0 + (m_unit != nullptr ? n * n * n / 6.0 : 0.0);
+    m_workers = workersFor(steps);
+    factorDiagonalBlock(0, 0, true);
+    if (m_stopColumn >= 0) {
+        finishToStop(0);
+    } else {
+        ChunkQueue panel;
+        ChunkQueue update;
+        startBlock(0);
+        panel.reset(m_panelChunks);
+        Phases phases(*this, panel, update);
+        std::barrier<std::reference_wrapper<Phases>> meet(m_workers, std::ref(phases));
+        std::exception_ptr stopped;
+        Team team(m_workers);
+        team.run([&](std::int32_t worker) {
+            while (true) {
+                const std::int32_t b = phases.m_block;
+                for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
+                    panelChunk(b, c);
+                }
+                meet.arrive_and_wait();
+                for (std::int32_t c = update.next(); c >= 0; c = update.next()) {
+                    updateChunk(b, c);
+                }
+                if (worker == 0) {
+                    try {
+                        reporter.report(eliminationProgress(blockOf(b).end, m_n));
+                    } catch (...) {
+                        stopped = std::current_exception();
+                        phases.m_cancelled = true;
+                    }
+                }
+                meet.arrive_and_wait();
+                if (phases.m_finished) {
+                    return;
+                }
+            }
+        });
+        if (stopped) {
+            std::rethrow_exception(stopped);
+        }
+    }
+    m_outcome.changed = m_outcome.changed || m_changed.load();
+    m_outcome.overflow = m_overflow.load();
+    return m_outcome;
+}
+
+} // namespace mathmatrix::detail

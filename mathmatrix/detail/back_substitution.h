@@ -1,0 +1,18 @@
+// Back substitution of many right-hand columns at once against one step form.
+#pragma once
+
+#include "mathmatrix/detail/numeric.h"
+
+#include <cstdint>
+
+namespace mathmatrix::detail {
+
+// Every column c of the n x n rows x is solved against the step form u in the order of Solve:
+// for i = n-1 down to 0, x[i][c] -= x[j][c] * u[i][j] for j = n-1 down to i+1, then
+// x[i][c] /= u[i][i], one rounding per store. The columns are independent, so the workers
+// take blocks of columns. Throws FloatingPointError on a non-finite result, Cancelled when the
+// reporter says so.
+void backSubstitute(const double* const* u, double** x, std::int32_t n,
+                    const ProgressReporter& reporter);
+
+} // namespace mathmatrix::detail

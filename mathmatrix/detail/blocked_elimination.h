@@ -1,0 +1,136 @@
+// Gaussian elimination in blocks of pivots, shared by a team of workers; serves Determinant,
+// Triangular, DecomposeLU and Inverse.
+//
+// Every entry T[p][j] takes the updates T[p][j] := T[p][j] - T[i][j] * f[p][i] of the pivots
+// i = 0, 1, ... in increasing order, f[p][i] = T[p][i] / T[i][i] rounded to double and each
+// store rounded to double, exactly as in the column-by-column order of elimination.h; only
+// when the updates happen changes. For a block of kBlockPivots pivots [i0, i1):
+//   - the diagonal block: the pivot rows i0 .. i1-1 take the block's own pivots in their
+//     columns i0 .. i1-1; here a zero pivot is exchanged (or a column found without one);
+//   - the panel: every lower row takes the block's pivots in the columns i0 .. i1-1, which
+//     gives its factors of the block (rows split among the workers);
+//   - the update: every row from i0+1 on takes the block's pivots in the columns from i1 on,
+//     the pivot rows first and in order (columns split among the workers, so that one pass
+//     over a column range serves several rows and the pivot rows' ranges stay in cache).
+// A row exchange swaps whole rows, which are at that moment in the same state (the block's
+// pivots so far applied to the panel columns only), so exchanged rows are finished alike.
+// The workers meet twice per block, never once per pivot.
+//
+// Stores are plain: a computed zero may have the other sign than SetCell's writes would leave
+// it, which changes no non-zero value (see Writes in elimination.h); the callers that show
+// zeros replay them. Faults are recorded rather than thrown, at the entries the column order
+// tests them (each pivot row once final, each factor), so that the outcome is the same for
+// every number of workers.
+#pragma once
+
+#include "mathmatrix/detail/elimination.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace mathmatrix::detail {
+
+inline constexpr std::int32_t kBlockPivots = 32;
+
+// What happens at a pivot that is exactly 0.0.
+enum class ZeroPivot
+{
+    // Exchanged with the first lower row whose entry in its column is non-zero (the last
+    // diagonal entry pivots nothing and is left alone); a column without one is handled as
+    // AtZeroColumn says.
+    Exchange,
+    // Left in place (Doolittle's factors): the factors of its column are the undivided
+    // entries, and column i of a row keeps its value before the division.
+    Keep
+};
+
+struct BlockedSetup
+{
+    ZeroPivot zeroPivot = ZeroPivot::Exchange;
+    AtZeroColumn atZero = AtZeroColumn::Stop;
+    bool keepFactors = false; // every factor kept for factor(), else only a block's at a time
+};
+
+struct BlockedOutcome : EliminationOutcome
+{
+    bool overflow = false; // a pivot row or factor the elimination used is not finite
+};
+
+class BlockedElimination
+{
+public:
+    // rows: the n rows of the working copy, eliminated in place (row pointers exchanged).
+    // unitRows: null, or n rows of n zeros that become the unit columns of an inverse, given
+    // the same row operations (their zero signs are not kept).
+    BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
+                       double** unitRows = nullptr);
+
+    // Reports fractions of the reporter's range and throws Cancelled when asked to stop.
+    // Never throws a FloatingPointError: see BlockedOutcome::overflow.
+    BlockedOutcome run(const ProgressReporter& reporter);
+
+    // The factor of row p (its present position) for pivot i < p; with keepFactors only.
+    double factor(std::int32_t p, std::int32_t i) const { return m_factorRows[p][i]; }
+    const double* factors(std::int32_t p) const { return m_factorRows[p]; }
+    // Which row of the matrix ended at position p.
+    std::int32_t origin(std::int32_t p) const { return m_origin[p]; }
+
+private:
+    struct Block
+    {
+        std::int32_t begin;
+        std::int32_t end;
+    };
+    class Phases;
+
+    Block blockOf(std::int32_t b) const;
+    double* factorsOf(std::int32_t b, std::int32_t p) const;
+    void advancePanel(std::int32_t b, std::int32_t p, std::int32_t upTo);
+    std::int32_t factorDiagonalBlock(std::int32_t b, std::int32_t from, bool mayExchange);
+    void exchange(std::int32_t i, std::int32_t r);
+    void startBlock(std::int32_t b);
+    void panelChunk(std::int32_t b, std::int32_t chunk);
+    void prepareUpdate(std::int32_t b);
+    void updateChunk(std::int32_t b, std::int32_t chunk);
+    void updateColumns(std::int32_t b, double** rows, std::int32_t begin, std::int32_t end);
+    bool finishBlock(std::int32_t b);
+    void finishToStop(std::int32_t b);
+    void checkFinite(const double* values, std::int32_t begin, std::int32_t end);
+
+    double** m_rows;
+    double** m_unit;
+    std::int32_t m_n;
+    BlockedSetup m_setup;
+    std::int32_t m_blocks;
+
+    std::vector<double> m_factorStore;
+    // keepFactors: row p's factors by pivot; otherwise two tables of one block's factors
+    // each, used by turns, so that the next block's diagonal block may be factored while the
+    // present block's factors are still read.
+    std::vector<double*> m_factorRows;
+    std::vector<double*> m_blockFactors[2];
+    std::vector<std::int32_t> m_panelDone; // pivots applied to a row's panel columns
+    std::vector<std::int32_t> m_origin;
+    std::vector<std::int32_t> m_first; // unit rows: columns outside [first, last] hold +0.0
+    std::vector<std::int32_t> m_last;
+
+    // Set while no worker runs.
+    std::int32_t m_panelRows = 0;
+    std::int32_t m_panelChunks = 0;
+    std::int32_t m_updateWidth = 0;
+    std::int32_t m_matrixChunks = 0;
+    std::int32_t m_unitChunks = 0;
+    std::int32_t m_unitBegin = 0; // unit columns the block's pivot rows may hold
+    std::int32_t m_unitEnd = 0;
+    std::int32_t m_workers = 1;
+    // Written by the one worker that factors the next diagonal block.
+    std::int32_t m_resumeAt = -1; // the next diagonal block waits for an exchange here
+    std::int32_t m_stopColumn = -1;
+
+    BlockedOutcome m_outcome;
+    std::atomic<bool> m_overflow{false};
+    std::atomic<bool> m_changed{false};
+};
+
+} // namespace mathmatrix::detail
