@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Nightly soak: the random session for ACTIONS actions in all (default 1000000) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, split over JOBS parallel runs with seeds of
-# their own (default: the number of cores). Logs go to fuzz/artifacts/soak-*.log.
+# their own (default: the number of cores), in sessions of 50000 actions so that state has
+# time to pile up. Logs go to fuzz/artifacts/soak-*.log.
 # Usage: fuzz/soak.sh [ACTIONS] [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,8 @@ start=$(date +%s)
 pids=()
 for ((j = 0; j < jobs; ++j)); do
     # Seeds far apart, so that no two runs share a session.
-    build-asan/tests/reliability/tabulon_session --actions "$share" --seed $((1000000 * (j + 1))) \
+    build-asan/tests/reliability/tabulon_session --actions "$share" --length 50000 \
+        --seed $((1000000 * (j + 1))) \
         >"fuzz/artifacts/soak-$j.log" 2>&1 &
     pids+=($!)
 done

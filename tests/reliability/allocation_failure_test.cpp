@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -200,6 +201,11 @@ struct LongCommand
     void (TFormMain::*operatorKey)(); // pressed before memory runs out; nullptr for none
     void (TFormMain::*handler)();
 };
+
+void PrintTo(const LongCommand& command, std::ostream* out)
+{
+    *out << command.name;
+}
 
 class AllocationFailureInLongComputation : public ::testing::TestWithParam<LongCommand>
 {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct Target
     const char* folder;
     Check check;
 };
+
+void PrintTo(const Target& target, std::ostream* out)
+{
+    *out << target.folder;
+}
 
 class FuzzCorpus : public ::testing::TestWithParam<Target>
 {
