@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "invariants.h"
+#include "paste_check.h"
 #include "random_texts.h"
 
 #include "main/number_text.h"
@@ -73,12 +74,9 @@ const std::vector<Session::Action>& Session::actions()
         {"focus", 2, [](Session& s, Choices& c) { s.focusItem(c); }},
         {"rename", 1, [](Session& s, Choices& c) { s.renameSelected(c); }},
         {"timer", 1, [](Session& s, Choices& c) { s.keypad(c, &TFormMain::Timer1Timer); }},
-        {"Undo", 3,
-         [](Session& s, Choices&) { s.menuCommand(s.m_form->Undo1, &TFormMain::Undo1Click); }},
-        {"Copy", 2,
-         [](Session& s, Choices&) { s.menuCommand(s.m_form->Copy1, &TFormMain::Copy1Click); }},
-        {"Paste", 3,
-         [](Session& s, Choices&) { s.menuCommand(s.m_form->Paste1, &TFormMain::Paste1Click); }},
+        {"Undo", 3, [](Session& s, Choices&) { s.undoMenu(); }},
+        {"Copy", 2, [](Session& s, Choices&) { s.copyMenu(); }},
+        {"Paste", 3, [](Session& s, Choices&) { s.pasteMenu(); }},
         {"clipboard", 2, [](Session& s, Choices& c) { s.fillClipboard(c); }},
         {"clock", 1, [](Session& s, Choices& c) { s.tickClock(c); }},
     };
@@ -110,10 +108,11 @@ std::string_view Session::step(Choices& choices)
 
 // The window's dispatch: whatever escapes a handler goes to the default error box and the
 // program takes the next event. Any other exception type is a fault and is let through.
-template <typename Handler> void Session::dispatch(Handler&& handler)
+template <typename Handler> bool Session::dispatch(Handler&& handler)
 {
     try {
         handler();
+        return true;
     } catch (const mathmatrix::FloatingPointError& error) {
         countMessage(error.what(), m_report.defaultBoxes);
     } catch (const workspace::ConversionError& error) {
@@ -123,6 +122,7 @@ template <typename Handler> void Session::dispatch(Handler&& handler)
     } catch (const std::exception& error) {
         countMessage(error.what(), m_report.defaultBoxes);
     }
+    return false;
 }
 
 void Session::countMessage(const std::string& message, std::uint64_t& counter)
@@ -168,15 +168,59 @@ void Session::keypad(Choices& choices, void (TFormMain::*handler)())
         m_platform.cancelAfter(std::nullopt);
 }
 
-void Session::menuCommand(workspace::MenuItem& item, void (TFormMain::*handler)())
+bool Session::menuCommand(workspace::MenuItem& item, void (TFormMain::*handler)())
 {
     // Menu commands, by mouse or shortcut, refresh the Edit menu first and run only when their
     // item is then enabled.
-    dispatch([&] {
+    bool ran = false;
+    const bool completed = dispatch([&] {
         m_form->File1Click();
-        if (item.enabled())
+        ran = item.enabled();
+        if (ran)
             (m_form.get()->*handler)();
     });
+    return ran && completed;
+}
+
+void Session::undoMenu()
+{
+    const TFormMain& form = *m_form;
+    const bool undo = form.undoValue() != nullptr;
+    const bool redo = form.redoValue() != nullptr;
+    const bool completed = menuCommand(m_form->Undo1, &TFormMain::Undo1Click);
+    if (form.Undo1.enabled() != (undo || redo))
+        m_problem = "the Edit menu's Undo item is enabled wrongly";
+    else if (form.Undo1.caption() != (undo || !redo ? "Undo" : "Redo"))
+        m_problem = "the Edit menu's Undo item reads \"" + form.Undo1.caption() + "\"";
+    else if (completed && undo && (form.undoValue() || !form.redoValue()))
+        m_problem = "an undo did not leave the redo state";
+    else if (completed && !undo && redo && (!form.undoValue() || form.redoValue()))
+        m_problem = "a redo did not leave the undo state";
+}
+
+void Session::copyMenu()
+{
+    if (!menuCommand(m_form->Copy1, &TFormMain::Copy1Click))
+        return;
+    const TFormMain& form = *m_form;
+    if (std::string problem =
+            findCopyShapeMismatch(m_platform.clipboardText(), form.CSpinEditMatrixRows.value(),
+                                  form.CSpinEditMatrixCols.value(), form.CBSingle.checked());
+        !problem.empty())
+        m_problem = "Copy: " + problem;
+}
+
+void Session::pasteMenu()
+{
+    const bool hasText = m_platform.clipboardHasText();
+    const std::string text = m_platform.clipboardText();
+    const int colsBefore = m_form->CSpinEditMatrixCols.value();
+    const bool completed = menuCommand(m_form->Paste1, &TFormMain::Paste1Click);
+    if (m_form->Paste1.enabled() != hasText)
+        m_problem = "the Edit menu's Paste item is enabled wrongly";
+    else if (completed)
+        if (std::string problem = findPasteMismatch(*m_form, text, colsBefore); !problem.empty())
+            m_problem = "Paste: " + problem;
 }
 
 void Session::typeCell(Choices& choices)
@@ -316,6 +360,8 @@ void Session::controlColumn(Choices& choices)
 
 std::string Session::check()
 {
+    if (!m_problem.empty())
+        return m_problem;
     const TFormMain& form = *m_form;
     if (std::string problem = findViolation(form); !problem.empty())
         return problem;

@@ -3,7 +3,8 @@
 // and the EPS threshold, each driven through the handlers and control models exactly as the
 // window drives them. What escapes a handler is caught as the window's default error box
 // catches it; after every action the invariants of invariants.h hold and the list has lost no
-// item except by Remove.
+// item except by Remove. The Edit menu's commands are also held to their own rules: the
+// Undo item's state and caption, the shape of Copy's text, Paste's cells and size.
 #pragma once
 
 #include "choices.h"
@@ -54,12 +55,18 @@ private:
     struct Action;
     static const std::vector<Action>& actions();
 
-    template <typename Handler> void dispatch(Handler&& handler);
+    // Returns whether the handler ran to its end.
+    template <typename Handler> bool dispatch(Handler&& handler);
     void countMessage(const std::string& message, std::uint64_t& counter);
     int drawSide(Choices& choices) const;
     workspace::ListItem* anyItem(Choices& choices) const;
     void keypad(Choices& choices, void (workspace::TFormMain::*handler)());
-    void menuCommand(workspace::MenuItem& item, void (workspace::TFormMain::*handler)());
+    // Returns whether the command ran to its end (its item enabled, nothing escaping).
+    bool menuCommand(workspace::MenuItem& item, void (workspace::TFormMain::*handler)());
+    // The Edit menu's commands, each checked against what it must leave behind.
+    void undoMenu();
+    void copyMenu();
+    void pasteMenu();
 
     void typeCell(Choices& choices);
     void typeMatrix(Choices& choices);
@@ -88,6 +95,7 @@ private:
     std::vector<const workspace::ListItem*> m_items;
     std::vector<const mathmatrix::MatrixObject*> m_checkedValues; // sorted
     const workspace::ListItem* m_removed = nullptr;
+    std::string m_problem; // what the last action's own check found
 };
 
 struct SessionOutcome
