@@ -16,6 +16,7 @@ double decompositionSteps(std::int64_t n)
 
 void DecomposeLU(benchmark::State& state)
 {
+    const bench::Workers workers(state);
     const auto n = static_cast<std::int32_t>(state.range(0));
     const auto a = bench::randomMatrix(n);
     mathmatrix::Matrix l(n);
@@ -26,7 +27,7 @@ void DecomposeLU(benchmark::State& state)
     }
     bench::reportSteps(state, decompositionSteps(n));
 }
-BENCHMARK(DecomposeLU)->Apply(bench::orders);
+BENCHMARK(DecomposeLU)->Apply(bench::shapes);
 
 } // namespace
 

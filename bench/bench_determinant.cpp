@@ -8,6 +8,7 @@ namespace {
 // the matrix is scaled down until it fits; the work is that of the elimination either way.
 void Determinant(benchmark::State& state)
 {
+    const bench::Workers workers(state);
     const auto n = static_cast<std::int32_t>(state.range(0));
     auto a = bench::randomMatrix(n);
     for (;;) {
@@ -24,7 +25,7 @@ void Determinant(benchmark::State& state)
     }
     bench::reportSteps(state, bench::eliminationSteps(n));
 }
-BENCHMARK(Determinant)->Apply(bench::orders);
+BENCHMARK(Determinant)->Apply(bench::shapes);
 
 } // namespace
 

@@ -16,6 +16,7 @@ double inverseSteps(std::int64_t n)
 
 void Inverse(benchmark::State& state)
 {
+    const bench::Workers workers(state);
     const auto n = static_cast<std::int32_t>(state.range(0));
     const auto a = bench::randomMatrix(n);
     for (auto _ : state) {
@@ -26,7 +27,7 @@ void Inverse(benchmark::State& state)
     }
     bench::reportSteps(state, inverseSteps(n));
 }
-BENCHMARK(Inverse)->Apply(bench::orders);
+BENCHMARK(Inverse)->Apply(bench::shapes);
 
 } // namespace
 

@@ -1,4 +1,8 @@
-// Operands and counters shared by the value library's benchmarks.
+// Operands, shapes and counters shared by the value library's benchmarks.
+//
+// Every benchmark takes two arguments: the order n and the worker count (SetThreadCount).
+// Times are wall-clock times; "steps/s" counts multiply-add steps of the extended kernels per
+// second of wall time, "steps/s/worker" the same per worker.
 #pragma once
 
 #include "mathmatrix/mathmatrix.h"
@@ -7,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace bench {
 
@@ -16,6 +21,17 @@ inline std::unique_ptr<mathmatrix::Matrix> randomMatrix(std::int32_t n, std::int
     mathmatrix::SetRandomClock([seconds] { return seconds; });
     auto m = std::make_unique<mathmatrix::Matrix>(n, n);
     m->FillRandomReals();
+    mathmatrix::SetRandomClock({});
+    return m;
+}
+
+// A matrix of integers -32767 .. 32767 as "Rnd" makes them, the same on every run.
+inline std::unique_ptr<mathmatrix::Matrix> randomIntegerMatrix(std::int32_t n,
+                                                               std::int64_t seconds = 1)
+{
+    mathmatrix::SetRandomClock([seconds] { return seconds; });
+    auto m = std::make_unique<mathmatrix::Matrix>(n, n);
+    m->FillRandomIntegers();
     mathmatrix::SetRandomClock({});
     return m;
 }
@@ -31,17 +47,47 @@ inline double eliminationSteps(std::int64_t n)
     return steps;
 }
 
-// "steps" per operation and "steps/s" over the measured time.
+// "steps" per operation, "steps/s" over the measured (wall) time, and per worker.
 inline void reportSteps(benchmark::State& state, double stepsPerOperation)
 {
     state.counters["steps"] = stepsPerOperation;
     state.counters["steps/s"] =
         benchmark::Counter(stepsPerOperation, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["steps/s/worker"] = benchmark::Counter(
+        stepsPerOperation / double(state.range(1)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-inline void orders(benchmark::internal::Benchmark* b)
+// The worker count of the benchmark's second argument, for the run of one benchmark.
+class Workers
 {
-    b->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+public:
+    explicit Workers(const benchmark::State& state)
+    {
+        mathmatrix::SetThreadCount(static_cast<std::int32_t>(state.range(1)));
+    }
+    ~Workers() { mathmatrix::SetThreadCount(0); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+};
+
+inline std::int64_t hardwareThreads()
+{
+    return std::max<std::int64_t>(1, std::thread::hardware_concurrency());
+}
+
+// Orders 100, 300 and 1000 on one worker; 1000 and 2000 on 2 workers and on every hardware
+// thread, and 2000 on one for the speed-up.
+inline void shapes(benchmark::internal::Benchmark* b)
+{
+    for (const std::int64_t n : {100, 300, 1000}) {
+        b->Args({n, 1});
+    }
+    b->Args({2000, 1});
+    for (const std::int64_t n : {1000, 2000}) {
+        b->Args({n, 2});
+        b->Args({n, hardwareThreads()});
+    }
+    b->ArgNames({"n", "workers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 } // namespace bench

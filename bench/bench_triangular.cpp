@@ -4,6 +4,7 @@ namespace {
 
 void Triangular(benchmark::State& state)
 {
+    const bench::Workers workers(state);
     const auto n = static_cast<std::int32_t>(state.range(0));
     const auto a = bench::randomMatrix(n);
     for (auto _ : state) {
@@ -11,7 +12,7 @@ void Triangular(benchmark::State& state)
     }
     bench::reportSteps(state, bench::eliminationSteps(n));
 }
-BENCHMARK(Triangular)->Apply(bench::orders);
+BENCHMARK(Triangular)->Apply(bench::shapes);
 
 } // namespace
 

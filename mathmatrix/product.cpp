@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -117,6 +118,37 @@ bool finishRows(const Matrix& a, const Matrix& b, Matrix& result, std::int32_t f
     return nonZero;
 }
 
+// Whether both operands hold only integers small enough for the exact double kernel: the rows
+// of both are tested in chunks by the workers.
+bool integerOperands(const Matrix& a, const Matrix& b, std::int32_t workers, std::int32_t chunkRows)
+{
+    const std::int32_t chunksA = (a.Rows + chunkRows - 1) / chunkRows;
+    const std::int32_t chunksB = (b.Rows + chunkRows - 1) / chunkRows;
+    std::vector<double> largest(static_cast<std::size_t>(chunksA + chunksB), 0.0);
+    std::atomic<bool> fractions{false};
+    detail::ChunkQueue queue(chunksA + chunksB);
+    detail::Team team(workers);
+    team.run([&](std::int32_t) {
+        for (std::int32_t chunk = queue.next(); chunk >= 0 && !fractions.load();
+             chunk = queue.next()) {
+            const Matrix& m = chunk < chunksA ? a : b;
+            const std::int32_t first = (chunk < chunksA ? chunk : chunk - chunksA) * chunkRows;
+            largest[chunk] =
+                detail::integerMagnitude(m, first, std::min(m.Rows, first + chunkRows));
+            if (largest[chunk] < 0.0) {
+                fractions.store(true);
+            }
+        }
+    });
+    if (fractions.load()) {
+        return false;
+    }
+    const auto split = largest.begin() + chunksA;
+    const double largestA = chunksA > 0 ? *std::max_element(largest.begin(), split) : 0.0;
+    const double largestB = chunksB > 0 ? *std::max_element(split, largest.end()) : 0.0;
+    return detail::integerBoundHolds(a.Cols, largestA, largestB);
+}
+
 } // namespace
 
 // Row groups of the result are independent, so the workers take chunks of rows; within a chunk
@@ -136,19 +168,30 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
     const double steps = double(Rows) * double(Cols) * double(other.Cols);
     const std::int32_t workers = detail::workersFor(steps);
 
+    // Chunks of whole row groups of both kernels (4 and 6 rows), about eight per worker so that
+    // a slow worker is made up for.
+    const std::int32_t chunkRows = std::clamp<std::int32_t>(Rows / (workers * 8) / 12 * 12, 12, 48);
+    const std::int32_t chunks = (Rows + chunkRows - 1) / chunkRows;
+
     std::optional<detail::IntegerProduct> integer;
-    if (detail::integerProductIsExact(*this, other)) {
+    if (integerOperands(*this, other, workers, chunkRows)) {
         integer.emplace(other);
     }
-    // Chunks of whole row groups, about eight per worker so that a slow worker is made up for.
-    const std::int32_t chunkRows = std::clamp<std::int32_t>(
-        Rows / (workers * 8) / detail::kAccumulateRows * detail::kAccumulateRows, 4, 32);
-    const std::int32_t chunks = (Rows + chunkRows - 1) / chunkRows;
+    const std::int32_t panels = integer ? integer->panelCount() : 0;
+    const std::int32_t panelChunk = 8;
+    detail::ChunkQueue packing((panels + panelChunk - 1) / panelChunk);
+    std::barrier packed(workers);
     detail::ChunkQueue queue(chunks);
     std::atomic<std::int32_t> rowsDone{0};
     std::atomic<bool> nonZero{false};
     detail::Team team(workers);
     team.run([&](std::int32_t worker) {
+        if (integer) {
+            for (std::int32_t chunk = packing.next(); chunk >= 0; chunk = packing.next()) {
+                integer->packPanels(chunk * panelChunk, std::min(panels, (chunk + 1) * panelChunk));
+            }
+            packed.arrive_and_wait();
+        }
         double reported = 0.0;
         for (std::int32_t chunk = queue.next(); chunk >= 0 && !team.stopRequested();
              chunk = queue.next()) {

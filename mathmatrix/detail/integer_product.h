@@ -10,10 +10,15 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace mathmatrix::detail {
 
+// The largest magnitude in rows first .. last-1 of m, or -1 when an entry there is no integer
+// or not below 2^53.
+double integerMagnitude(const Matrix& m, std::int32_t first, std::int32_t last);
+// Whether inner * largestA * largestB < 2^53; false when a magnitude is -1.
+bool integerBoundHolds(std::int32_t inner, double largestA, double largestB);
 // Whether the product a x b may take the integer path (a.Cols == b.Rows).
 bool integerProductIsExact(const Matrix& a, const Matrix& b);
 
@@ -24,13 +29,18 @@ class IntegerProduct
 public:
     explicit IntegerProduct(const Matrix& b);
 
+    std::int32_t panelCount() const { return m_panelCount; }
+    // Packs panels first .. last-1; all of them before any computeRows.
+    void packPanels(std::int32_t first, std::int32_t last);
     // Rows first .. last-1 of a x b into the all-zero rows of result.
     void computeRows(const Matrix& a, Matrix& result, std::int32_t first, std::int32_t last) const;
 
 private:
+    const Matrix& m_right;
     std::int32_t m_depth;
     std::int32_t m_width;
-    std::vector<double> m_panels;
+    std::int32_t m_panelCount;
+    std::unique_ptr<double[]> m_panels;
     bool m_vectorUnits;
 };
 

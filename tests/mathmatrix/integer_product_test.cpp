@@ -1,3 +1,4 @@
+#include "reference.h"
 #include "test_support.h"
 
 #include "mathmatrix/detail/integer_product.h"
@@ -12,22 +13,7 @@ namespace {
 
 using testing::fromRows;
 
-// The i-j-k order of the definition, entry by entry through GetCell and SetCell.
-std::unique_ptr<Matrix> referenceProduct(const Matrix& a, const Matrix& b)
-{
-    auto result = std::make_unique<Matrix>(a.Rows, b.Cols);
-    for (std::int32_t i = 0; i < a.Rows; ++i) {
-        for (std::int32_t j = 0; j < b.Cols; ++j) {
-            result->SetCell(i, j, 0.0);
-            for (std::int32_t k = 0; k < b.Rows; ++k) {
-                const Extended sum = Extended(result->GetCell(i, j)) +
-                                     Extended(a.GetCell(i, k)) * Extended(b.GetCell(k, j));
-                result->SetCell(i, j, static_cast<double>(sum));
-            }
-        }
-    }
-    return result;
-}
+using testing::referenceProduct;
 
 TEST(IntegerProduct, TakenOnlyWhileEveryPartialSumIsBelowTwoToThe53)
 {

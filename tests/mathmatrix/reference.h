@@ -14,6 +14,24 @@ inline double rounded(Extended x)
     return static_cast<double>(x);
 }
 
+// The i-j-k order of the product's definition, entry by entry: each term is added to the
+// stored partial sum and rounded once.
+inline std::unique_ptr<Matrix> referenceProduct(const Matrix& a, const Matrix& b)
+{
+    auto result = std::make_unique<Matrix>(a.Rows, b.Cols);
+    for (std::int32_t i = 0; i < a.Rows; ++i) {
+        for (std::int32_t j = 0; j < b.Cols; ++j) {
+            result->SetCell(i, j, 0.0);
+            for (std::int32_t k = 0; k < b.Rows; ++k) {
+                const Extended sum = Extended(result->GetCell(i, j)) +
+                                     Extended(a.GetCell(i, k)) * Extended(b.GetCell(k, j));
+                result->SetCell(i, j, rounded(sum));
+            }
+        }
+    }
+    return result;
+}
+
 // Row p is reduced by the pivot rows 0 .. p-1 in turn, T[p][j] -= T[i][j] * f for j >= i with
 // f = T[p][i] / T[i][i]; a zero pivot is passed over. For matrices that need no row exchange.
 inline std::unique_ptr<Matrix> referenceTriangular(const Matrix& a)
