@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the value library, the workspace and their test suites with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-asan and runs them (the tests labelled heavy excepted).
-# Any report, a leak included, fails the run. Usage: scripts/sanitize.sh
+# UndefinedBehaviorSanitizer in build-asan and runs them, the heavy ones included (under half
+# a minute of CPU together). Any report, a leak included, fails the run.
+# Usage: scripts/sanitize.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${TABULON_JOBS:-$(nproc)}
@@ -11,4 +12,4 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SA
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE heavy --timeout 900
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
