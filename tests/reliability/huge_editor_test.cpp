@@ -4,6 +4,9 @@
 #include "invariants.h"
 #include "peak_memory.h"
 
+#include "main/number_text.h"
+
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -70,6 +73,31 @@ TEST(HugeEditor, PasteIntoItAndAReadingOfItsWidestRow)
     EXPECT_EQ(text.size(), std::size_t{9} * kMax - 1);
     EXPECT_EQ(findViolation(f.form), "");
     peak.print("paste into 10000 x 10000 and a reading of 1 x 10000");
+}
+
+// All hundred million cells: some 15 s and 4 GB, so it runs in the nightly soak
+// (fuzz/soak.sh), not in ./test.sh.
+TEST(HugeEditor, DISABLED_RndFillsEveryCellAndShrinkingKeepsTheTexts)
+{
+    FormFixture f;
+    f.resize(kMax, kMax);
+    const PeakMemory peak;
+    f.form.BtnRndIntClick();
+    peak.print("Rnd on 10000 x 10000");
+    EXPECT_TRUE(f.platform.errors().empty());
+    EXPECT_EQ(f.form.SGMatrix.filledCells(), std::size_t{kMax} * kMax);
+    for (int i = 0; i < kMax; i += 997) {
+        const auto value = workspace::textToNumber(f.form.SGMatrix.cell(kMax - 1 - i, i), '.');
+        ASSERT_TRUE(value.has_value());
+        EXPECT_TRUE(std::trunc(*value) == *value && std::fabs(*value) <= 32767) << *value;
+    }
+    const auto* undo = dynamic_cast<const mathmatrix::Matrix*>(f.form.undoValue());
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->Rows, kMax);
+    f.resize(1, 1);
+    EXPECT_EQ(findViolation(f.form), "");
+    EXPECT_EQ(f.form.SGMatrix.filledCells(), std::size_t{kMax} * kMax);
+    EXPECT_EQ(f.copy().find_first_of(";\r\n"), std::string::npos);
 }
 
 } // namespace
