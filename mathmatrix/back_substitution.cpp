@@ -63,8 +63,9 @@ void backSubstitute(const double* const* u, double** x, std::int32_t n,
     }
     const double size = n;
     const std::int32_t workers = workersFor(size * size * size / 2.0);
-    // About four blocks per worker; narrow blocks still fill the kernel's rows.
-    const std::int32_t width = std::clamp<std::int32_t>(n / (4 * workers) / 4 * 4, 8, 256);
+    // About four blocks per worker, on whole cache lines of the rows (eight doubles), and
+    // narrow enough that a block of all rows stays in the core's cache.
+    const std::int32_t width = std::clamp<std::int32_t>(n / (4 * workers) / 8 * 8, 8, 64);
     const std::int32_t chunks = (n + width - 1) / width;
     ChunkQueue queue(chunks);
     std::atomic<std::int32_t> done{0};

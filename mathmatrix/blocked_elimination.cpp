@@ -39,6 +39,8 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
             }
         }
     }
+    // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.
+    m_pivotTileDone = std::make_unique<std::atomic<bool>[]>(2 * (size / 32 + 2));
     m_panelDone.assign(size, 0);
     m_origin.resize(size);
     std::iota(m_origin.begin(), m_origin.end(), 0);
@@ -144,6 +146,10 @@ std::int32_t BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_
     for (std::int32_t i = from; i < block.end; ++i) {
         advancePanel(b, i, i);
         if (m_setup.zeroPivot == ZeroPivot::Exchange && m_rows[i][i] == 0.0 && i < m_n - 1) {
+            // The search brings lower rows forward, which other workers may still be updating.
+            if (!mayExchange) {
+                return i;
+            }
             std::int32_t r = i + 1;
             for (; r < m_n; ++r) {
                 advancePanel(b, r, i);
@@ -160,9 +166,6 @@ std::int32_t BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_
                     return i;
                 }
                 continue; // its factors are all zero: the column is passed over
-            }
-            if (!mayExchange) {
-                return i;
             }
             exchange(i, r);
             ++m_outcome.exchanges;
@@ -217,8 +220,12 @@ void BlockedElimination::panelChunk(std::int32_t b, std::int32_t chunk)
     }
 }
 
-// Chunk 0 is the next block's columns, so that its diagonal block can be factored as soon as
-// they are done; then the rest of the columns, then the unit columns the pivot rows hold.
+// The update is cut into tiles of columns and rows, about eight per worker. A column range's
+// pivot rows come first (each needs the ones before it final), so the queue hands out one
+// pivot tile per column range before any of the lower rows' tiles, which wait for the pivot
+// tile of their range. Column range 0 is the next block's columns, and the lower rows' tiles
+// are handed out a row range at a time, so that the next block's diagonal block can be
+// factored early, by whoever finishes the first tile.
 void BlockedElimination::prepareUpdate(std::int32_t b)
 {
     const Block block = blockOf(b);
@@ -230,59 +237,82 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
             m_unitBegin = std::min(m_unitBegin, m_first[i]);
             m_unitEnd = std::max(m_unitEnd, m_last[i] + 1);
         }
+        // Column ranges on whole cache lines of the rows (the columns added hold zeros).
+        m_unitBegin = m_unitBegin / 8 * 8;
     }
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
     const std::int32_t width = (m_n - block.end) + (m_unitEnd - m_unitBegin);
-    m_updateWidth = std::clamp<std::int32_t>(width / (4 * m_workers) / 8 * 8, 32, 256);
+    m_updateWidth = width >= 128 * m_workers ? 128 : width >= 64 * m_workers ? 64 : 32;
     m_matrixChunks = block.end < m_n ? 1 + (m_n - nextEnd + m_updateWidth - 1) / m_updateWidth : 0;
     m_unitChunks = (m_unitEnd - m_unitBegin + m_updateWidth - 1) / m_updateWidth;
+    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    const std::int32_t lowerRows = m_n - block.end;
+    const std::int32_t wanted = 8 * m_workers / std::max<std::int32_t>(1, columnChunks) + 1;
+    m_tileRows = std::max<std::int32_t>(kBlockPivots, (lowerRows + wanted - 1) / wanted /
+                                                          kAccumulateRows * kAccumulateRows);
+    m_rowChunks = (lowerRows + m_tileRows - 1) / m_tileRows;
+    for (std::int32_t c = 0; c < columnChunks; ++c) {
+        m_pivotTileDone[c].store(false, std::memory_order_relaxed);
+    }
+    m_updateTiles = columnChunks * (1 + m_rowChunks);
 }
 
-// The rows from the block's second pivot row on take the block's pivots in columns
-// [begin, end) of rows (the matrix or the unit columns): the pivot rows first and one after
-// the other (each needs the ones before it final), then the lower rows four at a time.
-void BlockedElimination::updateColumns(std::int32_t b, double** rows, std::int32_t begin,
-                                       std::int32_t end)
-{
-    const Block block = blockOf(b);
-    const std::int32_t depth = block.end - block.begin;
-    const double* factors[kAccumulateRows];
-    for (std::int32_t i = block.begin + 1; i < block.end; ++i) {
-        factors[0] = factorsOf(b, i);
-        accumulateTerms(Term::Subtract, rows + i, 1, rows + block.begin, {factors}, i - block.begin,
-                        begin, end);
-    }
-    for (std::int32_t i = block.begin; i < block.end; ++i) {
-        checkFinite(rows[i], begin, end);
-    }
-    for (std::int32_t p = block.end; p < m_n; p += kAccumulateRows) {
-        const std::int32_t count = std::min(kAccumulateRows, m_n - p);
-        for (std::int32_t r = 0; r < count; ++r) {
-            factors[r] = factorsOf(b, p + r);
-        }
-        accumulateTerms(Term::Subtract, rows + p, count, rows + block.begin, {factors}, depth,
-                        begin, end);
-    }
-}
-
-void BlockedElimination::updateChunk(std::int32_t b, std::int32_t chunk)
+BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
+                                                            std::int32_t chunk) const
 {
     const Block block = blockOf(b);
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
     if (chunk < m_matrixChunks) {
         const std::int32_t begin = chunk == 0 ? block.end : nextEnd + (chunk - 1) * m_updateWidth;
         const std::int32_t end = chunk == 0 ? nextEnd : std::min(m_n, begin + m_updateWidth);
-        updateColumns(b, m_rows, begin, end);
-        if (chunk == 0 && m_resumeAt < 0) {
-            const std::int32_t stopped = factorDiagonalBlock(b + 1, block.end, false);
-            if (stopped < nextEnd && m_stopColumn < 0) {
-                m_resumeAt = stopped;
-            }
-        }
-        return;
+        return {m_rows, begin, end};
     }
     const std::int32_t begin = m_unitBegin + (chunk - m_matrixChunks) * m_updateWidth;
-    updateColumns(b, m_unit, begin, std::min(m_unitEnd, begin + m_updateWidth));
+    return {m_unit, begin, std::min(m_unitEnd, begin + m_updateWidth)};
+}
+
+void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
+{
+    const Block block = blockOf(b);
+    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    const double* factors[kAccumulateRows];
+    if (tile < columnChunks) {
+        // The block's pivot rows, one after the other; then they are final here.
+        const Columns columns = columnChunk(b, tile);
+        for (std::int32_t i = block.begin + 1; i < block.end; ++i) {
+            factors[0] = factorsOf(b, i);
+            accumulateTerms(Term::Subtract, columns.rows + i, 1, columns.rows + block.begin,
+                            {factors}, i - block.begin, columns.begin, columns.end);
+        }
+        for (std::int32_t i = block.begin; i < block.end; ++i) {
+            checkFinite(columns.rows[i], columns.begin, columns.end);
+        }
+        m_pivotTileDone[tile].store(true, std::memory_order_release);
+        m_pivotTileDone[tile].notify_all();
+        return;
+    }
+    const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
+    const std::int32_t chunk = (tile - columnChunks) % columnChunks;
+    const Columns columns = columnChunk(b, chunk);
+    m_pivotTileDone[chunk].wait(false, std::memory_order_acquire);
+    const std::int32_t first = block.end + rowChunk * m_tileRows;
+    const std::int32_t last = std::min(m_n, first + m_tileRows);
+    for (std::int32_t p = first; p < last; p += kAccumulateRows) {
+        const std::int32_t count = std::min(kAccumulateRows, last - p);
+        for (std::int32_t r = 0; r < count; ++r) {
+            factors[r] = factorsOf(b, p + r);
+        }
+        accumulateTerms(Term::Subtract, columns.rows + p, count, columns.rows + block.begin,
+                        {factors}, block.end - block.begin, columns.begin, columns.end);
+    }
+    // The next block's pivot rows are the first rows of row range 0, in column range 0.
+    if (rowChunk == 0 && chunk == 0 && m_resumeAt < 0) {
+        const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
+        const std::int32_t stopped = factorDiagonalBlock(b + 1, block.end, false);
+        if (stopped < nextEnd && m_stopColumn < 0) {
+            m_resumeAt = stopped;
+        }
+    }
 }
 
 // Leaves the rows as the column order leaves them when it stops at the column m_stopColumn of
@@ -347,7 +377,7 @@ public:
     {
         if (!m_updating) {
             m_e->prepareUpdate(m_block);
-            m_update->reset(m_e->m_matrixChunks + m_e->m_unitChunks);
+            m_update->reset(m_e->m_updateTiles);
             m_updating = true;
             return;
         }
@@ -397,7 +427,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
                 }
                 meet.arrive_and_wait();
                 for (std::int32_t c = update.next(); c >= 0; c = update.next()) {
-                    updateChunk(b, c);
+                    updateTile(b, c);
                 }
                 if (worker == 0) {
                     try {

@@ -1,6 +1,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace mathmatrix {
@@ -11,6 +12,22 @@ void requireCell(const Matrix& m, std::int32_t row, std::int32_t col)
     if (row < 0 || row >= m.Rows || col < 0 || col >= m.Cols) {
         throw std::range_error("This cell is out of matrix range.");
     }
+}
+
+// Rows start on a cache line of their own: workers that share a matrix's columns out among them
+// then never write into the same line of a row, as long as their column ranges are multiples
+// of kRowAlignment / sizeof(double) wide.
+constexpr std::align_val_t kRowAlignment{64};
+
+double* allocateRow(std::int32_t cols)
+{
+    return new (kRowAlignment) double[static_cast<std::size_t>(cols)]();
+}
+
+// The deallocation that matches allocateRow (double needs no destruction).
+void releaseRow(double* row) noexcept
+{
+    ::operator delete[](row, kRowAlignment);
 }
 
 } // namespace
@@ -51,11 +68,11 @@ void Matrix::allocate(std::int32_t rows, std::int32_t cols)
     Entries = new double*[static_cast<std::size_t>(rows)]();
     try {
         for (std::int32_t r = 0; r < rows; ++r) {
-            Entries[r] = new double[static_cast<std::size_t>(cols)]();
+            Entries[r] = allocateRow(cols);
         }
     } catch (...) {
         for (std::int32_t r = 0; r < rows; ++r) {
-            delete[] Entries[r];
+            releaseRow(Entries[r]);
         }
         delete[] Entries;
         Entries = nullptr;
@@ -69,7 +86,7 @@ void Matrix::release() noexcept
 {
     if (Entries != nullptr) {
         for (std::int32_t r = 0; r < Rows; ++r) {
-            delete[] Entries[r];
+            releaseRow(Entries[r]);
         }
         delete[] Entries;
         Entries = nullptr;

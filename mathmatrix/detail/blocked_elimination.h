@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace mathmatrix::detail {
@@ -82,6 +83,12 @@ private:
         std::int32_t begin;
         std::int32_t end;
     };
+    struct Columns
+    {
+        double** rows; // the matrix's rows or the unit rows
+        std::int32_t begin;
+        std::int32_t end;
+    };
     class Phases;
 
     Block blockOf(std::int32_t b) const;
@@ -92,8 +99,8 @@ private:
     void startBlock(std::int32_t b);
     void panelChunk(std::int32_t b, std::int32_t chunk);
     void prepareUpdate(std::int32_t b);
-    void updateChunk(std::int32_t b, std::int32_t chunk);
-    void updateColumns(std::int32_t b, double** rows, std::int32_t begin, std::int32_t end);
+    Columns columnChunk(std::int32_t b, std::int32_t chunk) const;
+    void updateTile(std::int32_t b, std::int32_t tile);
     bool finishBlock(std::int32_t b);
     void finishToStop(std::int32_t b);
     void checkFinite(const double* values, std::int32_t begin, std::int32_t end);
@@ -121,6 +128,11 @@ private:
     std::int32_t m_updateWidth = 0;
     std::int32_t m_matrixChunks = 0;
     std::int32_t m_unitChunks = 0;
+    std::int32_t m_tileRows = 0;
+    std::int32_t m_rowChunks = 0;
+    std::int32_t m_updateTiles = 0;
+    // Per column range of the update: its pivot rows are final.
+    std::unique_ptr<std::atomic<bool>[]> m_pivotTileDone;
     std::int32_t m_unitBegin = 0; // unit columns the block's pivot rows may hold
     std::int32_t m_unitEnd = 0;
     std::int32_t m_workers = 1;
