@@ -2,17 +2,22 @@
 // texts stand in the editor's cells, the handlers run, the result's cell texts are collected.
 //
 //   tabulon_pipeline product|inverse|determinant N INPUT OUTPUT [REPEATS]
+//   tabulon_pipeline large N
 //
 // INPUT holds N lines of N blank-separated cell texts per operand (two operands for the
 // product). OUTPUT receives the result's cell texts, one row per line. Prints the best time
 // of REPEATS runs in seconds, and the time of the library call alone.
+//
+// "large" runs the largest editor's session instead: "Rnd" into an N x N editor, its product
+// with a second "Rnd" matrix, then "Rnd" and "Inv", printing each command's time and the
+// progress the long commands report (run it under /usr/bin/time -v for the peak memory).
 #include "main/main.h"
-
 #include "mathmatrix/mathmatrix.h"
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -27,6 +32,8 @@ using Texts = std::vector<std::vector<std::string>>;
 class BenchPlatform : public workspace::Platform
 {
 public:
+    explicit BenchPlatform(bool showProgress = false) : m_showProgress(showProgress) {}
+
     bool clipboardHasText() override { return !m_clipboard.empty(); }
     void setClipboardText(const std::string& text) override { m_clipboard = text; }
     std::string clipboardText() override { return m_clipboard; }
@@ -35,14 +42,30 @@ public:
         throw std::runtime_error("unexpected error box: " + message);
     }
     char decimalSeparator() const override { return '.'; }
-    std::int64_t clockSeconds() const override { return 0; }
+    // Each fill draws other numbers, as a user's second "Rnd" a second later would.
+    std::int64_t clockSeconds() const override { return ++m_seconds; }
     void runLong(const std::function<void(const mathmatrix::Progress&)>& job) override
     {
-        job(mathmatrix::Progress{});
+        if (!m_showProgress) {
+            job(mathmatrix::Progress{});
+            return;
+        }
+        const auto start = Clock::now();
+        double shown = -1.0;
+        job([&](double fraction) {
+            if (fraction >= shown + 0.1 || fraction == 1.0) {
+                std::fprintf(stderr, "  progress %3.0f%% at %7.1f s\n", fraction * 100,
+                             std::chrono::duration<double>(Clock::now() - start).count());
+                shown = fraction;
+            }
+            return true;
+        });
     }
 
 private:
     std::string m_clipboard;
+    bool m_showProgress;
+    mutable std::int64_t m_seconds = 0;
 };
 
 Texts readOperand(std::istream& in, int n)
@@ -76,12 +99,43 @@ Texts collect(const workspace::TFormMain& form)
     return out;
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The largest editor's session, command by command.
+int runLarge(int n)
+{
+    BenchPlatform platform(true);
+    workspace::TFormMain form(platform);
+    form.CSpinEditMatrixRows.setValue(n);
+    form.CSpinEditMatrixCols.setValue(n);
+    const auto timed = [](const char* name, const std::function<void()>& command) {
+        std::fprintf(stderr, "%s\n", name);
+        const auto start = Clock::now();
+        command();
+        std::printf("%-28s %9.2f s\n", name, seconds(Clock::now() - start));
+        std::fflush(stdout);
+    };
+    timed("Rnd", [&] { form.BtnRndIntClick(); });
+    timed("* (first operand)", [&] { form.BtnMultClick(); });
+    timed("Rnd", [&] { form.BtnRndIntClick(); });
+    timed("= (product)", [&] { form.BtnIsClick(); });
+    timed("Rnd", [&] { form.BtnRndIntClick(); });
+    timed("Inv", [&] { form.BtnInvClick(); });
+    std::printf("editor %d x %d, top-left cell after Inv: %s\n", form.CSpinEditMatrixRows.value(),
+                form.CSpinEditMatrixCols.value(), std::string(form.SGMatrix.cell(0, 0)).c_str());
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "large") {
+        return runLarge(std::stoi(argv[2]));
+    }
     if (argc < 5) {
         std::cerr << "usage: tabulon_pipeline product|inverse|determinant N INPUT OUTPUT "
                      "[REPEATS]\n";
