@@ -10,41 +10,67 @@
 namespace mathmatrix::detail {
 namespace {
 
-// Columns [begin, end) of every row, four rows at a time: the rows i-3 .. i share the terms
-// j = n-1 .. i+1, which all of them take in that order; then, inside the group, each row takes
-// the terms of the rows just solved above it and is divided.
+// Rows solved per tile, and solved rows per pass over a tile: the sources of a pass (256 rows
+// of a column block) stay in the core's cache while every row group of the tile takes them.
+constexpr std::int32_t kTileRows = 64;
+constexpr std::int32_t kSourceRows = 256;
+
+void subtractTerms(const double* const* u, double** x, const double* const* descending,
+                   std::int32_t n, std::int32_t top, std::int32_t count, std::int32_t high,
+                   std::int32_t low, std::int32_t begin, std::int32_t end)
+{
+    const double* factors[kAccumulateRows];
+    double* targets[kAccumulateRows];
+    for (std::int32_t r = 0; r < count; ++r) {
+        targets[r] = x[top - r];
+        factors[r] = u[top - r] + high; // u[i][j] for j = high, high-1, ..., low
+    }
+    accumulateTerms(Term::Subtract, targets, count, descending + (n - 1 - high), {factors, -1},
+                    high - low + 1, begin, end);
+}
+
+// Columns [begin, end) of every row, a tile of rows at a time from the bottom. Each row i takes
+// its terms j = n-1 .. i+1 in that order: first those of the rows below its tile, a pass of
+// solved rows at a time, shared by four rows at once; then those of its own tile, the rows
+// i-3 .. i sharing the terms down to i+1; then, inside its group, the terms of the rows just
+// solved above it, and the division.
 bool solveColumns(const double* const* u, double** x, const double* const* descending,
                   std::int32_t n, std::int32_t begin, std::int32_t end)
 {
     bool finite = true;
-    const double* factors[kAccumulateRows];
-    double* targets[kAccumulateRows];
-    for (std::int32_t top = n - 1; top >= 0; top -= kAccumulateRows) {
-        const std::int32_t count = std::min(kAccumulateRows, top + 1);
-        for (std::int32_t r = 0; r < count; ++r) {
-            targets[r] = x[top - r];
-            factors[r] = u[top - r] + (n - 1); // u[i][j] for j = n-1, n-2, ...
-        }
-        accumulateTerms(Term::Subtract, targets, count, descending, {factors, -1}, n - 1 - top,
-                        begin, end);
-        for (std::int32_t r = 0; r < count; ++r) {
-            const std::int32_t i = top - r;
-            double* xi = x[i];
-            const double* ui = u[i];
-            for (std::int32_t j = top; j > i; --j) {
-                const Extended factor = ui[j];
-                if (ui[j] == 0.0) {
-                    continue;
-                }
-                const double* xj = x[j];
-                for (std::int32_t c = begin; c < end; ++c) {
-                    xi[c] = static_cast<double>(Extended(xi[c]) - Extended(xj[c]) * factor);
-                }
+    for (std::int32_t tileTop = n - 1; tileTop >= 0; tileTop -= kTileRows) {
+        const std::int32_t tileBottom = std::max(0, tileTop - kTileRows + 1);
+        for (std::int32_t high = n - 1; high > tileTop; high -= kSourceRows) {
+            const std::int32_t low = std::max(tileTop + 1, high - kSourceRows + 1);
+            for (std::int32_t top = tileTop; top >= tileBottom; top -= kAccumulateRows) {
+                const std::int32_t count = std::min(kAccumulateRows, top - tileBottom + 1);
+                subtractTerms(u, x, descending, n, top, count, high, low, begin, end);
             }
-            const Extended divisor = ui[i];
-            for (std::int32_t c = begin; c < end; ++c) {
-                xi[c] = static_cast<double>(Extended(xi[c]) / divisor);
-                finite &= std::isfinite(xi[c]);
+        }
+        for (std::int32_t top = tileTop; top >= tileBottom; top -= kAccumulateRows) {
+            const std::int32_t count = std::min(kAccumulateRows, top - tileBottom + 1);
+            if (top < tileTop) {
+                subtractTerms(u, x, descending, n, top, count, tileTop, top + 1, begin, end);
+            }
+            for (std::int32_t r = 0; r < count; ++r) {
+                const std::int32_t i = top - r;
+                double* xi = x[i];
+                const double* ui = u[i];
+                for (std::int32_t j = top; j > i; --j) {
+                    if (ui[j] == 0.0) {
+                        continue; // x[j] is finite: subtracting x[j] * 0.0 changes nothing
+                    }
+                    const Extended factor = ui[j];
+                    const double* xj = x[j];
+                    for (std::int32_t c = begin; c < end; ++c) {
+                        xi[c] = static_cast<double>(Extended(xi[c]) - Extended(xj[c]) * factor);
+                    }
+                }
+                const Extended divisor = ui[i];
+                for (std::int32_t c = begin; c < end; ++c) {
+                    xi[c] = static_cast<double>(Extended(xi[c]) / divisor);
+                    finite &= std::isfinite(xi[c]);
+                }
             }
         }
     }
