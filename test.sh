@@ -9,10 +9,16 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900 | tee build/ctest.log
 
 # Reliability: the value library, workspace and reliability suites again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (a leak fails them), then a short run of each
 # fuzz target. The 20000-action random session is a ctest of both builds.
-scripts/sanitize.sh
+scripts/sanitize.sh | tee build/ctest-asan.log
 fuzz/run.sh 20
+
+# One closing line over both ctest runs.
+read -r passed failed < <(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\1 \2/p' \
+    build/ctest.log build/ctest-asan.log |
+    awk '{failed += $1; passed += $2 - $1} END {print passed + 0, failed + 0}')
+echo "test.sh: $passed passed, $failed failed"
