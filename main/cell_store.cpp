@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace workspace {
 
@@ -59,6 +60,124 @@ bool CellStore::set(int col, int row, std::string_view text)
     if (tile->filled == 0)
         m_tiles[tileRow][tileCol].reset();
     return true;
+}
+
+CellStore::Extent CellStore::setShortTexts(int cols, int rows, const ShortText& text,
+                                           const BandRunner& runBands)
+{
+    if (cols <= 0 || rows <= 0)
+        return {};
+    std::vector<BandResult> results;
+    try {
+        results.resize(static_cast<std::size_t>((rows - 1) / kTileSide + 1));
+        createTiles(cols, rows);
+        runBands(static_cast<int>(results.size()), [&](int band) {
+            writeBand(band, cols, rows, text, results[static_cast<std::size_t>(band)]);
+        });
+    } catch (...) {
+        finishBlock(cols, rows, results);
+        throw;
+    }
+    finishBlock(cols, rows, results);
+    Extent changed;
+    for (const BandResult& result : results) {
+        changed.cols = std::max(changed.cols, result.changed.cols);
+        changed.rows = std::max(changed.rows, result.changed.rows);
+    }
+    return changed;
+}
+
+void CellStore::createTiles(int cols, int rows)
+{
+    const auto tileRows = static_cast<std::size_t>((rows - 1) / kTileSide + 1);
+    const auto tileCols = static_cast<std::size_t>((cols - 1) / kTileSide + 1);
+    if (m_tiles.size() < tileRows)
+        m_tiles.resize(tileRows);
+    for (std::size_t tileRow = 0; tileRow < tileRows; ++tileRow) {
+        TileRow& line = m_tiles[tileRow];
+        if (line.size() < tileCols)
+            line.resize(tileCols);
+        for (std::size_t tileCol = 0; tileCol < tileCols; ++tileCol)
+            if (!line[tileCol])
+                line[tileCol] = std::make_unique<Tile>();
+    }
+}
+
+void CellStore::writeBand(int band, int cols, int rows, const ShortText& text, BandResult& result)
+{
+    // Summed locally: neighbouring bands' results share cache lines.
+    BandResult local;
+    const int firstRow = band << kTileShift;
+    const int endRow = std::min(rows, firstRow + kTileSide);
+    const TileRow& line = m_tiles[static_cast<std::size_t>(band)];
+    char buffer[kShortTextRoom];
+    try {
+        // Tile by tile, so that the cells written lie together.
+        for (int firstCol = 0; firstCol < cols; firstCol += kTileSide) {
+            Tile& tile = *line[static_cast<std::size_t>(firstCol >> kTileShift)];
+            const int endCol = std::min(cols, firstCol + kTileSide);
+            for (int row = firstRow; row < endRow; ++row) {
+                for (int col = firstCol; col < endCol; ++col) {
+                    const std::size_t length = text(col, row, buffer);
+                    if (length == 0 || length > kInlineCapacity)
+                        throw std::length_error("short text of " + std::to_string(length) +
+                                                " characters");
+                    Cell& cell = cellOf(tile, col, row);
+                    const auto old = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
+                    // An out-of-line length never equals a short text's.
+                    if (old == length && std::memcmp(cell.bytes.data(), buffer, length) == 0)
+                        continue;
+                    if (old == 0) {
+                        ++tile.filled;
+                        ++local.newlyFilled;
+                    } else if (old == kOutOfLine) {
+                        local.replacedLongText = true;
+                    }
+                    std::memcpy(cell.bytes.data(), buffer, length);
+                    cell.bytes[kInlineCapacity] = static_cast<char>(length);
+                    local.changed.cols = std::max(local.changed.cols, col + 1);
+                    local.changed.rows = std::max(local.changed.rows, row + 1);
+                }
+            }
+        }
+    } catch (...) {
+        result = local;
+        throw;
+    }
+    result = local;
+}
+
+void CellStore::finishBlock(int cols, int rows, const std::vector<BandResult>& results)
+{
+    bool replacedLongText = false;
+    for (const BandResult& result : results) {
+        m_filled += result.newlyFilled;
+        replacedLongText = replacedLongText || result.replacedLongText;
+    }
+    // Only after a failure can a created tile have stayed empty; it goes, as set() frees a tile
+    // whose last text is cleared.
+    const auto tileRows =
+        std::min(m_tiles.size(), static_cast<std::size_t>((rows - 1) / kTileSide + 1));
+    const auto tileCols = static_cast<std::size_t>((cols - 1) / kTileSide + 1);
+    for (std::size_t tileRow = 0; tileRow < tileRows; ++tileRow) {
+        TileRow& line = m_tiles[tileRow];
+        for (std::size_t tileCol = 0; tileCol < std::min(line.size(), tileCols); ++tileCol)
+            if (line[tileCol] && line[tileCol]->filled == 0)
+                line[tileCol].reset();
+    }
+    if (!replacedLongText)
+        return;
+    // A long text whose cell now holds a short one is no longer reachable.
+    std::erase_if(m_longTexts, [&](const auto& entry) {
+        const auto col = static_cast<int>(static_cast<std::uint32_t>(entry.first));
+        const auto row = static_cast<int>(entry.first >> 32);
+        if (col >= cols || row >= rows)
+            return false;
+        const Tile& tile = *m_tiles[static_cast<std::size_t>(row >> kTileShift)]
+                                   [static_cast<std::size_t>(col >> kTileShift)];
+        const Cell& cell = cellOf(tile, col, row);
+        return static_cast<unsigned char>(cell.bytes[kInlineCapacity]) != kOutOfLine;
+    });
 }
 
 std::size_t CellStore::storeBytes() const

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,28 @@ public:
     // Returns whether the text changed.
     bool set(int col, int row, std::string_view text);
 
+    // Bulk writing of short texts, built for several threads at once.
+    //
+    // setShortTexts writes a text into every cell of 0..cols-1 x 0..rows-1, with the result of
+    // set() for each cell: text(col, row, out) writes the cell's text, 1..kInlineCapacity
+    // characters, to out (kShortTextRoom bytes) and returns its length. The block's tiles are
+    // created first, on the calling thread; then runBands(count, band) must run band(i) once for
+    // every i in 0..count-1 and return when all have run, on any threads and at the same time:
+    // band i writes rows 8i..8i+7 only, which no other band's tiles hold, and never the side
+    // table of long texts (short texts always fit inline). Returns the extent of the cells whose
+    // text changed: cols = largest such column + 1, rows = largest such row + 1 (0 x 0 when
+    // none did). When text or runBands throws, the store stays consistent (counts, freed tiles,
+    // long texts) with whatever was written, and the exception passes.
+    static constexpr std::size_t kShortTextRoom = 32;
+    struct Extent
+    {
+        int cols = 0;
+        int rows = 0;
+    };
+    using ShortText = std::function<std::size_t(int col, int row, char* out)>;
+    using BandRunner = std::function<void(int count, const std::function<void(int band)>& band)>;
+    Extent setShortTexts(int cols, int rows, const ShortText& text, const BandRunner& runBands);
+
     std::size_t filledCells() const { return m_filled; }
     // Bytes held for the texts: tiles, the tile directory and the out-of-line texts.
     std::size_t storeBytes() const;
@@ -68,9 +91,15 @@ private:
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
                static_cast<std::uint32_t>(col);
     }
-    static Cell& cellOf(Tile& tile, int col, int row)
+    static std::size_t cellIndex(int col, int row)
     {
-        return tile.cells[((row & (kTileSide - 1)) << kTileShift) | (col & (kTileSide - 1))];
+        return static_cast<std::size_t>(((row & (kTileSide - 1)) << kTileShift) |
+                                        (col & (kTileSide - 1)));
+    }
+    static Cell& cellOf(Tile& tile, int col, int row) { return tile.cells[cellIndex(col, row)]; }
+    static const Cell& cellOf(const Tile& tile, int col, int row)
+    {
+        return tile.cells[cellIndex(col, row)];
     }
     std::string_view textOf(const Cell& cell, int col, int row) const
     {
@@ -80,6 +109,17 @@ private:
         return {cell.bytes.data(), length};
     }
     std::string_view longText(int col, int row) const;
+
+    // What one band of setShortTexts did, summed up by the calling thread afterwards.
+    struct BandResult
+    {
+        std::size_t newlyFilled = 0;
+        bool replacedLongText = false;
+        Extent changed;
+    };
+    void createTiles(int cols, int rows);
+    void writeBand(int band, int cols, int rows, const ShortText& text, BandResult& result);
+    void finishBlock(int cols, int rows, const std::vector<BandResult>& results);
 
     std::vector<TileRow> m_tiles; // [row / kTileSide][col / kTileSide]
     std::unordered_map<std::uint64_t, std::string> m_longTexts;

@@ -65,11 +65,29 @@ void StringGrid::setCell(int col, int row, std::string_view text)
     if (!m_store->set(col, row, text))
         return;
     if (m_bulkDepth > 0) {
-        m_bulkCols = std::max(m_bulkCols, col + 1);
-        m_bulkRows = std::max(m_bulkRows, row + 1);
+        markChanged(col + 1, row + 1);
     } else if (m_observer && col < m_cols && row < m_rows) {
         m_observer->cellChanged(col, row);
     }
+}
+
+void StringGrid::setShortTexts(int cols, int rows, const CellStore::ShortText& text,
+                               const CellStore::BandRunner& runBands)
+{
+    const BulkUpdate bulk(*this);
+    try {
+        const CellStore::Extent changed = m_store->setShortTexts(cols, rows, text, runBands);
+        markChanged(changed.cols, changed.rows);
+    } catch (...) {
+        markChanged(cols, rows);
+        throw;
+    }
+}
+
+void StringGrid::markChanged(int cols, int rows)
+{
+    m_bulkCols = std::max(m_bulkCols, cols);
+    m_bulkRows = std::max(m_bulkRows, rows);
 }
 
 std::size_t StringGrid::filledCells() const

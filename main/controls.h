@@ -65,6 +65,12 @@ public:
     // Writes the cell and, when the text changed and the cell lies inside the table, reports
     // it. Negative indexes are ignored.
     void setCell(int col, int row, std::string_view text);
+    // Writes a short text into every cell of 0..cols-1 x 0..rows-1 as CellStore::setShortTexts
+    // does, possibly on several threads (runBands); the cells that changed are reported as
+    // setCell's would be inside a BulkUpdate, once, on the calling thread. When it throws,
+    // the whole block is reported.
+    void setShortTexts(int cols, int rows, const CellStore::ShortText& text,
+                       const CellStore::BandRunner& runBands);
 
     // Number of cells holding a non-empty text, and the bytes the store holds for them.
     std::size_t filledCells() const;
@@ -76,6 +82,8 @@ private:
     std::unique_ptr<CellStore> m_store;
     int m_rows = 1;
     int m_cols = 1;
+    void markChanged(int cols, int rows);
+
     Observer* m_observer = nullptr;
     int m_bulkDepth = 0;
     int m_bulkCols = 0;

@@ -1,3 +1,4 @@
+#include "main/bulk_text.h"
 #include "main/main.h"
 #include "main/number_text.h"
 #include "main/values.h"
@@ -28,9 +29,13 @@ std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
     const int rows = CSpinEditMatrixRows.value();
     const int cols = CSpinEditMatrixCols.value();
     auto matrix = std::make_unique<Matrix>(rows, cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            matrix->SetCell(r, c, readCell(c, r, separator, wrong, right));
+    const BlockReading reading =
+        readTextBlock(SGMatrix, cols, rows, matrix->Entries, separator, wrong, right,
+                      textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)));
+    // As SetCell marks it: some entry changed.
+    if (reading.entriesChanged)
+        matrix->DeterminantStale = 1;
+    reading.writeBack(SGMatrix);
     return matrix;
 }
 
@@ -60,12 +65,15 @@ void TFormMain::ShowValue(const MatrixObject* value)
         CBSingle.setChecked(false);
         CSpinEditMatrixRows.setValue(matrix.Rows);
         CSpinEditMatrixCols.setValue(matrix.Cols);
-        const StringGrid::BulkUpdate bulk(SGMatrix);
-        for (int r = 0; r < matrix.Rows; ++r) {
-            const double* entries = matrix.Entries[r];
-            for (int c = 0; c < matrix.Cols; ++c)
-                SGMatrix.setCell(c, r, {text, writeNumberText(text, entries[c], separator)});
-        }
+        static_assert(kNumberTextCapacity <= CellStore::kShortTextRoom);
+        const std::size_t cells =
+            static_cast<std::size_t>(matrix.Rows) * static_cast<std::size_t>(matrix.Cols);
+        SGMatrix.setShortTexts(
+            matrix.Cols, matrix.Rows,
+            [&matrix, separator](int col, int row, char* out) {
+                return writeNumberText(out, matrix.Entries[row][col], separator);
+            },
+            bandRunner(textWorkers(cells)));
     } else if (isSingle(*value)) {
         CSpinEditMatrixRows.setValue(1);
         CSpinEditMatrixCols.setValue(1);
