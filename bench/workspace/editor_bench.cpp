@@ -1,9 +1,11 @@
 // Reading (ReadEditor) and showing (ShowValue) a large editor, per cell, and the bytes the grid
 // holds per filled cell. Driven through the handlers that use them: "+" reads the editor into
-// the first operand; selecting a stored item shows its value.
+// the first operand; selecting a stored item shows its value. Arguments: the order n and the
+// worker count (SetThreadCount; 0 for one per hardware thread); times are wall-clock.
 #include "memory_platform.h"
 
 #include "main/main.h"
+#include "mathmatrix/mathmatrix.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -30,6 +32,19 @@ void setCounters(benchmark::State& state, const TFormMain& form, int n)
     state.counters["bytes/cell"] = double(form.SGMatrix.storeBytes()) / form.SGMatrix.filledCells();
 }
 
+// The worker count of the benchmark's second argument, for its lifetime.
+class Workers
+{
+public:
+    explicit Workers(const benchmark::State& state)
+    {
+        mathmatrix::SetThreadCount(static_cast<std::int32_t>(state.range(1)));
+    }
+    ~Workers() { mathmatrix::SetThreadCount(0); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+};
+
 ListItem& store(TFormMain& form, std::unique_ptr<mathmatrix::MatrixObject> value)
 {
     ListItem& item = form.LVMatrix.addItem();
@@ -40,6 +55,7 @@ ListItem& store(TFormMain& form, std::unique_ptr<mathmatrix::MatrixObject> value
 void ReadEditor(benchmark::State& state, char separator)
 {
     const int n = static_cast<int>(state.range(0));
+    const Workers workers(state);
     MemoryPlatform platform(separator);
     TFormMain form(platform);
     form.LVMatrixChange(&store(form, sample(n, 1.0)));
@@ -53,6 +69,7 @@ void ReadEditor(benchmark::State& state, char separator)
 void ShowValue(benchmark::State& state, char separator)
 {
     const int n = static_cast<int>(state.range(0));
+    const Workers workers(state);
     MemoryPlatform platform(separator);
     TFormMain form(platform);
     // Two values of the same size in turn, so that every cell is written each time.
@@ -65,10 +82,16 @@ void ShowValue(benchmark::State& state, char separator)
     setCounters(state, form, n);
 }
 
-BENCHMARK_CAPTURE(ReadEditor, Point, '.')->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadEditor, Comma, ',')->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowValue, Point, '.')->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowValue, Comma, ',')->Arg(1000)->Unit(benchmark::kMillisecond);
+void sizes(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgNames({"n", "workers"})->Args({1000, 1})->Args({1000, 0});
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK_CAPTURE(ReadEditor, Point, '.')->Apply(sizes);
+BENCHMARK_CAPTURE(ReadEditor, Comma, ',')->Apply(sizes);
+BENCHMARK_CAPTURE(ShowValue, Point, '.')->Apply(sizes);
+BENCHMARK_CAPTURE(ShowValue, Comma, ',')->Apply(sizes);
 
 } // namespace
 } // namespace workspace

@@ -1,10 +1,44 @@
 #include "main/cell_store.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 
 namespace workspace {
 namespace {
+
+const std::string kLong(CellStore::kInlineCapacity + 5, 'L');
+
+// A store with texts inside and beyond a cols x rows block: short and long ones, and one far
+// text in each band of the block, so that the tile directory needs no growth for the block.
+void fillAround(CellStore& store, int cols, int rows)
+{
+    for (int row = 0; row < rows + CellStore::kTileSide; row += CellStore::kTileSide)
+        store.set(cols + CellStore::kTileSide, row, "far");
+    store.set(0, 0, kLong);
+    store.set(cols - 1, rows - 1, kLong);
+    store.set(cols, rows - 1, kLong); // beyond the block
+    store.set(1, 0, "same");
+    store.set(2, rows - 1, "old");
+}
+
+// Fills out the way setShortTexts hands it over, or throws at `failAt` (row * 1000 + col).
+std::size_t blockText(int col, int row, char* out, int failAt = -1)
+{
+    if (row * 1000 + col == failAt)
+        throw std::runtime_error("no text");
+    const std::string text = col == 1 && row == 0 ? "same" : std::to_string(row * 1000 + col);
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
+}
+
+// The bands in reverse order, as a worker team may happen to run them.
+void runBackwards(int count, const std::function<void(int)>& band)
+{
+    for (int i = count - 1; i >= 0; --i)
+        band(i);
+}
 
 TEST(CellStore, UnwrittenCellsReadEmptyAndCostNothing)
 {
@@ -91,6 +125,94 @@ TEST(CellStore, OneLongColumnGrowsLinearly)
     EXPECT_EQ(store.filledCells(), static_cast<std::size_t>(lines));
     // One region column: well under a kilobyte per line.
     EXPECT_LT(store.storeBytes(), static_cast<std::size_t>(lines) * 256);
+}
+
+TEST(CellStore, ShortTextBlocksWriteWhatSetWrites)
+{
+    struct Case
+    {
+        const char* name;
+        int cols;
+        int rows;
+    };
+    const Case cases[] = {{"WithinOneTile", 5, 3}, {"AcrossTileEdges", 21, 19}, {"OneRow", 30, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellStore block;
+        CellStore cellByCell;
+        fillAround(block, c.cols, c.rows);
+        fillAround(cellByCell, c.cols, c.rows);
+        CellStore::Extent changed;
+        char text[CellStore::kShortTextRoom];
+        for (int row = 0; row < c.rows; ++row)
+            for (int col = 0; col < c.cols; ++col)
+                if (cellByCell.set(col, row, {text, blockText(col, row, text)})) {
+                    changed.cols = std::max(changed.cols, col + 1);
+                    changed.rows = std::max(changed.rows, row + 1);
+                }
+        const CellStore::Extent extent = block.setShortTexts(
+            c.cols, c.rows, [](int col, int row, char* out) { return blockText(col, row, out); },
+            runBackwards);
+        EXPECT_EQ(extent.cols, changed.cols);
+        EXPECT_EQ(extent.rows, changed.rows);
+        for (int row = 0; row < c.rows + 2 * CellStore::kTileSide; ++row)
+            for (int col = 0; col < c.cols + 2 * CellStore::kTileSide; ++col)
+                ASSERT_EQ(block.get(col, row), cellByCell.get(col, row)) << col << ", " << row;
+        EXPECT_EQ(block.filledCells(), cellByCell.filledCells());
+        EXPECT_EQ(block.storeBytes(), cellByCell.storeBytes());
+    }
+}
+
+TEST(CellStore, AShortTextBlockThatFailsLeavesTheStoreConsistent)
+{
+    constexpr int kCols = 21;
+    constexpr int kRows = 19;
+    const auto inOrder = [](int count, const std::function<void(int)>& band) {
+        for (int i = 0; i < count; ++i)
+            band(i);
+    };
+    struct Case
+    {
+        const char* name;
+        CellStore::ShortText text;
+        CellStore::BandRunner runBands;
+    };
+    const Case cases[] = {
+        {"RunnerFailsBeforeAnyBand",
+         [](int col, int row, char* out) { return blockText(col, row, out); },
+         [](int, const std::function<void(int)>&) { throw std::runtime_error("no threads"); }},
+        {"TextFailsInTheSecondBand",
+         [](int col, int row, char* out) { return blockText(col, row, out, 12 * 1000 + 3); },
+         inOrder},
+        {"TextTooLong",
+         [](int col, int row, char* out) {
+             return col == 3 && row == 12 ? CellStore::kInlineCapacity + 1
+                                          : blockText(col, row, out);
+         },
+         inOrder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellStore store;
+        fillAround(store, kCols, kRows);
+        EXPECT_ANY_THROW(store.setShortTexts(kCols, kRows, c.text, c.runBands));
+        std::size_t filled = 0;
+        for (int row = 0; row < kRows + 2 * CellStore::kTileSide; ++row)
+            for (int col = 0; col < kCols + 2 * CellStore::kTileSide; ++col)
+                filled += !store.get(col, row).empty();
+        EXPECT_EQ(store.filledCells(), filled);
+        // Cleared again, the block leaves what a store that never held it holds: no tile or
+        // long text left behind, no count off.
+        CellStore untouched;
+        fillAround(untouched, kCols, kRows);
+        for (int row = 0; row < kRows; ++row)
+            for (int col = 0; col < kCols; ++col) {
+                store.set(col, row, "");
+                untouched.set(col, row, "");
+            }
+        EXPECT_EQ(store.filledCells(), untouched.filledCells());
+        EXPECT_EQ(store.storeBytes(), untouched.storeBytes());
+    }
 }
 
 } // namespace
