@@ -65,6 +65,8 @@ void TFormMain::ShowValue(const MatrixObject* value)
         CBSingle.setChecked(false);
         CSpinEditMatrixRows.setValue(matrix.Rows);
         CSpinEditMatrixCols.setValue(matrix.Cols);
+        // Every number's text fits a cell inline (22 characters at most), so a large block is
+        // formatted by bands of tiles on all workers, each band on tiles of its own.
         static_assert(kNumberTextCapacity <= CellStore::kShortTextRoom);
         const std::size_t cells =
             static_cast<std::size_t>(matrix.Rows) * static_cast<std::size_t>(matrix.Cols);
