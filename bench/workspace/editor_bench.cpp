@@ -2,6 +2,7 @@
 // holds per filled cell. Driven through the handlers that use them: "+" reads the editor into
 // the first operand; selecting a stored item shows its value. Arguments: the order n and the
 // worker count (SetThreadCount; 0 for one per hardware thread); times are wall-clock.
+#include "../bench_support.h"
 #include "memory_platform.h"
 
 #include "main/main.h"
@@ -12,6 +13,8 @@
 
 namespace workspace {
 namespace {
+
+using bench::Workers;
 
 // Entries with full 15-digit texts ("142.857142857143", "-0.000123456789012346"), the longest
 // texts the editor writes for results.
@@ -31,19 +34,6 @@ void setCounters(benchmark::State& state, const TFormMain& form, int n)
         cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["bytes/cell"] = double(form.SGMatrix.storeBytes()) / form.SGMatrix.filledCells();
 }
-
-// The worker count of the benchmark's second argument, for its lifetime.
-class Workers
-{
-public:
-    explicit Workers(const benchmark::State& state)
-    {
-        mathmatrix::SetThreadCount(static_cast<std::int32_t>(state.range(1)));
-    }
-    ~Workers() { mathmatrix::SetThreadCount(0); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-};
 
 ListItem& store(TFormMain& form, std::unique_ptr<mathmatrix::MatrixObject> value)
 {
