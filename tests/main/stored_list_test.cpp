@@ -8,14 +8,6 @@ namespace {
 class StoredListTest : public WorkspaceTest
 {
 protected:
-    std::vector<std::string> captions() const
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < form->LVMatrix.count(); ++i)
-            names.push_back(form->LVMatrix.item(i)->caption());
-        return names;
-    }
-
     void addNamed(const std::string& name)
     {
         form->EditName.setText(name);

@@ -16,14 +16,6 @@ namespace {
 class UnaryCommandsTest : public LocaleTest
 {
 protected:
-    std::vector<std::string> captions() const
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < form->LVMatrix.count(); ++i)
-            names.push_back(form->LVMatrix.item(i)->caption());
-        return names;
-    }
-
     // Records an undo value the commands below must leave alone.
     void recordUndo(const Rows& rows)
     {

@@ -136,6 +136,15 @@ protected:
         return item;
     }
 
+    // The list's captions in order.
+    std::vector<std::string> captions() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < form->LVMatrix.count(); ++i)
+            names.push_back(form->LVMatrix.item(i)->caption());
+        return names;
+    }
+
     MemoryPlatform platform;
     std::unique_ptr<TFormMain> form;
 };
