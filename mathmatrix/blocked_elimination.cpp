@@ -4,7 +4,6 @@
 #include "mathmatrix/detail/parallel.h"
 
 #include <algorithm>
-#include <barrier>
 #include <cmath>
 #include <exception>
 #include <numeric>
@@ -24,19 +23,15 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
       m_blocks((n + kBlockPivots - 1) / kBlockPivots)
 {
     const std::size_t size = static_cast<std::size_t>(n);
+    // A matrix's storage, so that the factors too sit on huge pages when they are many.
     if (m_setup.keepFactors) {
-        m_factorStore.assign(size * size, 0.0);
-        m_factorRows.resize(size);
-        for (std::size_t p = 0; p < size; ++p) {
-            m_factorRows[p] = m_factorStore.data() + p * size;
-        }
+        m_factorStore = std::make_unique<Matrix>(n, n);
+        m_factorRows.assign(m_factorStore->Entries, m_factorStore->Entries + size);
     } else {
-        m_factorStore.assign(2 * size * kBlockPivots, 0.0);
+        m_factorStore = std::make_unique<Matrix>(2 * n, kBlockPivots);
         for (std::size_t t = 0; t < 2; ++t) {
-            m_blockFactors[t].resize(size);
-            for (std::size_t p = 0; p < size; ++p) {
-                m_blockFactors[t][p] = m_factorStore.data() + (t * size + p) * kBlockPivots;
-            }
+            m_blockFactors[t].assign(m_factorStore->Entries + t * size,
+                                     m_factorStore->Entries + (t + 1) * size);
         }
     }
     // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.
@@ -112,7 +107,8 @@ void BlockedElimination::advancePanel(std::int32_t b, std::int32_t p, std::int32
         }
     }
     m_panelDone[p] = std::max(m_panelDone[p], upTo);
-    if (changed) {
+    // Read first: every panel row would otherwise write the one shared line.
+    if (changed && !m_changed.load(std::memory_order_relaxed)) {
         m_changed.store(true, std::memory_order_relaxed);
     }
 }
@@ -287,14 +283,13 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
         for (std::int32_t i = block.begin; i < block.end; ++i) {
             checkFinite(columns.rows[i], columns.begin, columns.end);
         }
-        m_pivotTileDone[tile].store(true, std::memory_order_release);
-        m_pivotTileDone[tile].notify_all();
+        setAndWake(m_pivotTileDone[tile]);
         return;
     }
     const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
     const std::int32_t chunk = (tile - columnChunks) % columnChunks;
     const Columns columns = columnChunk(b, chunk);
-    m_pivotTileDone[chunk].wait(false, std::memory_order_acquire);
+    waitUntilSet(m_pivotTileDone[chunk]);
     const std::int32_t first = block.end + rowChunk * m_tileRows;
     const std::int32_t last = std::min(m_n, first + m_tileRows);
     for (std::int32_t p = first; p < last; p += kAccumulateRows) {
@@ -416,7 +411,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
         startBlock(0);
         panel.reset(m_panelChunks);
         Phases phases(*this, panel, update);
-        std::barrier<std::reference_wrapper<Phases>> meet(m_workers, std::ref(phases));
+        SpinBarrier meet(m_workers, std::ref(phases));
         std::exception_ptr stopped;
         Team team(m_workers);
         team.run([&](std::int32_t worker) {
@@ -425,7 +420,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
                 for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
                     panelChunk(b, c);
                 }
-                meet.arrive_and_wait();
+                meet.arriveAndWait();
                 for (std::int32_t c = update.next(); c >= 0; c = update.next()) {
                     updateTile(b, c);
                 }
@@ -437,7 +432,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
                         phases.m_cancelled = true;
                     }
                 }
-                meet.arrive_and_wait();
+                meet.arriveAndWait();
                 if (phases.m_finished) {
                     return;
                 }

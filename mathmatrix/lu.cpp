@@ -139,8 +139,8 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
     }
     lowerWritten = lowerWritten || differs(lower, L);
     upperWritten = upperWritten || differs(upper, U);
-    std::swap(L.Entries, lower.Entries);
-    std::swap(U.Entries, upper.Entries);
+    L.swapEntries(lower);
+    U.swapEntries(upper);
     if (lowerWritten) {
         L.DeterminantStale = 1;
     }

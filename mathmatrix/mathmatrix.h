@@ -72,6 +72,8 @@ public:
     // nothing); a change marks the determinant cache stale.
     void SetCell(std::int32_t row, std::int32_t col, double value);
     bool IsSquare() const { return Rows == Cols; }
+    // Exchanges size and entries with a matrix built aside; the determinant caches stay.
+    void swapEntries(Matrix& other) noexcept;
 
     // Arithmetic (new matrix; operands unchanged). Size mismatches throw std::invalid_argument:
     // Add "Summation isn't allowed for matrixes with different sizes.", Subtract "Substraction
@@ -155,6 +157,8 @@ private:
     bool IsUpperTriangular() const;
     void allocate(std::int32_t rows, std::int32_t cols);
     void release() noexcept;
+
+    double* m_storage = nullptr; // every row's entries, in one block
 };
 
 class MatrixSingle : public MatrixObject

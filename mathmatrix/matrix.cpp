@@ -1,8 +1,10 @@
+#include "mathmatrix/detail/storage.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
-#include <new>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace mathmatrix {
 namespace {
@@ -14,20 +16,15 @@ void requireCell(const Matrix& m, std::int32_t row, std::int32_t col)
     }
 }
 
-// Rows start on a cache line of their own: workers that share a matrix's columns out among them
-// then never write into the same line of a row, as long as their column ranges are multiples
-// of kRowAlignment / sizeof(double) wide.
-constexpr std::align_val_t kRowAlignment{64};
-
-double* allocateRow(std::int32_t cols)
+std::size_t rowStride(std::int32_t cols)
 {
-    return new (kRowAlignment) double[static_cast<std::size_t>(cols)]();
+    const std::size_t step = detail::kRowStep;
+    return (static_cast<std::size_t>(cols) + step - 1) / step * step;
 }
 
-// The deallocation that matches allocateRow (double needs no destruction).
-void releaseRow(double* row) noexcept
+std::size_t entryCount(std::int32_t rows, std::int32_t cols)
 {
-    ::operator delete[](row, kRowAlignment);
+    return static_cast<std::size_t>(rows) * rowStride(cols);
 }
 
 } // namespace
@@ -35,6 +32,10 @@ void releaseRow(double* row) noexcept
 Matrix::Matrix(std::int32_t rows, std::int32_t cols)
 {
     allocate(rows, cols);
+    const std::size_t count = entryCount(rows, cols);
+    if (!detail::entriesStartZero(count)) {
+        std::fill_n(m_storage, count, 0.0);
+    }
     Kind = kKindMatrix;
 }
 
@@ -58,39 +59,38 @@ Matrix::~Matrix()
     release();
 }
 
-// Rows separately allocated, in row order; every entry starts as 0.0. On bad_alloc the rows
-// already allocated are released again before the exception leaves.
+void Matrix::swapEntries(Matrix& other) noexcept
+{
+    std::swap(Entries, other.Entries);
+    std::swap(m_storage, other.m_storage);
+    std::swap(Rows, other.Rows);
+    std::swap(Cols, other.Cols);
+}
+
+// One block for all rows, each row on a multiple of kRowStep entries; the entries are left
+// uninitialised for the constructors to fill. On bad_alloc nothing is left allocated.
 void Matrix::allocate(std::int32_t rows, std::int32_t cols)
 {
     if (rows < 0 || cols < 0) {
         throw std::invalid_argument("A matrix can't have a negative size.");
     }
-    Entries = new double*[static_cast<std::size_t>(rows)]();
-    try {
-        for (std::int32_t r = 0; r < rows; ++r) {
-            Entries[r] = allocateRow(cols);
-        }
-    } catch (...) {
-        for (std::int32_t r = 0; r < rows; ++r) {
-            releaseRow(Entries[r]);
-        }
-        delete[] Entries;
-        Entries = nullptr;
-        throw;
+    const std::size_t stride = rowStride(cols);
+    auto pointers = std::make_unique<double*[]>(static_cast<std::size_t>(rows));
+    m_storage = detail::allocateEntries(entryCount(rows, cols));
+    for (std::int32_t r = 0; r < rows; ++r) {
+        pointers[r] = m_storage + static_cast<std::size_t>(r) * stride;
     }
+    Entries = pointers.release();
     Rows = rows;
     Cols = cols;
 }
 
 void Matrix::release() noexcept
 {
-    if (Entries != nullptr) {
-        for (std::int32_t r = 0; r < Rows; ++r) {
-            releaseRow(Entries[r]);
-        }
-        delete[] Entries;
-        Entries = nullptr;
-    }
+    detail::releaseEntries(m_storage, entryCount(Rows, Cols));
+    m_storage = nullptr;
+    delete[] Entries;
+    Entries = nullptr;
 }
 
 double Matrix::GetCell(std::int32_t row, std::int32_t col) const

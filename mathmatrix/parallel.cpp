@@ -3,10 +3,18 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <latch>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#include <immintrin.h>
+#define MATHMATRIX_SPIN_PAUSE() _mm_pause()
+#else
+#define MATHMATRIX_SPIN_PAUSE() std::this_thread::yield()
+#endif
 
 namespace mathmatrix {
 namespace {
@@ -38,6 +46,29 @@ std::int32_t workersFor(double steps)
     const double byWork = steps / kMinStepsPerWorker;
     const std::int32_t count = ThreadCount();
     return byWork < count ? std::max<std::int32_t>(1, static_cast<std::int32_t>(byWork)) : count;
+}
+
+void waitUntilSet(const std::atomic<bool>& flag)
+{
+    // Long enough to cover the usual wait at a meeting point, short enough that a worker kept
+    // waiting by a slow one soon leaves the core to other programs.
+    constexpr auto kSpinTime = std::chrono::microseconds(300);
+    constexpr std::int32_t kSpinsPerClockRead = 64;
+    const auto start = std::chrono::steady_clock::now();
+    while (!flag.load(std::memory_order_acquire)) {
+        for (std::int32_t spin = 0; spin < kSpinsPerClockRead; ++spin) {
+            MATHMATRIX_SPIN_PAUSE();
+        }
+        if (std::chrono::steady_clock::now() - start > kSpinTime) {
+            flag.wait(false, std::memory_order_acquire);
+        }
+    }
+}
+
+void setAndWake(std::atomic<bool>& flag)
+{
+    flag.store(true, std::memory_order_release);
+    flag.notify_all();
 }
 
 void Team::run(const std::function<void(std::int32_t)>& job)

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -180,7 +179,7 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
     const std::int32_t panels = integer ? integer->panelCount() : 0;
     const std::int32_t panelChunk = 8;
     detail::ChunkQueue packing((panels + panelChunk - 1) / panelChunk);
-    std::barrier packed(workers);
+    detail::SpinBarrier packed(workers, [] {});
     detail::ChunkQueue queue(chunks);
     std::atomic<std::int32_t> rowsDone{0};
     std::atomic<bool> nonZero{false};
@@ -190,7 +189,7 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
             for (std::int32_t chunk = packing.next(); chunk >= 0; chunk = packing.next()) {
                 integer->packPanels(chunk * panelChunk, std::min(panels, (chunk + 1) * panelChunk));
             }
-            packed.arrive_and_wait();
+            packed.arriveAndWait();
         }
         double reported = 0.0;
         for (std::int32_t chunk = queue.next(); chunk >= 0 && !team.stopRequested();

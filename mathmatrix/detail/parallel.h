@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace mathmatrix::detail {
 
@@ -57,6 +58,48 @@ public:
 private:
     std::int32_t m_count;
     std::atomic<std::int32_t> m_next{0};
+};
+
+// Waits until `flag` turns true. Workers meet every few hundred microseconds, and a blocking
+// wait costs tens of microseconds to wake from, so a waiter first spins for a while (about as
+// long as a short phase) and only then sleeps.
+void waitUntilSet(const std::atomic<bool>& flag);
+
+// Sets `flag` and wakes whoever sleeps on it.
+void setAndWake(std::atomic<bool>& flag);
+
+// A reusable barrier for a fixed team, waiting as waitUntilSet does. The last worker to
+// arrive runs the completion, alone, before any worker goes on; the completion throws
+// nothing.
+template <class Completion> class SpinBarrier
+{
+public:
+    SpinBarrier(std::int32_t workers, Completion completion)
+        : m_workers(workers), m_completion(std::move(completion)), m_waiting(workers)
+    {
+    }
+
+    void arriveAndWait()
+    {
+        std::atomic<bool>& released = *m_released;
+        if (m_waiting.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            m_completion();
+            m_waiting.store(m_workers, std::memory_order_relaxed);
+            // The next phase waits on the other flag, which no one waits on now.
+            m_released = m_released == &m_flags[0] ? &m_flags[1] : &m_flags[0];
+            m_released->store(false, std::memory_order_relaxed);
+            setAndWake(released);
+            return;
+        }
+        waitUntilSet(released);
+    }
+
+private:
+    std::int32_t m_workers;
+    Completion m_completion;
+    alignas(64) std::atomic<std::int32_t> m_waiting;
+    alignas(64) std::atomic<bool> m_flags[2] = {false, false};
+    std::atomic<bool>* m_released = &m_flags[0];
 };
 
 } // namespace mathmatrix::detail

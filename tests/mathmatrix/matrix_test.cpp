@@ -3,11 +3,14 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <utility>
 
 namespace mathmatrix {
 namespace {
@@ -140,6 +143,55 @@ TEST(MatrixCopy, TakesOverEntriesEpsAndCache)
     source->DeterminantStale = 1;
     const Matrix stale(*source);
     EXPECT_EQ(stale.DeterminantStale, 1);
+}
+
+// Sizes on both sides of the point where entries come straight from the system (2 MiB), with
+// rows that are not a whole number of cache lines: fresh entries are +0.0, rows do not overlap,
+// and a copy made after a large matrix was given back is a full copy.
+TEST(MatrixStorage, RowsAreSeparateZeroedAndCopiedAtEverySize)
+{
+    for (const auto& [rows, cols] : {std::pair{3, 5}, {700, 373}, {513, 1021}}) {
+        SCOPED_TRACE(::testing::Message() << rows << " x " << cols);
+        auto m = std::make_unique<Matrix>(rows, cols);
+        bool zero = true;
+        for (std::int32_t i = 0; i < rows; ++i) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m->Entries[i]) % 64, 0u);
+            for (std::int32_t j = 0; j < cols; ++j) {
+                zero &= m->Entries[i][j] == 0.0 && !std::signbit(m->Entries[i][j]);
+                m->Entries[i][j] = i * 10000.0 + j;
+            }
+        }
+        EXPECT_TRUE(zero);
+        const Matrix copy(*m);
+        m.reset();
+        const Matrix again(rows, cols);
+        bool copied = true;
+        bool zeroAgain = true;
+        for (std::int32_t i = 0; i < rows; ++i) {
+            for (std::int32_t j = 0; j < cols; ++j) {
+                copied &= copy.Entries[i][j] == i * 10000.0 + j;
+                zeroAgain &= again.Entries[i][j] == 0.0;
+            }
+        }
+        EXPECT_TRUE(copied);
+        EXPECT_TRUE(zeroAgain);
+    }
+}
+
+TEST(MatrixStorage, SwapEntriesExchangesShapesAndKeepsCaches)
+{
+    auto a = fromRows({{1.0, 2.0}, {3.0, 4.0}}, false);
+    auto b = fromRows({{5.0, 6.0, 7.0}}, true);
+    a->DeterminantCache = -2.0;
+    a->swapEntries(*b);
+    EXPECT_EQ(a->Rows, 1);
+    EXPECT_EQ(a->Cols, 3);
+    EXPECT_EQ(a->GetCell(0, 2), 7.0);
+    EXPECT_EQ(a->DeterminantCache, -2.0);
+    EXPECT_EQ(a->DeterminantStale, 0);
+    EXPECT_EQ(b->Rows, 2);
+    EXPECT_EQ(b->GetCell(1, 0), 3.0);
+    EXPECT_EQ(b->DeterminantStale, 1);
 }
 
 TEST(MatrixObjectTest, DeletingThroughTheBaseDestroysTheDerivedValue)
