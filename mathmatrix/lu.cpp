@@ -1,53 +1,131 @@
 #include "mathmatrix/detail/blocked_elimination.h"
 #include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 namespace mathmatrix {
 namespace {
 
-bool differs(const Matrix& a, const Matrix& b)
+constexpr std::int32_t kChunkRows = 16;
+
+// Why row k of the row-by-row order is refused, if it is: row k is built from j = 0 on,
+// testing each entry before its division (finite; a zero pivot needs a zero entry) and after
+// it (finite), then the finished upper part of the row.
+enum class Refusal
 {
-    for (std::int32_t i = 0; i < a.Rows; ++i) {
-        for (std::int32_t j = 0; j < a.Cols; ++j) {
-            if (a.Entries[i][j] != b.Entries[i][j]) {
-                return true;
+    None,
+    Overflow,
+    NeedsExchange
+};
+
+Refusal refusalOfRow(const detail::BlockedElimination& e, const double* const* work, std::int32_t n,
+                     std::int32_t k)
+{
+    const double* undivided = work[k];
+    const double* lower = e.factors(k);
+    for (std::int32_t j = 0; j < k; ++j) {
+        if (!std::isfinite(undivided[j])) {
+            return Refusal::Overflow;
+        }
+        if (work[j][j] == 0.0) {
+            if (undivided[j] != 0.0) {
+                return Refusal::NeedsExchange;
             }
+        } else if (!std::isfinite(lower[j])) {
+            return Refusal::Overflow;
         }
     }
-    return false;
+    for (std::int32_t l = k; l < n; ++l) {
+        if (!std::isfinite(work[k][l])) {
+            return Refusal::Overflow;
+        }
+    }
+    return Refusal::None;
 }
 
-} // namespace
-
-namespace {
-
-// The first refusal the row-by-row order meets: row k is built from j = 0 on, testing each
-// entry before its division (finite; a zero pivot needs a zero entry) and after it (finite),
-// then the finished upper part of the row.
-void requireDecomposable(const detail::BlockedElimination& e, const double* const* work,
-                         std::int32_t n)
+// What the building of the factors' rows found out.
+struct Written
 {
-    for (std::int32_t k = 0; k < n; ++k) {
-        const double* undivided = work[k];
-        const double* lower = e.factors(k);
-        for (std::int32_t j = 0; j < k; ++j) {
-            detail::requireFinite(undivided[j]);
-            if (work[j][j] == 0.0) {
-                if (undivided[j] != 0.0) {
-                    throw std::logic_error(
-                        "Unable to decompose this matrix without row exchanges.");
-                }
-            } else {
-                detail::requireFinite(lower[j]);
-            }
-        }
-        detail::requireFinite(work[k] + k, n - k);
+    bool lower = false;
+    bool upper = false;
+};
+
+// Rows k of the new factors from the elimination: L's row from the factors, U's from the
+// eliminated row. Tells whether a store of the row-by-row order wrote: its first stores write
+// A[k][l] into both factors at every position (the scratch positions included), a division
+// may write, and an entry may end up other than the caller's. With factors that arrive all
+// zero this is exactly when that order writes; with filled ones, scratch updates that write
+// and are overwritten again by the clean-up go unnoticed.
+Written buildRow(const Matrix& a, const Matrix& oldL, const Matrix& oldU,
+                 const detail::BlockedElimination& e, const double* const* work, Matrix& lower,
+                 Matrix& upper, std::int32_t k, std::vector<std::int32_t>& nonZeroLower)
+{
+    const std::int32_t n = a.Rows;
+    const double* source = a.Entries[k];
+    const double* oldLower = oldL.Entries[k];
+    const double* oldUpper = oldU.Entries[k];
+    Written written;
+    for (std::int32_t l = 0; l < n; ++l) {
+        written.lower |= source[l] != oldLower[l];
+        written.upper |= source[l] != oldUpper[l];
     }
+    const double* factors = e.factors(k);
+    const double* undivided = work[k];
+    double* lowerRow = lower.Entries[k];
+    nonZeroLower.clear();
+    for (std::int32_t j = 0; j < k; ++j) {
+        lowerRow[j] = factors[j];
+        written.lower |= work[j][j] != 0.0 && factors[j] != undivided[j];
+        if (factors[j] != 0.0) {
+            nonZeroLower.push_back(j);
+        }
+    }
+    lowerRow[k] = 1.0;
+    double* upperRow = upper.Entries[k];
+    for (std::int32_t l = k; l < n; ++l) {
+        upperRow[l] = work[k][l];
+    }
+    // The stores above are plain; a zero may so have the other sign than SetCell's writes
+    // would leave, so zero entries are written once more the way SetCell does. The terms read
+    // the eliminated rows, not U's rows: they differ only in zero signs, and a zero term
+    // changes nothing here (SetCell does not store a zero over a zero).
+    for (std::int32_t l = 0; l < n; ++l) {
+        double& entry = l < k ? lowerRow[l] : upperRow[l];
+        if (entry != 0.0) {
+            continue;
+        }
+        double value = l < k ? oldLower[l] : oldUpper[l];
+        detail::storeIfChanged(value, source[l]);
+        for (const std::int32_t j : nonZeroLower) {
+            if (j >= std::min(l, k)) {
+                break;
+            }
+            detail::storeIfChanged(
+                value, detail::toDouble(Extended(value) - Extended(work[j][l]) * lowerRow[j]));
+        }
+        if (l < k && work[l][l] != 0.0) {
+            detail::storeIfChanged(value, detail::toDouble(Extended(value) / work[l][l]));
+        }
+        entry = value;
+    }
+    // The rest of the comparison with the caller's factors, U's zeros below the diagonal and
+    // L's unit diagonal and zeros above it included.
+    for (std::int32_t l = 0; l < k; ++l) {
+        written.lower |= lowerRow[l] != oldLower[l];
+        written.upper |= oldUpper[l] != 0.0;
+    }
+    written.lower |= oldLower[k] != 1.0;
+    for (std::int32_t l = k; l < n; ++l) {
+        written.upper |= upperRow[l] != oldUpper[l];
+        written.lower |= l > k && oldLower[l] != 0.0;
+    }
+    return written;
 }
 
 } // namespace
@@ -79,66 +157,57 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
     setup.keepFactors = true;
     detail::BlockedElimination elimination(work.Entries, n, setup);
     elimination.run(detail::ProgressReporter(progress));
-    requireDecomposable(elimination, work.Entries, n);
 
+    // Rows in chunks on every worker; the first refusal is the one of the lowest row.
     Matrix lower(n, n);
     Matrix upper(n, n);
-    bool lowerWritten = false;
-    bool upperWritten = false;
-    std::vector<std::int32_t> nonZeroLower;
-    for (std::int32_t k = 0; k < n; ++k) {
-        // The first store of each position writes A[k][l] over what the caller's factor held.
-        const double* a = Entries[k];
-        const double* oldLower = L.Entries[k];
-        const double* oldUpper = U.Entries[k];
-        for (std::int32_t l = 0; l < k; ++l) {
-            lowerWritten |= a[l] != oldLower[l];
-        }
-        for (std::int32_t l = k; l < n; ++l) {
-            upperWritten |= a[l] != oldUpper[l];
-        }
-        const double* factors = elimination.factors(k);
-        const double* undivided = work.Entries[k];
-        double* lowerRow = lower.Entries[k];
-        nonZeroLower.clear();
-        for (std::int32_t j = 0; j < k; ++j) {
-            lowerRow[j] = factors[j];
-            lowerWritten |= work.Entries[j][j] != 0.0 && factors[j] != undivided[j];
-            if (factors[j] != 0.0) {
-                nonZeroLower.push_back(j);
-            }
-        }
-        lowerRow[k] = 1.0;
-        double* upperRow = upper.Entries[k];
-        for (std::int32_t l = k; l < n; ++l) {
-            upperRow[l] = work.Entries[k][l];
-        }
-        // The stores above are plain; a zero may so have the other sign than SetCell's writes
-        // would leave, so zero entries are written once more the way SetCell does.
-        for (std::int32_t l = 0; l < n; ++l) {
-            double& entry = l < k ? lowerRow[l] : upperRow[l];
-            if (entry != 0.0) {
-                continue;
-            }
-            double value = l < k ? oldLower[l] : oldUpper[l];
-            detail::storeIfChanged(value, a[l]);
-            for (const std::int32_t j : nonZeroLower) {
-                if (j >= std::min(l, k)) {
+    const std::int32_t chunks = (n + kChunkRows - 1) / kChunkRows;
+    std::vector<Refusal> refusals(static_cast<std::size_t>(chunks), Refusal::None);
+    std::vector<Written> written(static_cast<std::size_t>(chunks));
+    detail::ChunkQueue checking(chunks);
+    detail::ChunkQueue building(chunks);
+    std::atomic<bool> refused{false};
+    // Each entry costs about as much as a few dozen steps of the elimination.
+    detail::Team team(detail::workersFor(double(n) * n * 32.0));
+    detail::SpinBarrier checked(team.workers(), [] {});
+    team.run([&](std::int32_t) {
+        for (std::int32_t c = checking.next(); c >= 0; c = checking.next()) {
+            for (std::int32_t k = c * kChunkRows; k < std::min(n, (c + 1) * kChunkRows); ++k) {
+                refusals[c] = refusalOfRow(elimination, work.Entries, n, k);
+                if (refusals[c] != Refusal::None) {
+                    refused.store(true, std::memory_order_relaxed);
                     break;
                 }
-                detail::storeIfChanged(
-                    value, detail::toDouble(Extended(value) -
-                                            Extended(upper.Entries[j][l]) * lowerRow[j]));
             }
-            if (l < k && upper.Entries[l][l] != 0.0) {
-                detail::storeIfChanged(value,
-                                       detail::toDouble(Extended(value) / upper.Entries[l][l]));
+        }
+        checked.arriveAndWait();
+        if (refused.load(std::memory_order_relaxed)) {
+            return;
+        }
+        std::vector<std::int32_t> nonZeroLower;
+        for (std::int32_t c = building.next(); c >= 0; c = building.next()) {
+            for (std::int32_t k = c * kChunkRows; k < std::min(n, (c + 1) * kChunkRows); ++k) {
+                const Written row =
+                    buildRow(*this, L, U, elimination, work.Entries, lower, upper, k, nonZeroLower);
+                written[c].lower |= row.lower;
+                written[c].upper |= row.upper;
             }
-            entry = value;
+        }
+    });
+    for (const Refusal refusal : refusals) {
+        if (refusal == Refusal::Overflow) {
+            throw FloatingPointError(FloatingPointError::Fault::Overflow);
+        }
+        if (refusal == Refusal::NeedsExchange) {
+            throw std::logic_error("Unable to decompose this matrix without row exchanges.");
         }
     }
-    lowerWritten = lowerWritten || differs(lower, L);
-    upperWritten = upperWritten || differs(upper, U);
+    bool lowerWritten = false;
+    bool upperWritten = false;
+    for (const Written& chunk : written) {
+        lowerWritten |= chunk.lower;
+        upperWritten |= chunk.upper;
+    }
     L.swapEntries(lower);
     U.swapEntries(upper);
     if (lowerWritten) {

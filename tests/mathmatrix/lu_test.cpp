@@ -146,6 +146,31 @@ TEST(MatrixDecomposeLU, ZeroMatrixLeavesUCurrent)
     EXPECT_EQ(u.DeterminantStale, 0);
 }
 
+// Factors that arrive all zero, as the program passes them: a factor is stale exactly when the
+// full loop's writes (scratch positions included) change it.
+TEST(MatrixDecomposeLU, StaleMarksOfZeroFactorsFollowTheFullLoop)
+{
+    const Rows cases[] = {
+        {{0, 2}, {0, 0}},    // non-zero only above the diagonal
+        {{0, 0}, {0, -0.0}}, // a negative zero writes nothing
+        {{3, 1}, {6, 2}},
+    };
+    for (const Rows& rows : cases) {
+        SCOPED_TRACE(::testing::PrintToString(rows));
+        const auto a = fromRows(rows);
+        Matrix l(2);
+        Matrix u(2);
+        a->DecomposeLU(l, u);
+        Matrix referenceL(2);
+        Matrix referenceU(2);
+        testing::referenceDecomposeLU(*a, referenceL, referenceU);
+        EXPECT_TRUE(testing::sameEntries(l, referenceL));
+        EXPECT_TRUE(testing::sameEntries(u, referenceU));
+        EXPECT_EQ(l.DeterminantStale, referenceL.DeterminantStale);
+        EXPECT_EQ(u.DeterminantStale, referenceU.DeterminantStale);
+    }
+}
+
 TEST(MatrixDecomposeLU, OverflowIsReportedAndTheFactorsKept)
 {
     struct Case

@@ -190,6 +190,75 @@ TEST_F(ThreadCounts, EqualTheColumnOrderWithExchanges)
     }
 }
 
+// From about order 500 on, the factors themselves are also built by several workers: values,
+// stale marks over filled factors, and the first refusal of the row-by-row order when a later
+// row would be refused too.
+TEST_F(ThreadCounts, LargeFactorsAndTheirFirstRefusalOnEveryCount)
+{
+    constexpr std::int32_t n = 520;
+    auto sparse = testing::randomMatrix(n, n, 60, 0.7);
+    for (std::int32_t i = 0; i < n; ++i) {
+        sparse->Entries[i][i] = 1.0 + i;
+    }
+    // Row 301 finds a zero pivot above a non-zero entry: row 300 is zero up to its diagonal.
+    const auto needsExchangeAt301 = [](std::unique_ptr<Matrix> m) {
+        for (std::int32_t j = 0; j <= 300; ++j) {
+            m->Entries[300][j] = 0.0;
+        }
+        return m;
+    };
+    const auto exchangeFirst =
+        withHugeRow(needsExchangeAt301(testing::randomMatrix(n, n, 61)), 450);
+    const auto overflowFirst =
+        needsExchangeAt301(withHugeRow(testing::randomMatrix(n, n, 62), 200));
+    const auto filledL = testing::randomMatrix(n, n, 63);
+    const auto filledU = testing::randomMatrix(n, n, 64);
+    struct Case
+    {
+        const char* name;
+        const Matrix* a;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"sparse", sparse.get(), ""},
+        {"exchange first", exchangeFirst.get(),
+         "Unable to decompose this matrix without row exchanges."},
+        {"overflow first", overflowFirst.get(), testing::kOverflow},
+    };
+    for (const Case& c : cases) {
+        for (const bool filled : {false, true}) {
+            const auto run = [&] {
+                Outcome outcome;
+                outcome.values.push_back(filled ? std::make_unique<Matrix>(*filledL)
+                                                : std::make_unique<Matrix>(n));
+                outcome.values.push_back(filled ? std::make_unique<Matrix>(*filledU)
+                                                : std::make_unique<Matrix>(n));
+                c.a->DecomposeLU(*outcome.values[0], *outcome.values[1]);
+                return outcome;
+            };
+            Outcome alone;
+            {
+                const testing::ThreadCountOverride count(1);
+                alone = guarded(run);
+            }
+            EXPECT_EQ(alone.error, c.error) << c.name;
+            for (const std::int32_t threads : testing::kThreadCounts) {
+                SCOPED_TRACE(std::string(c.name) + (filled ? ", filled" : ", zero") + ", threads " +
+                             std::to_string(threads));
+                const testing::ThreadCountOverride count(threads);
+                const Outcome shared = guarded(run);
+                EXPECT_EQ(shared.error, alone.error);
+                ASSERT_EQ(shared.values.size(), alone.values.size());
+                for (std::size_t v = 0; v < alone.values.size(); ++v) {
+                    EXPECT_TRUE(testing::sameEntries(*shared.values[v], *alone.values[v]));
+                    EXPECT_EQ(shared.values[v]->DeterminantStale,
+                              alone.values[v]->DeterminantStale);
+                }
+            }
+        }
+    }
+}
+
 // The row-by-row loops, on operands that need no row exchange, for every count.
 TEST_F(ThreadCounts, EqualTheRowByRowLoops)
 {
