@@ -14,12 +14,14 @@ namespace {
 
 // Rows per chunk of the panel: each row takes the block's pivots one after the other.
 constexpr std::int32_t kPanelChunkRows = 16;
+// Rows per chunk of the source's copy.
+constexpr std::int32_t kCopyChunkRows = 16;
 
 } // namespace
 
 BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
-                                       double** unitRows)
-    : m_rows(rows), m_unit(unitRows), m_n(n), m_setup(setup),
+                                       double** unitRows, const double* const* source)
+    : m_rows(rows), m_unit(unitRows), m_source(source), m_n(n), m_setup(setup),
       m_blocks((n + kBlockPivots - 1) / kBlockPivots)
 {
     const std::size_t size = static_cast<std::size_t>(n);
@@ -358,8 +360,8 @@ bool BlockedElimination::finishBlock(std::int32_t b)
     return false;
 }
 
-// The two meeting points of a block; what runs at them runs on one worker while the others
-// wait, and throws nothing.
+// The meeting points: one after the copy of the source, then two per block. What runs at them
+// runs on one worker while the others wait, and throws nothing.
 class BlockedElimination::Phases
 {
 public:
@@ -370,6 +372,14 @@ public:
 
     void operator()() noexcept
     {
+        if (!m_started) {
+            m_started = true;
+            m_finished = !m_e->startElimination();
+            if (!m_finished) {
+                m_panel->reset(m_e->m_panelChunks);
+            }
+            return;
+        }
         if (!m_updating) {
             m_e->prepareUpdate(m_block);
             m_update->reset(m_e->m_updateTiles);
@@ -388,10 +398,32 @@ public:
     ChunkQueue* m_panel;
     ChunkQueue* m_update;
     std::int32_t m_block = 0;
+    bool m_started = false;
     bool m_updating = false;
     bool m_finished = false;
     bool m_cancelled = false; // set by worker 0 before it arrives
 };
+
+// The first diagonal block; returns whether blocks follow.
+bool BlockedElimination::startElimination()
+{
+    factorDiagonalBlock(0, 0, true);
+    if (m_stopColumn >= 0) {
+        finishToStop(0);
+        return false;
+    }
+    startBlock(0);
+    return true;
+}
+
+void BlockedElimination::copyChunk(std::int32_t chunk)
+{
+    const std::int32_t first = chunk * kCopyChunkRows;
+    const std::int32_t last = std::min(m_n, first + kCopyChunkRows);
+    for (std::int32_t p = first; p < last; ++p) {
+        std::copy(m_source[p], m_source[p] + m_n, m_rows[p]);
+    }
+}
 
 BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
 {
@@ -402,45 +434,42 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
     const double n = m_n;
     const double steps = n * n * n / 3.0 + (m_unit != nullptr ? n * n * n / 6.0 : 0.0);
     m_workers = workersFor(steps);
-    factorDiagonalBlock(0, 0, true);
-    if (m_stopColumn >= 0) {
-        finishToStop(0);
-    } else {
-        ChunkQueue panel;
-        ChunkQueue update;
-        startBlock(0);
-        panel.reset(m_panelChunks);
-        Phases phases(*this, panel, update);
-        SpinBarrier meet(m_workers, std::ref(phases));
-        std::exception_ptr stopped;
-        Team team(m_workers);
-        team.run([&](std::int32_t worker) {
-            while (true) {
-                const std::int32_t b = phases.m_block;
-                for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
-                    panelChunk(b, c);
-                }
-                meet.arriveAndWait();
-                for (std::int32_t c = update.next(); c >= 0; c = update.next()) {
-                    updateTile(b, c);
-                }
-                if (worker == 0) {
-                    try {
-                        reporter.report(eliminationProgress(blockOf(b).end, m_n));
-                    } catch (...) {
-                        stopped = std::current_exception();
-                        phases.m_cancelled = true;
-                    }
-                }
-                meet.arriveAndWait();
-                if (phases.m_finished) {
-                    return;
+    // The copy of the source is shared out too: on many workers a serial copy (with the page
+    // faults of fresh rows) would take longer than a tenth of the elimination.
+    ChunkQueue copying(m_source != nullptr ? (m_n + kCopyChunkRows - 1) / kCopyChunkRows : 0);
+    ChunkQueue panel;
+    ChunkQueue update;
+    Phases phases(*this, panel, update);
+    SpinBarrier meet(m_workers, std::ref(phases));
+    std::exception_ptr stopped;
+    Team team(m_workers);
+    team.run([&](std::int32_t worker) {
+        for (std::int32_t c = copying.next(); c >= 0; c = copying.next()) {
+            copyChunk(c);
+        }
+        meet.arriveAndWait();
+        while (!phases.m_finished) {
+            const std::int32_t b = phases.m_block;
+            for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
+                panelChunk(b, c);
+            }
+            meet.arriveAndWait();
+            for (std::int32_t c = update.next(); c >= 0; c = update.next()) {
+                updateTile(b, c);
+            }
+            if (worker == 0) {
+                try {
+                    reporter.report(eliminationProgress(blockOf(b).end, m_n));
+                } catch (...) {
+                    stopped = std::current_exception();
+                    phases.m_cancelled = true;
                 }
             }
-        });
-        if (stopped) {
-            std::rethrow_exception(stopped);
+            meet.arriveAndWait();
         }
+    });
+    if (stopped) {
+        std::rethrow_exception(stopped);
     }
     m_outcome.changed = m_outcome.changed || m_changed.load();
     m_outcome.overflow = m_overflow.load();

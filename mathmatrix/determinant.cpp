@@ -33,8 +33,8 @@ double eliminatedDeterminant(const Matrix& a, const Progress& progress)
 {
     const detail::ProgressReporter reporter(progress);
     const std::int32_t n = a.Rows;
-    Matrix work(a);
-    detail::BlockedElimination elimination(work.Entries, n, {});
+    Matrix work(n, n);
+    detail::BlockedElimination elimination(work.Entries, n, {}, nullptr, a.Entries);
     const detail::BlockedOutcome outcome = elimination.run(reporter);
     if (outcome.overflow) {
         throw FloatingPointError(FloatingPointError::Fault::Overflow);

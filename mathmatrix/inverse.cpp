@@ -50,9 +50,9 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
         }
     }
 
-    Matrix work(*this);
+    Matrix work(n, n);
     Matrix columns(n, n);
-    detail::BlockedElimination elimination(work.Entries, n, {}, columns.Entries);
+    detail::BlockedElimination elimination(work.Entries, n, {}, columns.Entries, Entries);
     const detail::BlockedOutcome outcome =
         elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));
     if (outcome.overflow) {

@@ -151,11 +151,11 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
     }
     const std::int32_t n = Rows;
     // Built aside and swapped in at the end: a refusal or a cancel leaves L and U untouched.
-    Matrix work(*this);
+    Matrix work(n, n);
     detail::BlockedSetup setup;
     setup.zeroPivot = detail::ZeroPivot::Keep;
     setup.keepFactors = true;
-    detail::BlockedElimination elimination(work.Entries, n, setup);
+    detail::BlockedElimination elimination(work.Entries, n, setup, nullptr, Entries);
     elimination.run(detail::ProgressReporter(progress));
 
     // Rows in chunks on every worker; the first refusal is the one of the lowest row.

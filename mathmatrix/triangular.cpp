@@ -77,11 +77,15 @@ std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
     }
     const detail::ProgressReporter reporter(progress);
     const std::int32_t n = Rows;
-    auto result = std::make_unique<Matrix>(*this);
+    // A copy of this matrix, made by the elimination's workers.
+    auto result = std::make_unique<Matrix>(n, n);
+    result->Eps = Eps;
+    result->DeterminantStale = DeterminantStale;
+    result->DeterminantCache = DeterminantCache;
     detail::BlockedSetup setup;
     setup.atZero = detail::AtZeroColumn::Skip;
     setup.keepFactors = true;
-    detail::BlockedElimination elimination(result->Entries, n, setup);
+    detail::BlockedElimination elimination(result->Entries, n, setup, nullptr, Entries);
     const detail::BlockedOutcome outcome = elimination.run(reporter);
     if (outcome.overflow) {
         throw FloatingPointError(FloatingPointError::Fault::Overflow);

@@ -65,8 +65,9 @@ public:
     // rows: the n rows of the working copy, eliminated in place (row pointers exchanged).
     // unitRows: null, or n rows of n zeros that become the unit columns of an inverse, given
     // the same row operations (their zero signs are not kept).
+    // source: null, or n rows that run() first copies into rows, on all its workers.
     BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
-                       double** unitRows = nullptr);
+                       double** unitRows = nullptr, const double* const* source = nullptr);
 
     // Reports fractions of the reporter's range and throws Cancelled when asked to stop.
     // Never throws a FloatingPointError: see BlockedOutcome::overflow.
@@ -97,6 +98,8 @@ private:
     void advancePanel(std::int32_t b, std::int32_t p, std::int32_t upTo);
     std::int32_t factorDiagonalBlock(std::int32_t b, std::int32_t from, bool mayExchange);
     void exchange(std::int32_t i, std::int32_t r);
+    bool startElimination();
+    void copyChunk(std::int32_t chunk);
     void startBlock(std::int32_t b);
     void panelChunk(std::int32_t b, std::int32_t chunk);
     void prepareUpdate(std::int32_t b);
@@ -108,6 +111,7 @@ private:
 
     double** m_rows;
     double** m_unit;
+    const double* const* m_source;
     std::int32_t m_n;
     BlockedSetup m_setup;
     std::int32_t m_blocks;
