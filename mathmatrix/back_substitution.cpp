@@ -77,9 +77,26 @@ bool solveColumns(const double* const* u, double** x, const double* const* desce
     return finite;
 }
 
+// Zeros of columns [begin, end) become +0.0; returns whether any entry there is not zero.
+bool freshZeros(double** x, std::int32_t n, std::int32_t begin, std::int32_t end)
+{
+    bool nonZero = false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        double* row = x[i];
+        for (std::int32_t c = begin; c < end; ++c) {
+            if (row[c] == 0.0) {
+                row[c] = 0.0;
+            } else {
+                nonZero = true;
+            }
+        }
+    }
+    return nonZero;
+}
+
 } // namespace
 
-void backSubstitute(const double* const* u, double** x, std::int32_t n,
+bool backSubstitute(const double* const* u, double** x, std::int32_t n,
                     const ProgressReporter& reporter)
 {
     reporter.report(0.0);
@@ -96,13 +113,18 @@ void backSubstitute(const double* const* u, double** x, std::int32_t n,
     ChunkQueue queue(chunks);
     std::atomic<std::int32_t> done{0};
     std::atomic<bool> overflow{false};
+    std::atomic<bool> nonZero{false};
     Team team(workers);
     team.run([&](std::int32_t worker) {
         for (std::int32_t chunk = queue.next(); chunk >= 0 && !team.stopRequested();
              chunk = queue.next()) {
             const std::int32_t begin = chunk * width;
-            if (!solveColumns(u, x, descending.data(), n, begin, std::min(n, begin + width))) {
+            const std::int32_t end = std::min(n, begin + width);
+            if (!solveColumns(u, x, descending.data(), n, begin, end)) {
                 overflow.store(true, std::memory_order_relaxed);
+            }
+            if (freshZeros(x, n, begin, end)) {
+                nonZero.store(true, std::memory_order_relaxed);
             }
             const std::int32_t finished = done.fetch_add(1) + 1;
             if (worker == 0) {
@@ -113,6 +135,7 @@ void backSubstitute(const double* const* u, double** x, std::int32_t n,
     if (overflow.load()) {
         throw FloatingPointError(FloatingPointError::Fault::Overflow);
     }
+    return nonZero.load();
 }
 
 } // namespace mathmatrix::detail

@@ -81,22 +81,12 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     if (outcome.zeroColumn >= 0 || work.Entries[n - 1][n - 1] == 0.0) {
         throw std::logic_error("Unable to made steps from this matrix");
     }
-    detail::backSubstitute(work.Entries, columns.Entries, n,
-                           detail::ProgressReporter(progress, 0.5, 1.0));
-
-    // Column i of the solutions is written into column i of a fresh matrix as SetCell would.
-    auto result = std::make_unique<Matrix>(n, n);
-    bool changed = false;
-    for (std::int32_t j = 0; j < n; ++j) {
-        const double* solved = columns.Entries[j];
-        double* target = result->Entries[j];
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (solved[i] != 0.0) {
-                target[i] = solved[i];
-                changed = true;
-            }
-        }
-    }
+    // Column i of the solutions goes into column i of a fresh matrix as SetCell would write it,
+    // which the solutions are once their zeros are +0.0.
+    const bool changed = detail::backSubstitute(work.Entries, columns.Entries, n,
+                                                detail::ProgressReporter(progress, 0.5, 1.0));
+    auto result = std::make_unique<Matrix>(0, 0);
+    result->swapEntries(columns);
     result->DeterminantStale = changed ? 1 : 0;
     return result;
 }

@@ -12,7 +12,10 @@ namespace mathmatrix::detail {
 // x[i][c] /= u[i][i], one rounding per store. The columns are independent, so the workers
 // take blocks of columns. Throws FloatingPointError on a non-finite result, Cancelled when the
 // reporter says so.
-void backSubstitute(const double* const* u, double** x, std::int32_t n,
+// Then every zero of x is made +0.0, as SetCell leaves a fresh matrix where it is given a zero
+// of either sign, so that x can become such a matrix as it is; returns whether any entry is
+// not zero.
+bool backSubstitute(const double* const* u, double** x, std::int32_t n,
                     const ProgressReporter& reporter);
 
 } // namespace mathmatrix::detail
