@@ -425,7 +425,8 @@ void BlockedElimination::copyChunk(std::int32_t chunk)
     }
 }
 
-BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
+BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
+                                       const EliminationEpilogue& epilogue)
 {
     reporter.report(0.0);
     if (m_n == 0) {
@@ -439,6 +440,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
     ChunkQueue copying(m_source != nullptr ? (m_n + kCopyChunkRows - 1) / kCopyChunkRows : 0);
     ChunkQueue panel;
     ChunkQueue update;
+    ChunkQueue after(epilogue.chunks);
     Phases phases(*this, panel, update);
     SpinBarrier meet(m_workers, std::ref(phases));
     std::exception_ptr stopped;
@@ -466,6 +468,11 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter)
                 }
             }
             meet.arriveAndWait();
+        }
+        if (!phases.m_cancelled) {
+            for (std::int32_t c = after.next(); c >= 0; c = after.next()) {
+                epilogue.job(c);
+            }
         }
     });
     if (stopped) {

@@ -1,10 +1,8 @@
 #include "mathmatrix/detail/blocked_elimination.h"
 #include "mathmatrix/detail/numeric.h"
-#include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -156,44 +154,33 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
     setup.zeroPivot = detail::ZeroPivot::Keep;
     setup.keepFactors = true;
     detail::BlockedElimination elimination(work.Entries, n, setup, nullptr, Entries);
-    elimination.run(detail::ProgressReporter(progress));
 
-    // Rows in chunks on every worker; the first refusal is the one of the lowest row.
+    // The elimination's workers then check and build the factors' rows, a chunk at a time; the
+    // first refusal is the one of the lowest row, and the rows are built in vain after one.
     Matrix lower(n, n);
     Matrix upper(n, n);
     const std::int32_t chunks = (n + kChunkRows - 1) / kChunkRows;
     std::vector<Refusal> refusals(static_cast<std::size_t>(chunks), Refusal::None);
     std::vector<Written> written(static_cast<std::size_t>(chunks));
-    detail::ChunkQueue checking(chunks);
-    detail::ChunkQueue building(chunks);
-    std::atomic<bool> refused{false};
-    // Each entry costs about as much as a few dozen steps of the elimination.
-    detail::Team team(detail::workersFor(double(n) * n * 32.0));
-    detail::SpinBarrier checked(team.workers(), [] {});
-    team.run([&](std::int32_t) {
-        for (std::int32_t c = checking.next(); c >= 0; c = checking.next()) {
-            for (std::int32_t k = c * kChunkRows; k < std::min(n, (c + 1) * kChunkRows); ++k) {
-                refusals[c] = refusalOfRow(elimination, work.Entries, n, k);
-                if (refusals[c] != Refusal::None) {
-                    refused.store(true, std::memory_order_relaxed);
-                    break;
-                }
-            }
+    const auto checkAndBuild = [&](std::int32_t c) {
+        const std::int32_t first = c * kChunkRows;
+        const std::int32_t last = std::min(n, first + kChunkRows);
+        for (std::int32_t k = first; k < last && refusals[c] == Refusal::None; ++k) {
+            refusals[c] = refusalOfRow(elimination, work.Entries, n, k);
         }
-        checked.arriveAndWait();
-        if (refused.load(std::memory_order_relaxed)) {
+        if (refusals[c] != Refusal::None) {
             return;
         }
         std::vector<std::int32_t> nonZeroLower;
-        for (std::int32_t c = building.next(); c >= 0; c = building.next()) {
-            for (std::int32_t k = c * kChunkRows; k < std::min(n, (c + 1) * kChunkRows); ++k) {
-                const Written row =
-                    buildRow(*this, L, U, elimination, work.Entries, lower, upper, k, nonZeroLower);
-                written[c].lower |= row.lower;
-                written[c].upper |= row.upper;
-            }
+        for (std::int32_t k = first; k < last; ++k) {
+            const Written row =
+                buildRow(*this, L, U, elimination, work.Entries, lower, upper, k, nonZeroLower);
+            written[c].lower |= row.lower;
+            written[c].upper |= row.upper;
         }
-    });
+    };
+    elimination.run(detail::ProgressReporter(progress), {chunks, checkAndBuild});
+
     for (const Refusal refusal : refusals) {
         if (refusal == Refusal::Overflow) {
             throw FloatingPointError(FloatingPointError::Fault::Overflow);

@@ -1,6 +1,5 @@
 #include "mathmatrix/detail/blocked_elimination.h"
 #include "mathmatrix/detail/numeric.h"
-#include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
@@ -86,21 +85,19 @@ std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
     setup.atZero = detail::AtZeroColumn::Skip;
     setup.keepFactors = true;
     detail::BlockedElimination elimination(result->Entries, n, setup, nullptr, Entries);
-    const detail::BlockedOutcome outcome = elimination.run(reporter);
-    if (outcome.overflow) {
-        throw FloatingPointError(FloatingPointError::Fault::Overflow);
-    }
+    // The zeros are replayed by the elimination's workers once it is over (in vain when it
+    // overflowed).
     const std::int32_t chunkRows = 64;
     const std::int32_t chunks = (n + chunkRows - 1) / chunkRows;
     std::vector<std::vector<Replayed>> replayed(static_cast<std::size_t>(chunks));
-    detail::ChunkQueue queue(chunks);
-    detail::Team team(detail::workersFor(double(n) * n * 16.0));
-    team.run([&](std::int32_t) {
-        for (std::int32_t chunk = queue.next(); chunk >= 0; chunk = queue.next()) {
-            replayZeroRows(*this, *result, elimination, chunk * chunkRows,
-                           std::min(n, (chunk + 1) * chunkRows), replayed[chunk]);
-        }
-    });
+    const detail::BlockedOutcome outcome = elimination.run(
+        reporter, {chunks, [&](std::int32_t chunk) {
+                       replayZeroRows(*this, *result, elimination, chunk * chunkRows,
+                                      std::min(n, (chunk + 1) * chunkRows), replayed[chunk]);
+                   }});
+    if (outcome.overflow) {
+        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    }
     for (const std::vector<Replayed>& chunk : replayed) {
         for (const Replayed& entry : chunk) {
             result->Entries[entry.row][entry.col] = entry.value;

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,16 @@ struct BlockedOutcome : EliminationOutcome
     bool overflow = false; // a pivot row or factor the elimination used is not finite
 };
 
+// Work for the elimination's workers once it is over (never after a cancel): the chunks
+// 0 .. chunks-1 of job, in any order and on any worker; what it throws leaves run() once all
+// workers are done. It saves starting a second team for what a caller does with every row
+// afterwards.
+struct EliminationEpilogue
+{
+    std::int32_t chunks = 0;
+    std::function<void(std::int32_t chunk)> job;
+};
+
 class BlockedElimination
 {
 public:
@@ -71,7 +82,7 @@ public:
 
     // Reports fractions of the reporter's range and throws Cancelled when asked to stop.
     // Never throws a FloatingPointError: see BlockedOutcome::overflow.
-    BlockedOutcome run(const ProgressReporter& reporter);
+    BlockedOutcome run(const ProgressReporter& reporter, const EliminationEpilogue& epilogue = {});
 
     // The factor of row p (its present position) for pivot i < p; with keepFactors only.
     double factor(std::int32_t p, std::int32_t i) const { return m_factorRows[p][i]; }
