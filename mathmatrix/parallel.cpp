@@ -9,15 +9,22 @@
 #include <thread>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define MATHMATRIX_SPIN_PAUSE() _mm_pause()
-#else
-#define MATHMATRIX_SPIN_PAUSE() std::this_thread::yield()
 #endif
 
 namespace mathmatrix {
 namespace {
+
+// One step of a spinning wait: tells the core that this is a wait loop, where it can.
+void pauseBriefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // The one process-wide setting of SetThreadCount; 0 means one worker per hardware thread.
 std::atomic<std::int32_t> g_threadCount{0};
@@ -57,7 +64,7 @@ void waitUntilSet(const std::atomic<bool>& flag)
     const auto start = std::chrono::steady_clock::now();
     while (!flag.load(std::memory_order_acquire)) {
         for (std::int32_t spin = 0; spin < kSpinsPerClockRead; ++spin) {
-            MATHMATRIX_SPIN_PAUSE();
+            pauseBriefly();
         }
         if (std::chrono::steady_clock::now() - start > kSpinTime) {
             flag.wait(false, std::memory_order_acquire);
