@@ -6,6 +6,18 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TABULON_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TABULON_ADDRESS_SANITIZER 1
+#endif
+#ifdef TABULON_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace mathmatrix {
 namespace {
 
@@ -16,10 +28,44 @@ void requireCell(const Matrix& m, std::int32_t row, std::int32_t col)
     }
 }
 
+// Under AddressSanitizer every row is followed by a cache line of poisoned guard entries, so
+// that running past a row's end is caught although all rows share one block.
+#ifdef TABULON_ADDRESS_SANITIZER
+constexpr std::size_t kGuardEntries = detail::kRowStep;
+#else
+constexpr std::size_t kGuardEntries = 0;
+#endif
+
 std::size_t rowStride(std::int32_t cols)
 {
     const std::size_t step = detail::kRowStep;
-    return (static_cast<std::size_t>(cols) + step - 1) / step * step;
+    return (static_cast<std::size_t>(cols) + step - 1) / step * step + kGuardEntries;
+}
+
+// Marks the entries after each row's end as not to be touched.
+void poisonGuards(double* const* rows, std::int32_t rowCount, std::int32_t cols)
+{
+#ifdef TABULON_ADDRESS_SANITIZER
+    const std::size_t guard = (rowStride(cols) - static_cast<std::size_t>(cols)) * sizeof(double);
+    for (std::int32_t r = 0; r < rowCount; ++r) {
+        ASAN_POISON_MEMORY_REGION(rows[r] + cols, guard);
+    }
+#else
+    static_cast<void>(rows);
+    static_cast<void>(rowCount);
+    static_cast<void>(cols);
+#endif
+}
+
+// Gives the guards back before the block is released, which may map it again elsewhere.
+void unpoisonBlock(double* block, std::size_t count)
+{
+#ifdef TABULON_ADDRESS_SANITIZER
+    ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(double));
+#else
+    static_cast<void>(block);
+    static_cast<void>(count);
+#endif
 }
 
 std::size_t entryCount(std::int32_t rows, std::int32_t cols)
@@ -32,9 +78,10 @@ std::size_t entryCount(std::int32_t rows, std::int32_t cols)
 Matrix::Matrix(std::int32_t rows, std::int32_t cols)
 {
     allocate(rows, cols);
-    const std::size_t count = entryCount(rows, cols);
-    if (!detail::entriesStartZero(count)) {
-        std::fill_n(m_storage, count, 0.0);
+    if (!detail::entriesStartZero(entryCount(rows, cols))) {
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::fill_n(Entries[r], cols, 0.0);
+        }
     }
     Kind = kKindMatrix;
 }
@@ -80,6 +127,7 @@ void Matrix::allocate(std::int32_t rows, std::int32_t cols)
     for (std::int32_t r = 0; r < rows; ++r) {
         pointers[r] = m_storage + static_cast<std::size_t>(r) * stride;
     }
+    poisonGuards(pointers.get(), rows, cols);
     Entries = pointers.release();
     Rows = rows;
     Cols = cols;
@@ -87,6 +135,9 @@ void Matrix::allocate(std::int32_t rows, std::int32_t cols)
 
 void Matrix::release() noexcept
 {
+    if (m_storage != nullptr) {
+        unpoisonBlock(m_storage, entryCount(Rows, Cols));
+    }
     detail::releaseEntries(m_storage, entryCount(Rows, Cols));
     m_storage = nullptr;
     delete[] Entries;
