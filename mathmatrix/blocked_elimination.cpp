@@ -206,14 +206,23 @@ void BlockedElimination::panelChunk(std::int32_t b, std::int32_t chunk)
     const std::int32_t last = std::min(m_n, first + m_panelRows);
     for (std::int32_t p = first; p < last; ++p) {
         advancePanel(b, p, block.end);
-        if (m_unit != nullptr) {
-            const double* factors = factorsOf(b, p);
-            for (std::int32_t k = block.begin; k < block.end; ++k) {
-                if (factors[k - block.begin] != 0.0) {
-                    m_first[p] = std::min(m_first[p], m_first[k]);
-                    m_last[p] = std::max(m_last[p], m_last[k]);
-                }
-            }
+        noteUnitColumns(b, p);
+    }
+}
+
+// Row p, whose factors of block b are complete, will take the unit parts of the pivot rows of
+// its non-zero factors.
+void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p)
+{
+    if (m_unit == nullptr) {
+        return;
+    }
+    const Block block = blockOf(b);
+    const double* factors = factorsOf(b, p);
+    for (std::int32_t k = block.begin; k < block.end; ++k) {
+        if (factors[k - block.begin] != 0.0) {
+            m_first[p] = std::min(m_first[p], m_first[k]);
+            m_last[p] = std::max(m_last[p], m_last[k]);
         }
     }
 }
@@ -252,6 +261,8 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
     for (std::int32_t c = 0; c < columnChunks; ++c) {
         m_pivotTileDone[c].store(false, std::memory_order_relaxed);
     }
+    m_nextPivotsFactored.store(false, std::memory_order_relaxed);
+    m_nextPanelLimit = -1;
     m_updateTiles = columnChunks * (1 + m_rowChunks);
 }
 
@@ -302,12 +313,34 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
         accumulateTerms(Term::Subtract, columns.rows + p, count, columns.rows + block.begin,
                         {factors}, block.end - block.begin, columns.begin, columns.end);
     }
-    // The next block's pivot rows are the first rows of row range 0, in column range 0.
-    if (rowChunk == 0 && chunk == 0 && m_resumeAt < 0) {
-        const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
+    if (chunk != 0) {
+        return;
+    }
+    // Column range 0 holds the next block's columns. Its pivot rows are the first rows of row
+    // range 0; once they are factored, every row of the range can take them in these columns,
+    // so that the next block's panel is done here and needs no meeting of its own.
+    const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
+    if (rowChunk == 0) {
         const std::int32_t stopped = factorDiagonalBlock(b + 1, block.end, false);
         if (stopped < nextEnd && m_stopColumn < 0) {
             m_resumeAt = stopped;
+        }
+        m_nextPanelLimit = stopped;
+        if (stopped == nextEnd) {
+            // The next block's pivot rows are final in their columns up to its end.
+            for (std::int32_t i = block.end; i < nextEnd; ++i) {
+                checkFinite(m_rows[i], 0, nextEnd);
+            }
+        }
+        setAndWake(m_nextPivotsFactored);
+    } else {
+        waitUntilSet(m_nextPivotsFactored);
+    }
+    const std::int32_t limit = m_nextPanelLimit;
+    for (std::int32_t p = std::max(first, nextEnd); p < last; ++p) {
+        advancePanel(b + 1, p, limit);
+        if (limit == nextEnd) {
+            noteUnitColumns(b + 1, p);
         }
     }
 }
@@ -348,6 +381,9 @@ bool BlockedElimination::finishBlock(std::int32_t b)
     if (faults || b + 1 >= m_blocks) {
         return true;
     }
+    // Unless the next block's pivots were all factored during the update (and with them every
+    // lower row's panel), its panel is finished at a meeting of its own.
+    m_panelDoneInUpdate = m_nextPanelLimit == blockOf(b + 1).end;
     if (m_resumeAt >= 0 && m_stopColumn < 0) {
         factorDiagonalBlock(b + 1, m_resumeAt, true);
     }
@@ -360,8 +396,9 @@ bool BlockedElimination::finishBlock(std::int32_t b)
     return false;
 }
 
-// The meeting points: one after the copy of the source, then two per block. What runs at them
-// runs on one worker while the others wait, and throws nothing.
+// The meeting points: one after the copy of the source, then one after each block's update,
+// and one after its panel where that was not done in the update before. What runs at them runs
+// on one worker while the others wait, and throws nothing.
 class BlockedElimination::Phases
 {
 public:
@@ -387,10 +424,16 @@ public:
             return;
         }
         m_finished = m_cancelled || m_e->finishBlock(m_block);
-        if (!m_finished) {
-            ++m_block;
-            m_panel->reset(m_e->m_panelChunks);
+        if (m_finished) {
+            return;
         }
+        ++m_block;
+        if (m_e->m_panelDoneInUpdate) {
+            m_e->prepareUpdate(m_block);
+            m_update->reset(m_e->m_updateTiles);
+            return;
+        }
+        m_panel->reset(m_e->m_panelChunks);
         m_updating = false;
     }
 
@@ -452,10 +495,13 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
         meet.arriveAndWait();
         while (!phases.m_finished) {
             const std::int32_t b = phases.m_block;
-            for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
-                panelChunk(b, c);
+            if (!phases.m_updating) {
+                for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
+                    panelChunk(b, c);
+                }
+                meet.arriveAndWait();
+                continue;
             }
-            meet.arriveAndWait();
             for (std::int32_t c = update.next(); c >= 0; c = update.next()) {
                 updateTile(b, c);
             }

@@ -8,13 +8,16 @@
 //   - the diagonal block: the pivot rows i0 .. i1-1 take the block's own pivots in their
 //     columns i0 .. i1-1; here a zero pivot is exchanged (or a column found without one);
 //   - the panel: every lower row takes the block's pivots in the columns i0 .. i1-1, which
-//     gives its factors of the block (rows split among the workers);
+//     gives its factors of the block (rows split among the workers); normally done by the
+//     previous block's update, row range by row range, as soon as the diagonal block is
+//     factored;
 //   - the update: every row from i0+1 on takes the block's pivots in the columns from i1 on,
 //     the pivot rows first and in order (columns split among the workers, so that one pass
 //     over a column range serves several rows and the pivot rows' ranges stay in cache).
 // A row exchange swaps whole rows, which are at that moment in the same state (the block's
 // pivots so far applied to the panel columns only), so exchanged rows are finished alike.
-// The workers meet twice per block, never once per pivot.
+// The workers meet once per block (twice when a zero pivot needs an exchange), never once per
+// pivot.
 //
 // Stores are plain: a computed zero may have the other sign than SetCell's writes would leave
 // it, which changes no non-zero value (see Writes in elimination.h); the callers that show
@@ -113,6 +116,7 @@ private:
     void copyChunk(std::int32_t chunk);
     void startBlock(std::int32_t b);
     void panelChunk(std::int32_t b, std::int32_t chunk);
+    void noteUnitColumns(std::int32_t b, std::int32_t p);
     void prepareUpdate(std::int32_t b);
     Columns columnChunk(std::int32_t b, std::int32_t chunk) const;
     void updateTile(std::int32_t b, std::int32_t tile);
@@ -155,6 +159,10 @@ private:
     // Written by the one worker that factors the next diagonal block.
     std::int32_t m_resumeAt = -1; // the next diagonal block waits for an exchange here
     std::int32_t m_stopColumn = -1;
+    // The lower rows may take the next block's pivots up to here (set before the flag).
+    std::int32_t m_nextPanelLimit = -1;
+    std::atomic<bool> m_nextPivotsFactored{false};
+    bool m_panelDoneInUpdate = false; // set while no worker runs
 
     BlockedOutcome m_outcome;
     std::atomic<bool> m_overflow{false};
