@@ -155,10 +155,8 @@ public:
 
 private:
     bool IsUpperTriangular() const;
-    void allocate(std::int32_t rows, std::int32_t cols);
+    void allocate(std::int32_t rows, std::int32_t cols, bool zeroed);
     void release() noexcept;
-
-    double* m_storage = nullptr; // every row's entries, in one block
 };
 
 class MatrixSingle : public MatrixObject

@@ -1,22 +1,9 @@
-#include "mathmatrix/detail/storage.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
-#include <memory>
+#include <new>
 #include <stdexcept>
 #include <utility>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TABULON_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TABULON_ADDRESS_SANITIZER 1
-#endif
-#ifdef TABULON_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace mathmatrix {
 namespace {
@@ -28,61 +15,29 @@ void requireCell(const Matrix& m, std::int32_t row, std::int32_t col)
     }
 }
 
-// Under AddressSanitizer every row is followed by a cache line of poisoned guard entries, so
-// that running past a row's end is caught although all rows share one block.
-#ifdef TABULON_ADDRESS_SANITIZER
-constexpr std::size_t kGuardEntries = detail::kRowStep;
-#else
-constexpr std::size_t kGuardEntries = 0;
-#endif
+// Rows start on a cache line of their own: workers that share a matrix's columns out among them
+// then never write into the same line of a row, as long as their column ranges are multiples
+// of kRowAlignment / sizeof(double) wide.
+constexpr std::align_val_t kRowAlignment{64};
 
-std::size_t rowStride(std::int32_t cols)
+// Zeroed, or left for the caller to fill.
+double* allocateRow(std::int32_t cols, bool zeroed)
 {
-    const std::size_t step = detail::kRowStep;
-    return (static_cast<std::size_t>(cols) + step - 1) / step * step + kGuardEntries;
+    const auto count = static_cast<std::size_t>(cols);
+    return zeroed ? new (kRowAlignment) double[count]() : new (kRowAlignment) double[count];
 }
 
-// Marks the entries after each row's end as not to be touched.
-void poisonGuards(double* const* rows, std::int32_t rowCount, std::int32_t cols)
+// The deallocation that matches allocateRow (double needs no destruction).
+void releaseRow(double* row) noexcept
 {
-#ifdef TABULON_ADDRESS_SANITIZER
-    const std::size_t guard = (rowStride(cols) - static_cast<std::size_t>(cols)) * sizeof(double);
-    for (std::int32_t r = 0; r < rowCount; ++r) {
-        ASAN_POISON_MEMORY_REGION(rows[r] + cols, guard);
-    }
-#else
-    static_cast<void>(rows);
-    static_cast<void>(rowCount);
-    static_cast<void>(cols);
-#endif
-}
-
-// Gives the guards back before the block is released, which may map it again elsewhere.
-void unpoisonBlock(double* block, std::size_t count)
-{
-#ifdef TABULON_ADDRESS_SANITIZER
-    ASAN_UNPOISON_MEMORY_REGION(block, count * sizeof(double));
-#else
-    static_cast<void>(block);
-    static_cast<void>(count);
-#endif
-}
-
-std::size_t entryCount(std::int32_t rows, std::int32_t cols)
-{
-    return static_cast<std::size_t>(rows) * rowStride(cols);
+    ::operator delete[](row, kRowAlignment);
 }
 
 } // namespace
 
 Matrix::Matrix(std::int32_t rows, std::int32_t cols)
 {
-    allocate(rows, cols);
-    if (!detail::entriesStartZero(entryCount(rows, cols))) {
-        for (std::int32_t r = 0; r < rows; ++r) {
-            std::fill_n(Entries[r], cols, 0.0);
-        }
-    }
+    allocate(rows, cols, true);
     Kind = kKindMatrix;
 }
 
@@ -93,7 +48,7 @@ Matrix::Matrix(std::int32_t n) : Matrix(n, n)
 Matrix::Matrix(const Matrix& source) : MatrixObject(source)
 {
     Kind = kKindMatrix;
-    allocate(source.Rows, source.Cols);
+    allocate(source.Rows, source.Cols, false);
     for (std::int32_t r = 0; r < Rows; ++r) {
         std::copy(source.Entries[r], source.Entries[r] + Cols, Entries[r]);
     }
@@ -109,39 +64,43 @@ Matrix::~Matrix()
 void Matrix::swapEntries(Matrix& other) noexcept
 {
     std::swap(Entries, other.Entries);
-    std::swap(m_storage, other.m_storage);
     std::swap(Rows, other.Rows);
     std::swap(Cols, other.Cols);
 }
 
-// One block for all rows, each row on a multiple of kRowStep entries; the entries are left
-// uninitialised for the constructors to fill. On bad_alloc nothing is left allocated.
-void Matrix::allocate(std::int32_t rows, std::int32_t cols)
+// Rows separately allocated, in row order, every entry 0.0 when zeroed is asked for. On
+// bad_alloc the rows already allocated are released again before the exception leaves.
+void Matrix::allocate(std::int32_t rows, std::int32_t cols, bool zeroed)
 {
     if (rows < 0 || cols < 0) {
         throw std::invalid_argument("A matrix can't have a negative size.");
     }
-    const std::size_t stride = rowStride(cols);
-    auto pointers = std::make_unique<double*[]>(static_cast<std::size_t>(rows));
-    m_storage = detail::allocateEntries(entryCount(rows, cols));
-    for (std::int32_t r = 0; r < rows; ++r) {
-        pointers[r] = m_storage + static_cast<std::size_t>(r) * stride;
+    Entries = new double*[static_cast<std::size_t>(rows)]();
+    try {
+        for (std::int32_t r = 0; r < rows; ++r) {
+            Entries[r] = allocateRow(cols, zeroed);
+        }
+    } catch (...) {
+        for (std::int32_t r = 0; r < rows; ++r) {
+            releaseRow(Entries[r]);
+        }
+        delete[] Entries;
+        Entries = nullptr;
+        throw;
     }
-    poisonGuards(pointers.get(), rows, cols);
-    Entries = pointers.release();
     Rows = rows;
     Cols = cols;
 }
 
 void Matrix::release() noexcept
 {
-    if (m_storage != nullptr) {
-        unpoisonBlock(m_storage, entryCount(Rows, Cols));
+    if (Entries != nullptr) {
+        for (std::int32_t r = 0; r < Rows; ++r) {
+            releaseRow(Entries[r]);
+        }
+        delete[] Entries;
+        Entries = nullptr;
     }
-    detail::releaseEntries(m_storage, entryCount(Rows, Cols));
-    m_storage = nullptr;
-    delete[] Entries;
-    Entries = nullptr;
 }
 
 double Matrix::GetCell(std::int32_t row, std::int32_t col) const

@@ -145,9 +145,9 @@ TEST(MatrixCopy, TakesOverEntriesEpsAndCache)
     EXPECT_EQ(stale.DeterminantStale, 1);
 }
 
-// Sizes on both sides of the point where entries come straight from the system (2 MiB), with
-// rows that are not a whole number of cache lines: fresh entries are +0.0, rows do not overlap,
-// and a copy made after a large matrix was given back is a full copy.
+// Small and large matrices, rows that are not a whole number of cache lines: every row starts
+// on a cache line, fresh entries are +0.0 (also where freed rows are used again), and a copy is
+// a full copy.
 TEST(MatrixStorage, RowsAreSeparateZeroedAndCopiedAtEverySize)
 {
     for (const auto& [rows, cols] : {std::pair{3, 5}, {700, 373}, {513, 1021}}) {
