@@ -305,22 +305,27 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
     waitUntilSet(m_pivotTileDone[chunk]);
     const std::int32_t first = block.end + rowChunk * m_tileRows;
     const std::int32_t last = std::min(m_n, first + m_tileRows);
-    for (std::int32_t p = first; p < last; p += kAccumulateRows) {
-        const std::int32_t count = std::min(kAccumulateRows, last - p);
-        for (std::int32_t r = 0; r < count; ++r) {
-            factors[r] = factorsOf(b, p + r);
+    const auto updateRows = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t p = from; p < to; p += kAccumulateRows) {
+            const std::int32_t count = std::min(kAccumulateRows, to - p);
+            for (std::int32_t r = 0; r < count; ++r) {
+                factors[r] = factorsOf(b, p + r);
+            }
+            accumulateTerms(Term::Subtract, columns.rows + p, count, columns.rows + block.begin,
+                            {factors}, block.end - block.begin, columns.begin, columns.end);
         }
-        accumulateTerms(Term::Subtract, columns.rows + p, count, columns.rows + block.begin,
-                        {factors}, block.end - block.begin, columns.begin, columns.end);
-    }
+    };
     if (chunk != 0) {
+        updateRows(first, last);
         return;
     }
     // Column range 0 holds the next block's columns. Its pivot rows are the first rows of row
     // range 0; once they are factored, every row of the range can take them in these columns,
-    // so that the next block's panel is done here and needs no meeting of its own.
+    // so that the next block's panel is done here and needs no meeting of its own. They are
+    // updated and factored first, as the whole range waits for them.
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
     if (rowChunk == 0) {
+        updateRows(first, std::min(last, nextEnd));
         const std::int32_t stopped = factorDiagonalBlock(b + 1, block.end, false);
         if (stopped < nextEnd && m_stopColumn < 0) {
             m_resumeAt = stopped;
@@ -333,7 +338,9 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
             }
         }
         setAndWake(m_nextPivotsFactored);
+        updateRows(nextEnd, last);
     } else {
+        updateRows(first, last);
         waitUntilSet(m_nextPivotsFactored);
     }
     const std::int32_t limit = m_nextPanelLimit;
