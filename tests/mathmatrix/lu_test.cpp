@@ -91,18 +91,30 @@ TEST(MatrixDecomposeLU, ShapesAreCheckedInOrder)
     }
 }
 
+// The factors of a into fresh zero matrices equal the full loop's, and so do their stale marks
+// when asked.
+void expectFullLoopFactors(const Matrix& a, bool staleMarks)
+{
+    const std::int32_t n = a.Rows;
+    Matrix l(n);
+    Matrix u(n);
+    a.DecomposeLU(l, u);
+    Matrix referenceL(n);
+    Matrix referenceU(n);
+    testing::referenceDecomposeLU(a, referenceL, referenceU);
+    EXPECT_TRUE(testing::sameEntries(l, referenceL));
+    EXPECT_TRUE(testing::sameEntries(u, referenceU));
+    if (staleMarks) {
+        EXPECT_EQ(l.DeterminantStale, referenceL.DeterminantStale);
+        EXPECT_EQ(u.DeterminantStale, referenceU.DeterminantStale);
+    }
+}
+
 // Only the entries that survive the clean-up are computed, with the values of the full loop.
 TEST(MatrixDecomposeLU, EqualsTheFullLoopBitForBit)
 {
     const auto a = testing::randomMatrix(30, 30, 4, 0.1);
-    Matrix l(30);
-    Matrix u(30);
-    a->DecomposeLU(l, u);
-    Matrix referenceL(30);
-    Matrix referenceU(30);
-    testing::referenceDecomposeLU(*a, referenceL, referenceU);
-    EXPECT_TRUE(testing::sameEntries(l, referenceL));
-    EXPECT_TRUE(testing::sameEntries(u, referenceU));
+    expectFullLoopFactors(*a, false);
 }
 
 // Zeros in the matrix and in the factors come out with the signs of the full loop's writes.
@@ -112,14 +124,7 @@ TEST(MatrixDecomposeLU, SparseMatrixEqualsTheFullLoopBitForBit)
     for (std::int32_t i = 0; i < 30; ++i) {
         a->Entries[i][i] = 1.0 + i; // non-zero pivots, so that no exchange is needed
     }
-    Matrix l(30);
-    Matrix u(30);
-    a->DecomposeLU(l, u);
-    Matrix referenceL(30);
-    Matrix referenceU(30);
-    testing::referenceDecomposeLU(*a, referenceL, referenceU);
-    EXPECT_TRUE(testing::sameEntries(l, referenceL));
-    EXPECT_TRUE(testing::sameEntries(u, referenceU));
+    expectFullLoopFactors(*a, false);
 }
 
 TEST(MatrixDecomposeLU, FormerContentsOfTheFactorsDoNotMatter)
@@ -158,16 +163,7 @@ TEST(MatrixDecomposeLU, StaleMarksOfZeroFactorsFollowTheFullLoop)
     for (const Rows& rows : cases) {
         SCOPED_TRACE(::testing::PrintToString(rows));
         const auto a = fromRows(rows);
-        Matrix l(2);
-        Matrix u(2);
-        a->DecomposeLU(l, u);
-        Matrix referenceL(2);
-        Matrix referenceU(2);
-        testing::referenceDecomposeLU(*a, referenceL, referenceU);
-        EXPECT_TRUE(testing::sameEntries(l, referenceL));
-        EXPECT_TRUE(testing::sameEntries(u, referenceU));
-        EXPECT_EQ(l.DeterminantStale, referenceL.DeterminantStale);
-        EXPECT_EQ(u.DeterminantStale, referenceU.DeterminantStale);
+        expectFullLoopFactors(*a, true);
     }
 }
 
