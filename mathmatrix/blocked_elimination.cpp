@@ -25,15 +25,19 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
       m_blocks((n + kBlockPivots - 1) / kBlockPivots)
 {
     const std::size_t size = static_cast<std::size_t>(n);
-    // A matrix's storage, so that the factors too sit on huge pages when they are many.
     if (m_setup.keepFactors) {
-        m_factorStore = std::make_unique<Matrix>(n, n);
-        m_factorRows.assign(m_factorStore->Entries, m_factorStore->Entries + size);
+        m_factorStore.assign(size * size, 0.0);
+        m_factorRows.resize(size);
+        for (std::size_t p = 0; p < size; ++p) {
+            m_factorRows[p] = m_factorStore.data() + p * size;
+        }
     } else {
-        m_factorStore = std::make_unique<Matrix>(2 * n, kBlockPivots);
+        m_factorStore.assign(2 * size * kBlockPivots, 0.0);
         for (std::size_t t = 0; t < 2; ++t) {
-            m_blockFactors[t].assign(m_factorStore->Entries + t * size,
-                                     m_factorStore->Entries + (t + 1) * size);
+            m_blockFactors[t].resize(size);
+            for (std::size_t p = 0; p < size; ++p) {
+                m_blockFactors[t][p] = m_factorStore.data() + (t * size + p) * kBlockPivots;
+            }
         }
     }
     // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.

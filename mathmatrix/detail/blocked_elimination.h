@@ -27,7 +27,6 @@
 #pragma once
 
 #include "mathmatrix/detail/elimination.h"
-#include "mathmatrix/mathmatrix.h"
 
 #include <atomic>
 #include <cstdint>
@@ -131,7 +130,7 @@ private:
     BlockedSetup m_setup;
     std::int32_t m_blocks;
 
-    std::unique_ptr<Matrix> m_factorStore;
+    std::vector<double> m_factorStore;
     // keepFactors: row p's factors by pivot; otherwise two tables of one block's factors
     // each, used by turns, so that the next block's diagonal block may be factored while the
     // present block's factors are still read.
