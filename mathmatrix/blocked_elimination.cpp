@@ -41,7 +41,9 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
         }
     }
     // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.
-    m_pivotTileDone = std::make_unique<std::atomic<bool>[]>(2 * (size / 32 + 2));
+    const std::size_t columnRanges = 2 * (size / 32 + 2);
+    m_pivotTileDone = std::make_unique<std::atomic<bool>[]>(columnRanges);
+    m_tileTaken = std::make_unique<std::atomic<bool>[]>(columnRanges * (size / kBlockPivots + 2));
     m_panelDone.assign(size, 0);
     m_origin.resize(size);
     std::iota(m_origin.begin(), m_origin.end(), 0);
@@ -253,14 +255,25 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
     }
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
     const std::int32_t width = (m_n - block.end) + (m_unitEnd - m_unitBegin);
-    m_updateWidth = width >= 128 * m_workers ? 128 : width >= 64 * m_workers ? 64 : 32;
-    m_matrixChunks = block.end < m_n ? 1 + (m_n - nextEnd + m_updateWidth - 1) / m_updateWidth : 0;
-    m_unitChunks = (m_unitEnd - m_unitBegin + m_updateWidth - 1) / m_updateWidth;
+    const std::int32_t w = width >= 128 * m_workers ? 128 : width >= 64 * m_workers ? 64 : 32;
+    m_updateWidth = w;
+    // After column range 0, the ranges end on multiples of the width, the same columns from
+    // one block to the next.
+    m_matrixChunks = 0;
+    if (block.end < m_n) {
+        m_matrixChunks = 1 + (nextEnd < m_n ? (m_n + w - 1) / w - nextEnd / w : 0);
+    }
+    m_unitChunks = (m_unitEnd - m_unitBegin + w - 1) / w;
     const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
     const std::int32_t lowerRows = m_n - block.end;
-    const std::int32_t wanted = 8 * m_workers / std::max<std::int32_t>(1, columnChunks) + 1;
-    m_tileRows = std::max<std::int32_t>(kBlockPivots, (lowerRows + wanted - 1) / wanted /
-                                                          kAccumulateRows * kAccumulateRows);
+    if (m_workers > 1) {
+        // Tiles of one block of rows, the same rows from one block to the next.
+        m_tileRows = kBlockPivots;
+    } else {
+        const std::int32_t wanted = 8 / std::max<std::int32_t>(1, columnChunks) + 1;
+        m_tileRows = std::max<std::int32_t>(kBlockPivots, (lowerRows + wanted - 1) / wanted /
+                                                              kAccumulateRows * kAccumulateRows);
+    }
     m_rowChunks = (lowerRows + m_tileRows - 1) / m_tileRows;
     for (std::int32_t c = 0; c < columnChunks; ++c) {
         m_pivotTileDone[c].store(false, std::memory_order_relaxed);
@@ -268,6 +281,9 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
     m_nextPivotsFactored.store(false, std::memory_order_relaxed);
     m_nextPanelLimit = -1;
     m_updateTiles = columnChunks * (1 + m_rowChunks);
+    for (std::int32_t t = 0; t < m_updateTiles; ++t) {
+        m_tileTaken[t].store(false, std::memory_order_relaxed);
+    }
 }
 
 BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
@@ -275,13 +291,88 @@ BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
 {
     const Block block = blockOf(b);
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
+    if (chunk == 0 && m_matrixChunks > 0) {
+        return {m_rows, block.end, nextEnd};
+    }
     if (chunk < m_matrixChunks) {
-        const std::int32_t begin = chunk == 0 ? block.end : nextEnd + (chunk - 1) * m_updateWidth;
-        const std::int32_t end = chunk == 0 ? nextEnd : std::min(m_n, begin + m_updateWidth);
-        return {m_rows, begin, end};
+        const std::int32_t w = m_updateWidth;
+        const std::int32_t begin = chunk == 1 ? nextEnd : (nextEnd / w + chunk - 1) * w;
+        return {m_rows, begin, std::min(m_n, (nextEnd / w + chunk) * w)};
     }
     const std::int32_t begin = m_unitBegin + (chunk - m_matrixChunks) * m_updateWidth;
     return {m_unit, begin, std::min(m_unitEnd, begin + m_updateWidth)};
+}
+
+// Which worker a tile of the update belongs to: the same for the same columns and rows in
+// every block, so that a worker mostly finds its tiles' entries in its own cache.
+std::int32_t BlockedElimination::tileOwner(std::int32_t b, std::int32_t tile) const
+{
+    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    const std::int32_t chunk = tile < columnChunks ? tile : (tile - columnChunks) % columnChunks;
+    const Columns columns = columnChunk(b, chunk);
+    const std::int32_t column =
+        columns.begin / kBlockPivots + (columns.rows == m_unit ? m_blocks : 0);
+    const std::int32_t row =
+        tile < columnChunks
+            ? b
+            : (blockOf(b).end + (tile - columnChunks) / columnChunks * m_tileRows) / kBlockPivots;
+    return (column + row) % m_workers;
+}
+
+bool BlockedElimination::takeTile(std::int32_t tile)
+{
+    std::atomic<bool>& taken = m_tileTaken[tile];
+    return !taken.load(std::memory_order_relaxed) &&
+           !taken.exchange(true, std::memory_order_relaxed);
+}
+
+// Whether a tile can start without waiting: its column range's pivot rows are final and, in
+// the next block's columns, the next block's pivot rows factored.
+bool BlockedElimination::tileReady(std::int32_t tile) const
+{
+    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    if (tile < columnChunks) {
+        return true;
+    }
+    const std::int32_t chunk = (tile - columnChunks) % columnChunks;
+    return m_pivotTileDone[chunk].load(std::memory_order_acquire) &&
+           (chunk != 0 || tile == columnChunks ||
+            m_nextPivotsFactored.load(std::memory_order_acquire));
+}
+
+// A worker does its own tiles in the queue's order, those that would wait put off until the
+// rest are done; then it helps with the others': first any pivot tile not yet started (the
+// other tiles wait for them), then from the end of the queue, where the owners come last.
+void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker,
+                                     std::vector<std::int32_t>& putOff)
+{
+    putOff.clear();
+    for (std::int32_t t = 0; t < m_updateTiles; ++t) {
+        if (tileOwner(b, t) != worker) {
+            continue;
+        }
+        if (!tileReady(t)) {
+            putOff.push_back(t);
+        } else if (takeTile(t)) {
+            updateTile(b, t);
+        }
+    }
+    for (const std::int32_t t : putOff) {
+        if (takeTile(t)) {
+            updateTile(b, t);
+        }
+    }
+    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    for (std::int32_t t = 0; t < columnChunks; ++t) {
+        if (takeTile(t)) {
+            updateTile(b, t);
+        }
+    }
+    for (std::int32_t t = m_updateTiles - 1; t >= columnChunks; --t) {
+        if (takeTile(t)) {
+            updateTile(b, t);
+        }
+    }
 }
 
 void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
@@ -413,10 +504,7 @@ bool BlockedElimination::finishBlock(std::int32_t b)
 class BlockedElimination::Phases
 {
 public:
-    Phases(BlockedElimination& e, ChunkQueue& panel, ChunkQueue& update)
-        : m_e(&e), m_panel(&panel), m_update(&update)
-    {
-    }
+    Phases(BlockedElimination& e, ChunkQueue& panel) : m_e(&e), m_panel(&panel) {}
 
     void operator()() noexcept
     {
@@ -430,7 +518,6 @@ public:
         }
         if (!m_updating) {
             m_e->prepareUpdate(m_block);
-            m_update->reset(m_e->m_updateTiles);
             m_updating = true;
             return;
         }
@@ -441,7 +528,6 @@ public:
         ++m_block;
         if (m_e->m_panelDoneInUpdate) {
             m_e->prepareUpdate(m_block);
-            m_update->reset(m_e->m_updateTiles);
             return;
         }
         m_panel->reset(m_e->m_panelChunks);
@@ -450,7 +536,6 @@ public:
 
     BlockedElimination* m_e;
     ChunkQueue* m_panel;
-    ChunkQueue* m_update;
     std::int32_t m_block = 0;
     bool m_started = false;
     bool m_updating = false;
@@ -493,13 +578,13 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
     // faults of fresh rows) would take longer than a tenth of the elimination.
     ChunkQueue copying(m_source != nullptr ? (m_n + kCopyChunkRows - 1) / kCopyChunkRows : 0);
     ChunkQueue panel;
-    ChunkQueue update;
     ChunkQueue after(epilogue.chunks);
-    Phases phases(*this, panel, update);
+    Phases phases(*this, panel);
     SpinBarrier meet(m_workers, std::ref(phases));
     std::exception_ptr stopped;
     Team team(m_workers);
     team.run([&](std::int32_t worker) {
+        std::vector<std::int32_t> putOff;
         for (std::int32_t c = copying.next(); c >= 0; c = copying.next()) {
             copyChunk(c);
         }
@@ -513,9 +598,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
                 meet.arriveAndWait();
                 continue;
             }
-            for (std::int32_t c = update.next(); c >= 0; c = update.next()) {
-                updateTile(b, c);
-            }
+            updateTiles(b, worker, putOff);
             if (worker == 0) {
                 try {
                     reporter.report(eliminationProgress(blockOf(b).end, m_n));

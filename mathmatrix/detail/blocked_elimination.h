@@ -118,6 +118,10 @@ private:
     void noteUnitColumns(std::int32_t b, std::int32_t p);
     void prepareUpdate(std::int32_t b);
     Columns columnChunk(std::int32_t b, std::int32_t chunk) const;
+    std::int32_t tileOwner(std::int32_t b, std::int32_t tile) const;
+    bool takeTile(std::int32_t tile);
+    bool tileReady(std::int32_t tile) const;
+    void updateTiles(std::int32_t b, std::int32_t worker, std::vector<std::int32_t>& putOff);
     void updateTile(std::int32_t b, std::int32_t tile);
     bool finishBlock(std::int32_t b);
     void finishToStop(std::int32_t b);
@@ -152,6 +156,7 @@ private:
     std::int32_t m_updateTiles = 0;
     // Per column range of the update: its pivot rows are final.
     std::unique_ptr<std::atomic<bool>[]> m_pivotTileDone;
+    std::unique_ptr<std::atomic<bool>[]> m_tileTaken; // per tile of the update: a worker has it
     std::int32_t m_unitBegin = 0; // unit columns the block's pivot rows may hold
     std::int32_t m_unitEnd = 0;
     std::int32_t m_workers = 1;
