@@ -233,12 +233,13 @@ void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p)
     }
 }
 
-// The update is cut into tiles of columns and rows, about eight per worker. A column range's
-// pivot rows come first (each needs the ones before it final), so the queue hands out one
-// pivot tile per column range before any of the lower rows' tiles, which wait for the pivot
-// tile of their range. Column range 0 is the next block's columns, and the lower rows' tiles
-// are handed out a row range at a time, so that the next block's diagonal block can be
-// factored early, by whoever finishes the first tile.
+// The update is cut into tiles of columns and rows: for a team, tiles of one block of rows
+// on column ranges that stay put from block to block, so that each worker keeps working on
+// the same entries (see tileOwner); alone, a few large tiles. A column range's pivot rows
+// come first (each needs the ones before it final), so the queue's order has one pivot tile
+// per column range before any of the lower rows' tiles, which wait for the pivot tile of
+// their range. Column range 0 is the next block's columns, and the lower rows' tiles follow a
+// row range at a time, so that the next block's diagonal block can be factored early.
 void BlockedElimination::prepareUpdate(std::int32_t b)
 {
     const Block block = blockOf(b);
