@@ -26,17 +26,18 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
 {
     const std::size_t size = static_cast<std::size_t>(n);
     if (m_setup.keepFactors) {
-        m_factorStore.assign(size * size, 0.0);
+        // Each factor is written before it is read, by the worker that computes it.
+        m_factorStore = std::make_unique_for_overwrite<double[]>(size * size);
         m_factorRows.resize(size);
         for (std::size_t p = 0; p < size; ++p) {
-            m_factorRows[p] = m_factorStore.data() + p * size;
+            m_factorRows[p] = m_factorStore.get() + p * size;
         }
     } else {
-        m_factorStore.assign(2 * size * kBlockPivots, 0.0);
+        m_factorStore = std::make_unique<double[]>(2 * size * kBlockPivots);
         for (std::size_t t = 0; t < 2; ++t) {
             m_blockFactors[t].resize(size);
             for (std::size_t p = 0; p < size; ++p) {
-                m_blockFactors[t][p] = m_factorStore.data() + (t * size + p) * kBlockPivots;
+                m_blockFactors[t][p] = m_factorStore.get() + (t * size + p) * kBlockPivots;
             }
         }
     }
@@ -51,7 +52,6 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
         m_first.resize(size);
         m_last.resize(size);
         for (std::int32_t i = 0; i < n; ++i) {
-            m_unit[i][i] = 1.0;
             m_first[i] = i;
             m_last[i] = i;
         }
@@ -561,7 +561,13 @@ void BlockedElimination::copyChunk(std::int32_t chunk)
     const std::int32_t first = chunk * kCopyChunkRows;
     const std::int32_t last = std::min(m_n, first + kCopyChunkRows);
     for (std::int32_t p = first; p < last; ++p) {
-        std::copy(m_source[p], m_source[p] + m_n, m_rows[p]);
+        if (m_source != nullptr) {
+            std::copy(m_source[p], m_source[p] + m_n, m_rows[p]);
+        }
+        if (m_unit != nullptr) {
+            std::fill(m_unit[p], m_unit[p] + m_n, 0.0);
+            m_unit[p][p] = 1.0;
+        }
     }
 }
 
@@ -575,9 +581,11 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
     const double n = m_n;
     const double steps = n * n * n / 3.0 + (m_unit != nullptr ? n * n * n / 6.0 : 0.0);
     m_workers = workersFor(steps);
-    // The copy of the source is shared out too: on many workers a serial copy (with the page
-    // faults of fresh rows) would take longer than a tenth of the elimination.
-    ChunkQueue copying(m_source != nullptr ? (m_n + kCopyChunkRows - 1) / kCopyChunkRows : 0);
+    // The copy of the source and the unit rows' filling are shared out too: on many workers a
+    // serial pass (with the page faults of fresh rows) would take longer than a tenth of the
+    // elimination.
+    const bool filling = m_source != nullptr || m_unit != nullptr;
+    ChunkQueue copying(filling ? (m_n + kCopyChunkRows - 1) / kCopyChunkRows : 0);
     ChunkQueue panel;
     ChunkQueue after(epilogue.chunks);
     Phases phases(*this, panel);

@@ -33,7 +33,7 @@ double eliminatedDeterminant(const Matrix& a, const Progress& progress)
 {
     const detail::ProgressReporter reporter(progress);
     const std::int32_t n = a.Rows;
-    Matrix work(n, n);
+    Matrix work(n, n, Matrix::Unfilled{});
     detail::BlockedElimination elimination(work.Entries, n, {}, nullptr, a.Entries);
     const detail::BlockedOutcome outcome = elimination.run(reporter);
     if (outcome.overflow) {

@@ -50,8 +50,8 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
         }
     }
 
-    Matrix work(n, n);
-    Matrix columns(n, n);
+    Matrix work(n, n, Matrix::Unfilled{});
+    Matrix columns(n, n, Matrix::Unfilled{});
     detail::BlockedElimination elimination(work.Entries, n, {}, columns.Entries, Entries);
     const detail::BlockedOutcome outcome =
         elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));

@@ -54,9 +54,9 @@ struct Written
     bool upper = false;
 };
 
-// Rows k of the new factors from the elimination: L's row from the factors, U's from the
-// eliminated row. Tells whether a store of the row-by-row order wrote: its first stores write
-// A[k][l] into both factors at every position (the scratch positions included), a division
+// Rows k of the new factors, every entry, from the elimination: L's row from the factors, U's
+// from the eliminated row. Tells whether a store of the row-by-row order wrote: its first stores
+// write A[k][l] into both factors at every position (the scratch positions included), a division
 // may write, and an entry may end up other than the caller's. With factors that arrive all
 // zero this is exactly when that order writes; with filled ones, scratch updates that write
 // and are overwritten again by the clean-up go unnoticed.
@@ -85,7 +85,9 @@ Written buildRow(const Matrix& a, const Matrix& oldL, const Matrix& oldU,
         }
     }
     lowerRow[k] = 1.0;
+    std::fill(lowerRow + k + 1, lowerRow + n, 0.0);
     double* upperRow = upper.Entries[k];
+    std::fill(upperRow, upperRow + k, 0.0);
     for (std::int32_t l = k; l < n; ++l) {
         upperRow[l] = work[k][l];
     }
@@ -149,7 +151,7 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
     }
     const std::int32_t n = Rows;
     // Built aside and swapped in at the end: a refusal or a cancel leaves L and U untouched.
-    Matrix work(n, n);
+    Matrix work(n, n, Matrix::Unfilled{});
     detail::BlockedSetup setup;
     setup.zeroPivot = detail::ZeroPivot::Keep;
     setup.keepFactors = true;
@@ -157,8 +159,8 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
 
     // The elimination's workers then check and build the factors' rows, a chunk at a time; the
     // first refusal is the one of the lowest row, and the rows are built in vain after one.
-    Matrix lower(n, n);
-    Matrix upper(n, n);
+    Matrix lower(n, n, Matrix::Unfilled{});
+    Matrix upper(n, n, Matrix::Unfilled{});
     const std::int32_t chunks = (n + kChunkRows - 1) / kChunkRows;
     std::vector<Refusal> refusals(static_cast<std::size_t>(chunks), Refusal::None);
     std::vector<Written> written(static_cast<std::size_t>(chunks));

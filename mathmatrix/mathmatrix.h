@@ -61,6 +61,12 @@ public:
     // leaves nothing behind.
     Matrix(std::int32_t rows, std::int32_t cols);
     explicit Matrix(std::int32_t n);
+    // The same with the entries left unset, for working matrices whose every entry is written
+    // before it is read: clearing them first would take a serial pass over fresh memory.
+    struct Unfilled
+    {
+    };
+    Matrix(std::int32_t rows, std::int32_t cols, Unfilled);
     // Copies entries, Eps and the determinant cache (current stays current, stale stays stale).
     Matrix(const Matrix& source);
     Matrix& operator=(const Matrix&) = delete;

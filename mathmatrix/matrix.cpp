@@ -45,6 +45,12 @@ Matrix::Matrix(std::int32_t n) : Matrix(n, n)
 {
 }
 
+Matrix::Matrix(std::int32_t rows, std::int32_t cols, Unfilled)
+{
+    allocate(rows, cols, false);
+    Kind = kKindMatrix;
+}
+
 Matrix::Matrix(const Matrix& source) : MatrixObject(source)
 {
     Kind = kKindMatrix;

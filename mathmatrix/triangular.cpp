@@ -77,7 +77,7 @@ std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
     const detail::ProgressReporter reporter(progress);
     const std::int32_t n = Rows;
     // A copy of this matrix, made by the elimination's workers.
-    auto result = std::make_unique<Matrix>(n, n);
+    auto result = std::make_unique<Matrix>(n, n, Matrix::Unfilled{});
     result->Eps = Eps;
     result->DeterminantStale = DeterminantStale;
     result->DeterminantCache = DeterminantCache;

@@ -76,8 +76,9 @@ class BlockedElimination
 {
 public:
     // rows: the n rows of the working copy, eliminated in place (row pointers exchanged).
-    // unitRows: null, or n rows of n zeros that become the unit columns of an inverse, given
-    // the same row operations (their zero signs are not kept).
+    // unitRows: null, or n rows of n entries that run() first fills with the unit columns of an
+    // inverse, on all its workers; they are given the same row operations (their zero signs
+    // are not kept).
     // source: null, or n rows that run() first copies into rows, on all its workers.
     BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
                        double** unitRows = nullptr, const double* const* source = nullptr);
@@ -134,7 +135,7 @@ private:
     BlockedSetup m_setup;
     std::int32_t m_blocks;
 
-    std::vector<double> m_factorStore;
+    std::unique_ptr<double[]> m_factorStore;
     // keepFactors: row p's factors by pivot; otherwise two tables of one block's factors
     // each, used by turns, so that the next block's diagonal block may be factored while the
     // present block's factors are still read.
