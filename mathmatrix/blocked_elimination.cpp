@@ -305,19 +305,23 @@ BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
 }
 
 // Which worker a tile of the update belongs to: the same for the same columns and rows in
-// every block, so that a worker mostly finds its tiles' entries in its own cache.
+// every block, so that a worker mostly finds its tiles' entries in its own cache. The workers
+// form a grid, a tile's column range picking the grid column and its rows the grid row: a
+// worker then reads the pivot rows of a few column ranges only and the factors of a few row
+// ranges only, not those of every range.
 std::int32_t BlockedElimination::tileOwner(std::int32_t b, std::int32_t tile) const
 {
     const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
     const std::int32_t chunk = tile < columnChunks ? tile : (tile - columnChunks) % columnChunks;
     const Columns columns = columnChunk(b, chunk);
     const std::int32_t column =
-        columns.begin / kBlockPivots + (columns.rows == m_unit ? m_blocks : 0);
+        columns.begin / m_updateWidth +
+        (columns.rows == m_unit ? (m_n + m_updateWidth - 1) / m_updateWidth : 0);
     const std::int32_t row =
         tile < columnChunks
             ? b
             : (blockOf(b).end + (tile - columnChunks) / columnChunks * m_tileRows) / kBlockPivots;
-    return (column + row) % m_workers;
+    return row % m_gridRows * m_gridColumns + column % m_gridColumns;
 }
 
 bool BlockedElimination::takeTile(std::int32_t tile)
@@ -581,6 +585,14 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
     const double n = m_n;
     const double steps = n * n * n / 3.0 + (m_unit != nullptr ? n * n * n / 6.0 : 0.0);
     m_workers = workersFor(steps);
+    // The grid nearest a square: as many rows as the largest divisor up to the square root.
+    m_gridRows = 1;
+    for (std::int32_t rows = 2; rows * rows <= m_workers; ++rows) {
+        if (m_workers % rows == 0) {
+            m_gridRows = rows;
+        }
+    }
+    m_gridColumns = m_workers / m_gridRows;
     // The copy of the source and the unit rows' filling are shared out too: on many workers a
     // serial pass (with the page faults of fresh rows) would take longer than a tenth of the
     // elimination.

@@ -161,6 +161,9 @@ private:
     std::int32_t m_unitBegin = 0; // unit columns the block's pivot rows may hold
     std::int32_t m_unitEnd = 0;
     std::int32_t m_workers = 1;
+    // The workers as a grid for the tiles' owners: m_gridRows rows of m_gridColumns workers.
+    std::int32_t m_gridRows = 1;
+    std::int32_t m_gridColumns = 1;
     // Written by the one worker that factors the next diagonal block.
     std::int32_t m_resumeAt = -1; // the next diagonal block waits for an exchange here
     std::int32_t m_stopColumn = -1;
