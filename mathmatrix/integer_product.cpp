@@ -58,6 +58,9 @@ __attribute__((target("avx2,fma"))) void groupAvx2(const double* const* a, const
         low[r] = _mm256_setzero_pd();
         high[r] = _mm256_setzero_pd();
     }
+    // Unrolled so that the loads and broadcasts of the next terms overlap the present
+    // multiply-adds: rolled, the loop runs at half the rate on some cores.
+#pragma GCC unroll 4
     for (std::int32_t k = k0; k < k1; ++k) {
         const double* b = panel + std::size_t(k) * kPanelWidth;
         const __m256d b0 = _mm256_loadu_pd(b);
@@ -153,12 +156,13 @@ void IntegerProduct::packPanels(std::int32_t first, std::int32_t last)
 }
 
 void IntegerProduct::computeRows(const Matrix& a, Matrix& result, std::int32_t first,
-                                 std::int32_t last) const
+                                 std::int32_t last, std::int32_t firstPanel,
+                                 std::int32_t lastPanel) const
 {
     double sums[kGroupRows][kPanelWidth];
     for (std::int32_t k0 = 0; k0 < m_depth; k0 += kDepthBlock) {
         const std::int32_t k1 = std::min(m_depth, k0 + kDepthBlock);
-        for (std::int32_t panel = 0; panel < m_panelCount; ++panel) {
+        for (std::int32_t panel = firstPanel; panel < lastPanel; ++panel) {
             const double* values =
                 m_panels.get() + std::size_t(panel) * std::size_t(m_depth) * kPanelWidth;
             const std::int32_t column = panel * kPanelWidth;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -18,6 +19,9 @@ namespace {
 // chunk runs over it.
 constexpr std::int32_t kDepthBlock = 128;
 constexpr std::int32_t kWidthBlock = 256;
+// Rows per chunk of the integer kernel: sixteen row groups share each loaded panel slice,
+// and the chunk's slice of the left operand stays in the core's own cache.
+constexpr std::int32_t kIntegerChunkRows = 96;
 
 // Whether some term a(i, k) * b(k, j), rounded to double, is not zero. While a running sum is
 // still +0.0 the next partial sum is exactly that rounded term, so for a result that ends all
@@ -169,18 +173,33 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
 
     // Chunks of whole row groups of both kernels (4 and 6 rows), about eight per worker so that
     // a slow worker is made up for.
-    const std::int32_t chunkRows = std::clamp<std::int32_t>(Rows / (workers * 8) / 12 * 12, 12, 48);
-    const std::int32_t chunks = (Rows + chunkRows - 1) / chunkRows;
+    std::int32_t chunkRows = std::clamp<std::int32_t>(Rows / (workers * 8) / 12 * 12, 12, 48);
 
     std::optional<detail::IntegerProduct> integer;
     if (integerOperands(*this, other, workers, chunkRows)) {
         integer.emplace(other);
     }
     const std::int32_t panels = integer ? integer->panelCount() : 0;
+    // The integer kernel is fast enough that the right operand's loads would bound it: each
+    // panel slice it loads serves every row of a chunk, so its chunks are taller, and are cut
+    // into column parts instead where the workers need more of them.
+    std::int32_t parts = 1;
+    if (integer) {
+        chunkRows = kIntegerChunkRows;
+        const std::int32_t rowChunks = (Rows + chunkRows - 1) / chunkRows;
+        parts = std::clamp<std::int32_t>((8 * workers + rowChunks - 1) / rowChunks, 1,
+                                         std::max<std::int32_t>(1, panels / 4));
+    }
+    const std::int32_t chunks = (Rows + chunkRows - 1) / chunkRows;
     const std::int32_t panelChunk = 8;
     detail::ChunkQueue packing((panels + panelChunk - 1) / panelChunk);
     detail::SpinBarrier packed(workers, [] {});
-    detail::ChunkQueue queue(chunks);
+    detail::ChunkQueue queue(chunks * parts);
+    // Parts of a chunk not yet computed: whoever computes the last one finishes the rows.
+    const auto partsLeft = std::make_unique<std::atomic<std::int32_t>[]>(std::size_t(chunks));
+    for (std::int32_t chunk = 0; chunk < chunks; ++chunk) {
+        partsLeft[chunk].store(parts, std::memory_order_relaxed);
+    }
     std::atomic<std::int32_t> rowsDone{0};
     std::atomic<bool> nonZero{false};
     detail::Team team(workers);
@@ -192,14 +211,20 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
             packed.arriveAndWait();
         }
         double reported = 0.0;
-        for (std::int32_t chunk = queue.next(); chunk >= 0 && !team.stopRequested();
-             chunk = queue.next()) {
+        for (std::int32_t tile = queue.next(); tile >= 0 && !team.stopRequested();
+             tile = queue.next()) {
+            const std::int32_t chunk = tile / parts;
+            const std::int32_t part = tile % parts;
             const std::int32_t first = chunk * chunkRows;
             const std::int32_t last = std::min(Rows, first + chunkRows);
             if (integer) {
-                integer->computeRows(*this, *result, first, last);
+                integer->computeRows(*this, *result, first, last, panels * part / parts,
+                                     panels * (part + 1) / parts);
             } else {
                 extendedRows(*this, other, *result, first, last);
+            }
+            if (partsLeft[chunk].fetch_sub(1, std::memory_order_acq_rel) != 1) {
+                continue;
             }
             if (finishRows(*this, other, *result, first, last)) {
                 nonZero.store(true, std::memory_order_relaxed);

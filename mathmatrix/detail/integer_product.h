@@ -32,8 +32,10 @@ public:
     std::int32_t panelCount() const { return m_panelCount; }
     // Packs panels first .. last-1; all of them before any computeRows.
     void packPanels(std::int32_t first, std::int32_t last);
-    // Rows first .. last-1 of a x b into the all-zero rows of result.
-    void computeRows(const Matrix& a, Matrix& result, std::int32_t first, std::int32_t last) const;
+    // Rows first .. last-1 of a x b, in the columns of panels firstPanel .. lastPanel-1, into
+    // the all-zero rows of result.
+    void computeRows(const Matrix& a, Matrix& result, std::int32_t first, std::int32_t last,
+                     std::int32_t firstPanel, std::int32_t lastPanel) const;
 
 private:
     const Matrix& m_right;

@@ -69,6 +69,9 @@ TEST(IntegerProduct, EqualsTheExtendedStepsAtAndPastTheBound)
         {"at the bound, mostly zeros", 21, 64, 19, 0x1p20, 0x1p27 - 1, 0.9, true},
         {"past the bound", 23, 600, 31, 0x1p40, 0x1p20, 0.1, false},
         {"past the bound by one", 9, 64, 11, 0x1p20, 0x1p27, 0.0, false},
+        // Large enough for every worker: chunks of rows cut into column parts, a short last
+        // chunk and a short last panel.
+        {"on every worker, column parts", 250, 300, 203, 0x1p20, 0x1p24, 0.3, true},
     };
     for (const Case& c : cases) {
         for (const std::int32_t threads : testing::kThreadCounts) {
