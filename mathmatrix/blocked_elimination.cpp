@@ -4,6 +4,7 @@
 #include "mathmatrix/detail/parallel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <numeric>
@@ -33,8 +34,8 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
             m_factorRows[p] = m_factorStore.get() + p * size;
         }
     } else {
-        m_factorStore = std::make_unique<double[]>(2 * size * kBlockPivots);
-        for (std::size_t t = 0; t < 2; ++t) {
+        m_factorStore = std::make_unique<double[]>(kFactorTables * size * kBlockPivots);
+        for (std::size_t t = 0; t < kFactorTables; ++t) {
             m_blockFactors[t].resize(size);
             for (std::size_t p = 0; p < size; ++p) {
                 m_blockFactors[t][p] = m_factorStore.get() + (t * size + p) * kBlockPivots;
@@ -43,8 +44,12 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
     }
     // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.
     const std::size_t columnRanges = 2 * (size / 32 + 2);
-    m_pivotTileDone = std::make_unique<std::atomic<bool>[]>(columnRanges);
-    m_tileTaken = std::make_unique<std::atomic<bool>[]>(columnRanges * (size / kBlockPivots + 2));
+    const std::size_t tiles = columnRanges * (size / kBlockPivots + 2);
+    for (UpdatePlan& plan : m_plans) {
+        plan.pivotTileDone = std::make_unique<std::atomic<bool>[]>(columnRanges);
+        plan.tileTaken = std::make_unique<std::atomic<bool>[]>(tiles);
+        plan.tileDone = std::make_unique<std::atomic<bool>[]>(tiles);
+    }
     m_panelDone.assign(size, 0);
     m_origin.resize(size);
     std::iota(m_origin.begin(), m_origin.end(), 0);
@@ -69,7 +74,7 @@ double* BlockedElimination::factorsOf(std::int32_t b, std::int32_t p) const
     if (m_setup.keepFactors) {
         return m_factorRows[p] + std::ptrdiff_t(b) * kBlockPivots;
     }
-    return m_blockFactors[b % 2][p];
+    return m_blockFactors[b % kFactorTables][p];
 }
 
 void BlockedElimination::checkFinite(const double* values, std::int32_t begin, std::int32_t end)
@@ -129,8 +134,9 @@ void BlockedElimination::exchange(std::int32_t i, std::int32_t r)
     if (m_setup.keepFactors) {
         std::swap(m_factorRows[i], m_factorRows[r]);
     } else {
-        std::swap(m_blockFactors[0][i], m_blockFactors[0][r]);
-        std::swap(m_blockFactors[1][i], m_blockFactors[1][r]);
+        for (std::vector<double*>& table : m_blockFactors) {
+            std::swap(table[i], table[r]);
+        }
     }
     if (m_unit != nullptr) {
         std::swap(m_unit[i], m_unit[r]);
@@ -140,11 +146,11 @@ void BlockedElimination::exchange(std::int32_t i, std::int32_t r)
 }
 
 // The pivot rows of block b take the block's own pivots in the block's columns, from column
-// `from` on. Returns the block's end when done, or the column where it stopped: at a zero
-// pivot that needs an exchange when exchanges are not allowed now, or at a column without a
-// pivot when the elimination stops there (m_stopColumn).
-std::int32_t BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_t from,
-                                                     bool mayExchange)
+// `from` on, up to the block's end, or up to a zero pivot that needs an exchange when
+// exchanges are not allowed now, or up to a column without a pivot when the elimination stops
+// there.
+BlockedElimination::Diagonal
+BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_t from, bool mayExchange)
 {
     const Block block = blockOf(b);
     for (std::int32_t i = from; i < block.end; ++i) {
@@ -152,7 +158,7 @@ std::int32_t BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_
         if (m_setup.zeroPivot == ZeroPivot::Exchange && m_rows[i][i] == 0.0 && i < m_n - 1) {
             // The search brings lower rows forward, which other workers may still be updating.
             if (!mayExchange) {
-                return i;
+                return {i};
             }
             std::int32_t r = i + 1;
             for (; r < m_n; ++r) {
@@ -166,8 +172,7 @@ std::int32_t BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_
                     m_outcome.zeroColumn = i;
                 }
                 if (m_setup.atZero == AtZeroColumn::Stop) {
-                    m_stopColumn = i;
-                    return i;
+                    return {i, true};
                 }
                 continue; // its factors are all zero: the column is passed over
             }
@@ -186,7 +191,7 @@ std::int32_t BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_
             }
         }
     }
-    return block.end;
+    return {block.end};
 }
 
 void BlockedElimination::startBlock(std::int32_t b)
@@ -242,66 +247,72 @@ void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p)
 // row range at a time, so that the next block's diagonal block can be factored early.
 void BlockedElimination::prepareUpdate(std::int32_t b)
 {
+    UpdatePlan& plan = planOf(b);
     const Block block = blockOf(b);
-    m_unitBegin = 0;
-    m_unitEnd = 0;
+    plan.unitBegin = 0;
+    plan.unitEnd = 0;
     if (m_unit != nullptr) {
-        m_unitBegin = m_n;
+        plan.unitBegin = m_n;
         for (std::int32_t i = block.begin; i < block.end; ++i) {
-            m_unitBegin = std::min(m_unitBegin, m_first[i]);
-            m_unitEnd = std::max(m_unitEnd, m_last[i] + 1);
+            plan.unitBegin = std::min(plan.unitBegin, m_first[i]);
+            plan.unitEnd = std::max(plan.unitEnd, m_last[i] + 1);
         }
         // Column ranges on whole cache lines of the rows (the columns added hold zeros).
-        m_unitBegin = m_unitBegin / 8 * 8;
+        plan.unitBegin = plan.unitBegin / 8 * 8;
     }
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
-    const std::int32_t width = (m_n - block.end) + (m_unitEnd - m_unitBegin);
+    const std::int32_t width = (m_n - block.end) + (plan.unitEnd - plan.unitBegin);
     const std::int32_t w = width >= 128 * m_workers ? 128 : width >= 64 * m_workers ? 64 : 32;
-    m_updateWidth = w;
+    plan.width = w;
     // After column range 0, the ranges end on multiples of the width, the same columns from
     // one block to the next.
-    m_matrixChunks = 0;
+    plan.matrixChunks = 0;
     if (block.end < m_n) {
-        m_matrixChunks = 1 + (nextEnd < m_n ? (m_n + w - 1) / w - nextEnd / w : 0);
+        plan.matrixChunks = 1 + (nextEnd < m_n ? (m_n + w - 1) / w - nextEnd / w : 0);
     }
-    m_unitChunks = (m_unitEnd - m_unitBegin + w - 1) / w;
-    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    plan.unitChunks = (plan.unitEnd - plan.unitBegin + w - 1) / w;
+    const std::int32_t columnChunks = plan.columnChunks();
     const std::int32_t lowerRows = m_n - block.end;
     if (m_workers > 1) {
         // Tiles of one block of rows, the same rows from one block to the next.
-        m_tileRows = kBlockPivots;
+        plan.tileRows = kBlockPivots;
     } else {
         const std::int32_t wanted = 8 / std::max<std::int32_t>(1, columnChunks) + 1;
-        m_tileRows = std::max<std::int32_t>(kBlockPivots, (lowerRows + wanted - 1) / wanted /
-                                                              kAccumulateRows * kAccumulateRows);
+        plan.tileRows = std::max<std::int32_t>(kBlockPivots, (lowerRows + wanted - 1) / wanted /
+                                                                 kAccumulateRows * kAccumulateRows);
     }
-    m_rowChunks = (lowerRows + m_tileRows - 1) / m_tileRows;
+    plan.rowChunks = (lowerRows + plan.tileRows - 1) / plan.tileRows;
     for (std::int32_t c = 0; c < columnChunks; ++c) {
-        m_pivotTileDone[c].store(false, std::memory_order_relaxed);
+        plan.pivotTileDone[c].store(false, std::memory_order_relaxed);
     }
-    m_nextPivotsFactored.store(false, std::memory_order_relaxed);
-    m_nextPanelLimit = -1;
-    m_updateTiles = columnChunks * (1 + m_rowChunks);
-    for (std::int32_t t = 0; t < m_updateTiles; ++t) {
-        m_tileTaken[t].store(false, std::memory_order_relaxed);
+    plan.nextPivotsFactored.store(false, std::memory_order_relaxed);
+    plan.resumeAt = -1;
+    plan.stopColumn = -1;
+    plan.nextPanelLimit = -1;
+    plan.tiles = columnChunks * (1 + plan.rowChunks);
+    for (std::int32_t t = 0; t < plan.tiles; ++t) {
+        plan.tileTaken[t].store(false, std::memory_order_relaxed);
+        plan.tileDone[t].store(false, std::memory_order_relaxed);
     }
+    plan.block.store(b, std::memory_order_release);
 }
 
 BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
                                                             std::int32_t chunk) const
 {
+    const UpdatePlan& plan = planOf(b);
     const Block block = blockOf(b);
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
-    if (chunk == 0 && m_matrixChunks > 0) {
+    if (chunk == 0 && plan.matrixChunks > 0) {
         return {m_rows, block.end, nextEnd};
     }
-    if (chunk < m_matrixChunks) {
-        const std::int32_t w = m_updateWidth;
+    const std::int32_t w = plan.width;
+    if (chunk < plan.matrixChunks) {
         const std::int32_t begin = chunk == 1 ? nextEnd : (nextEnd / w + chunk - 1) * w;
         return {m_rows, begin, std::min(m_n, (nextEnd / w + chunk) * w)};
     }
-    const std::int32_t begin = m_unitBegin + (chunk - m_matrixChunks) * m_updateWidth;
-    return {m_unit, begin, std::min(m_unitEnd, begin + m_updateWidth)};
+    const std::int32_t begin = plan.unitBegin + (chunk - plan.matrixChunks) * w;
+    return {m_unit, begin, std::min(plan.unitEnd, begin + w)};
 }
 
 // Which worker a tile of the update belongs to: the same for the same columns and rows in
@@ -311,79 +322,194 @@ BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
 // ranges only, not those of every range.
 std::int32_t BlockedElimination::tileOwner(std::int32_t b, std::int32_t tile) const
 {
-    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    const UpdatePlan& plan = planOf(b);
+    const std::int32_t columnChunks = plan.columnChunks();
     const std::int32_t chunk = tile < columnChunks ? tile : (tile - columnChunks) % columnChunks;
     const Columns columns = columnChunk(b, chunk);
-    const std::int32_t column =
-        columns.begin / m_updateWidth +
-        (columns.rows == m_unit ? (m_n + m_updateWidth - 1) / m_updateWidth : 0);
+    const std::int32_t column = columns.begin / plan.width +
+                                (columns.rows == m_unit ? (m_n + plan.width - 1) / plan.width : 0);
     const std::int32_t row =
         tile < columnChunks
             ? b
-            : (blockOf(b).end + (tile - columnChunks) / columnChunks * m_tileRows) / kBlockPivots;
+            : (blockOf(b).end + (tile - columnChunks) / columnChunks * plan.tileRows) /
+                  kBlockPivots;
     return row % m_gridRows * m_gridColumns + column % m_gridColumns;
 }
 
-bool BlockedElimination::takeTile(std::int32_t tile)
+void BlockedElimination::listOwnTiles(std::int32_t b, std::int32_t worker, OwnTiles& own) const
 {
-    std::atomic<bool>& taken = m_tileTaken[tile];
+    if (own.block == b) {
+        return;
+    }
+    own.block = b;
+    own.tiles.clear();
+    const std::int32_t tiles = planOf(b).tiles;
+    for (std::int32_t t = 0; t < tiles; ++t) {
+        if (tileOwner(b, t) == worker) {
+            own.tiles.push_back(t);
+        }
+    }
+}
+
+bool BlockedElimination::takeTile(std::int32_t b, std::int32_t tile)
+{
+    std::atomic<bool>& taken = planOf(b).tileTaken[tile];
     return !taken.load(std::memory_order_relaxed) &&
            !taken.exchange(true, std::memory_order_relaxed);
 }
 
-// Whether a tile can start without waiting: its column range's pivot rows are final and, in
-// the next block's columns, the next block's pivot rows factored.
-bool BlockedElimination::tileReady(std::int32_t tile) const
+// Whether block b's tiles of row range rowChunk (row range 0: the pivot rows of block b+1)
+// over the given columns of block b+1's update are done, those of column range 0 with them,
+// which give the rows' factors of block b+1.
+bool BlockedElimination::tilesDoneOver(std::int32_t b, std::int32_t rowChunk,
+                                       const Columns& columns) const
 {
-    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    const UpdatePlan& plan = planOf(b);
+    const std::int32_t columnChunks = plan.columnChunks();
+    const std::atomic<bool>* done = plan.tileDone.get() + columnChunks * (1 + rowChunk);
+    if (rowChunk > 0 && !done[0].load(std::memory_order_acquire)) {
+        return false;
+    }
+    // Block b's column ranges that overlap the columns: from 1 on, ranges on multiples of its
+    // width over the matrix, and from plan.matrixChunks on, over its unit columns.
+    const std::int32_t w = plan.width;
+    std::int32_t first = 0;
+    std::int32_t last = -1;
+    if (columns.rows == m_rows) {
+        const std::int32_t nextEnd = blockOf(b + 1).end;
+        first = columns.begin / w - nextEnd / w + 1;
+        last = (columns.end - 1) / w - nextEnd / w + 1;
+    } else {
+        const std::int32_t begin = std::max(columns.begin, plan.unitBegin);
+        const std::int32_t end = std::min(columns.end, plan.unitEnd);
+        if (begin < end) {
+            first = plan.matrixChunks + (begin - plan.unitBegin) / w;
+            last = plan.matrixChunks + (end - 1 - plan.unitBegin) / w;
+        }
+    }
+    for (std::int32_t c = first; c <= last; ++c) {
+        if (!done[c].load(std::memory_order_acquire)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a tile of block b can start without waiting: its column range's pivot rows are
+// final and, in the next block's columns, the next block's pivot rows factored; while block
+// b-1's update still runs, its tiles over the same rows and columns done as well.
+bool BlockedElimination::tileReady(std::int32_t b, std::int32_t tile, bool blockBeforeRuns) const
+{
+    const UpdatePlan& plan = planOf(b);
+    const std::int32_t columnChunks = plan.columnChunks();
     if (tile < columnChunks) {
-        return true;
+        return !blockBeforeRuns || tilesDoneOver(b - 1, 0, columnChunk(b, tile));
     }
     const std::int32_t chunk = (tile - columnChunks) % columnChunks;
-    return m_pivotTileDone[chunk].load(std::memory_order_acquire) &&
-           (chunk != 0 || tile == columnChunks ||
-            m_nextPivotsFactored.load(std::memory_order_acquire));
+    if (!plan.pivotTileDone[chunk].load(std::memory_order_acquire) ||
+        (chunk == 0 && tile != columnChunks &&
+         !plan.nextPivotsFactored.load(std::memory_order_acquire))) {
+        return false;
+    }
+    const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
+    return !blockBeforeRuns || tilesDoneOver(b - 1, rowChunk + 1, columnChunk(b, chunk));
 }
 
 // A worker does its own tiles in the queue's order, those that would wait put off until the
 // rest are done; then it helps with the others': first any pivot tile not yet started (the
 // other tiles wait for them), then from the end of the queue, where the owners come last.
-void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker,
-                                     std::vector<std::int32_t>& putOff)
+void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker, OwnTiles& own)
 {
-    putOff.clear();
-    for (std::int32_t t = 0; t < m_updateTiles; ++t) {
-        if (tileOwner(b, t) != worker) {
-            continue;
-        }
-        if (!tileReady(t)) {
-            putOff.push_back(t);
-        } else if (takeTile(t)) {
+    listOwnTiles(b, worker, own);
+    own.putOff.clear();
+    for (const std::int32_t t : own.tiles) {
+        if (!tileReady(b, t, false)) {
+            own.putOff.push_back(t);
+        } else if (takeTile(b, t)) {
             updateTile(b, t);
         }
     }
-    for (const std::int32_t t : putOff) {
-        if (takeTile(t)) {
+    for (const std::int32_t t : own.putOff) {
+        if (takeTile(b, t)) {
             updateTile(b, t);
         }
     }
-    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    const UpdatePlan& plan = planOf(b);
+    const std::int32_t columnChunks = plan.columnChunks();
     for (std::int32_t t = 0; t < columnChunks; ++t) {
-        if (takeTile(t)) {
+        if (takeTile(b, t)) {
             updateTile(b, t);
         }
     }
-    for (std::int32_t t = m_updateTiles - 1; t >= columnChunks; --t) {
-        if (takeTile(t)) {
+    for (std::int32_t t = plan.tiles - 1; t >= columnChunks; --t) {
+        if (takeTile(b, t)) {
             updateTile(b, t);
         }
     }
 }
 
+// While a worker waits for the others to finish block b-1, it does those tiles of block b
+// that are ready, once block b's plan is laid out: its own, then any pivot tile. The plan is
+// laid out as soon as block b's pivots are factored, unless they need an exchange (which
+// moves rows that others may still be updating) or the elimination stops in them.
+void BlockedElimination::lookAhead(std::int32_t b, std::int32_t worker,
+                                   const std::atomic<bool>& released, OwnTiles& own)
+{
+    // As long as waitUntilSet spins before it sleeps.
+    constexpr auto kIdleTime = std::chrono::microseconds(300);
+    if (b >= m_blocks || m_workers == 1) {
+        waitUntilSet(released);
+        return;
+    }
+    const UpdatePlan& plan = planOf(b);
+    auto idleSince = std::chrono::steady_clock::now();
+    while (!released.load(std::memory_order_acquire)) {
+        if (plan.block.load(std::memory_order_acquire) == b) {
+            listOwnTiles(b, worker, own);
+            if (updateReadyTile(b, own)) {
+                idleSince = std::chrono::steady_clock::now();
+                continue;
+            }
+        }
+        if (std::chrono::steady_clock::now() - idleSince > kIdleTime) {
+            waitUntilSet(released);
+            return;
+        }
+        pauseBriefly(64);
+    }
+}
+
+// Takes and updates one ready tile of block b, its own first; returns whether it found one.
+bool BlockedElimination::updateReadyTile(std::int32_t b, const OwnTiles& own)
+{
+    const UpdatePlan& plan = planOf(b);
+    const auto tryTile = [&](std::int32_t t) {
+        if (plan.tileTaken[t].load(std::memory_order_relaxed) || !tileReady(b, t, true) ||
+            !takeTile(b, t)) {
+            return false;
+        }
+        updateTile(b, t);
+        return true;
+    };
+    for (const std::int32_t t : own.tiles) {
+        if (tryTile(t)) {
+            return true;
+        }
+    }
+    const std::int32_t columnChunks = plan.columnChunks();
+    for (std::int32_t t = 0; t < columnChunks; ++t) {
+        if (tryTile(t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
 {
+    UpdatePlan& plan = planOf(b);
     const Block block = blockOf(b);
-    const std::int32_t columnChunks = m_matrixChunks + m_unitChunks;
+    const std::int32_t columnChunks = plan.columnChunks();
     const double* factors[kAccumulateRows];
     if (tile < columnChunks) {
         // The block's pivot rows, one after the other; then they are final here.
@@ -396,15 +522,16 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
         for (std::int32_t i = block.begin; i < block.end; ++i) {
             checkFinite(columns.rows[i], columns.begin, columns.end);
         }
-        setAndWake(m_pivotTileDone[tile]);
+        setAndWake(plan.pivotTileDone[tile]);
+        plan.tileDone[tile].store(true, std::memory_order_release);
         return;
     }
     const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
     const std::int32_t chunk = (tile - columnChunks) % columnChunks;
     const Columns columns = columnChunk(b, chunk);
-    waitUntilSet(m_pivotTileDone[chunk]);
-    const std::int32_t first = block.end + rowChunk * m_tileRows;
-    const std::int32_t last = std::min(m_n, first + m_tileRows);
+    waitUntilSet(plan.pivotTileDone[chunk]);
+    const std::int32_t first = block.end + rowChunk * plan.tileRows;
+    const std::int32_t last = std::min(m_n, first + plan.tileRows);
     const auto updateRows = [&](std::int32_t from, std::int32_t to) {
         for (std::int32_t p = from; p < to; p += kAccumulateRows) {
             const std::int32_t count = std::min(kAccumulateRows, to - p);
@@ -417,6 +544,7 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
     };
     if (chunk != 0) {
         updateRows(first, last);
+        plan.tileDone[tile].store(true, std::memory_order_release);
         return;
     }
     // Column range 0 holds the next block's columns. Its pivot rows are the first rows of row
@@ -426,30 +554,35 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
     const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
     if (rowChunk == 0) {
         updateRows(first, std::min(last, nextEnd));
-        const std::int32_t stopped = factorDiagonalBlock(b + 1, block.end, false);
-        if (stopped < nextEnd && m_stopColumn < 0) {
-            m_resumeAt = stopped;
+        const Diagonal stopped = factorDiagonalBlock(b + 1, block.end, false);
+        if (stopped.stop) {
+            plan.stopColumn = stopped.at;
+        } else if (stopped.at < nextEnd) {
+            plan.resumeAt = stopped.at;
         }
-        m_nextPanelLimit = stopped;
-        if (stopped == nextEnd) {
+        plan.nextPanelLimit = stopped.at;
+        if (stopped.at == nextEnd) {
             // The next block's pivot rows are final in their columns up to its end.
             for (std::int32_t i = block.end; i < nextEnd; ++i) {
                 checkFinite(m_rows[i], 0, nextEnd);
             }
+            // Its plan can be laid out now; its tiles start as the rows they need are done.
+            prepareUpdate(b + 1);
         }
-        setAndWake(m_nextPivotsFactored);
+        setAndWake(plan.nextPivotsFactored);
         updateRows(nextEnd, last);
     } else {
         updateRows(first, last);
-        waitUntilSet(m_nextPivotsFactored);
+        waitUntilSet(plan.nextPivotsFactored);
     }
-    const std::int32_t limit = m_nextPanelLimit;
+    const std::int32_t limit = plan.nextPanelLimit;
     for (std::int32_t p = std::max(first, nextEnd); p < last; ++p) {
         advancePanel(b + 1, p, limit);
         if (limit == nextEnd) {
             noteUnitColumns(b + 1, p);
         }
     }
+    plan.tileDone[tile].store(true, std::memory_order_release);
 }
 
 // Leaves the rows as the column order leaves them when it stops at the column m_stopColumn of
@@ -484,17 +617,24 @@ void BlockedElimination::finishToStop(std::int32_t b)
 // or the elimination stopped. Returns whether the elimination is over.
 bool BlockedElimination::finishBlock(std::int32_t b)
 {
-    const bool faults = m_setup.zeroPivot == ZeroPivot::Exchange && m_overflow.load();
-    if (faults || b + 1 >= m_blocks) {
+    const UpdatePlan& plan = planOf(b);
+    if (m_setup.zeroPivot == ZeroPivot::Exchange && m_overflow.load()) {
+        m_stoppedByFault = true;
+        return true;
+    }
+    if (b + 1 >= m_blocks) {
         return true;
     }
     // Unless the next block's pivots were all factored during the update (and with them every
-    // lower row's panel), its panel is finished at a meeting of its own.
-    m_panelDoneInUpdate = m_nextPanelLimit == blockOf(b + 1).end;
-    if (m_resumeAt >= 0 && m_stopColumn < 0) {
-        factorDiagonalBlock(b + 1, m_resumeAt, true);
+    // lower row's panel, and its plan laid out), its panel is finished at a meeting of its own.
+    m_panelDoneInUpdate = plan.nextPanelLimit == blockOf(b + 1).end;
+    m_stopColumn = plan.stopColumn;
+    if (plan.resumeAt >= 0) {
+        const Diagonal stopped = factorDiagonalBlock(b + 1, plan.resumeAt, true);
+        if (stopped.stop) {
+            m_stopColumn = stopped.at;
+        }
     }
-    m_resumeAt = -1;
     if (m_stopColumn >= 0) {
         finishToStop(b + 1);
         return true;
@@ -505,7 +645,7 @@ bool BlockedElimination::finishBlock(std::int32_t b)
 
 // The meeting points: one after the copy of the source, then one after each block's update,
 // and one after its panel where that was not done in the update before. What runs at them runs
-// on one worker while the others wait, and throws nothing.
+// on one worker while the others wait (or look ahead into the next block), and throws nothing.
 class BlockedElimination::Phases
 {
 public:
@@ -513,6 +653,9 @@ public:
 
     void operator()() noexcept
     {
+        if (m_finished) {
+            return; // the meeting after a stop for a fault
+        }
         if (!m_started) {
             m_started = true;
             m_finished = !m_e->startElimination();
@@ -532,8 +675,7 @@ public:
         }
         ++m_block;
         if (m_e->m_panelDoneInUpdate) {
-            m_e->prepareUpdate(m_block);
-            return;
+            return; // laid out by the tile that factored its pivots
         }
         m_panel->reset(m_e->m_panelChunks);
         m_updating = false;
@@ -551,8 +693,9 @@ public:
 // The first diagonal block; returns whether blocks follow.
 bool BlockedElimination::startElimination()
 {
-    factorDiagonalBlock(0, 0, true);
-    if (m_stopColumn >= 0) {
+    const Diagonal stopped = factorDiagonalBlock(0, 0, true);
+    if (stopped.stop) {
+        m_stopColumn = stopped.at;
         finishToStop(0);
         return false;
     }
@@ -605,7 +748,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
     std::exception_ptr stopped;
     Team team(m_workers);
     team.run([&](std::int32_t worker) {
-        std::vector<std::int32_t> putOff;
+        OwnTiles own;
         for (std::int32_t c = copying.next(); c >= 0; c = copying.next()) {
             copyChunk(c);
         }
@@ -619,7 +762,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
                 meet.arriveAndWait();
                 continue;
             }
-            updateTiles(b, worker, putOff);
+            updateTiles(b, worker, own);
             if (worker == 0) {
                 try {
                     reporter.report(eliminationProgress(blockOf(b).end, m_n));
@@ -628,6 +771,10 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
                     phases.m_cancelled = true;
                 }
             }
+            lookAhead(b + 1, worker, meet.arrive(), own);
+        }
+        if (m_stoppedByFault) {
+            // Others may still be updating tiles of the next block.
             meet.arriveAndWait();
         }
         if (!phases.m_cancelled) {

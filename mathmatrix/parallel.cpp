@@ -16,16 +16,6 @@
 namespace mathmatrix {
 namespace {
 
-// One step of a spinning wait: tells the core that this is a wait loop, where it can.
-void pauseBriefly()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 // The one process-wide setting of SetThreadCount; 0 means one worker per hardware thread.
 std::atomic<std::int32_t> g_threadCount{0};
 
@@ -48,6 +38,17 @@ std::int32_t ThreadCount()
 
 namespace detail {
 
+void pauseBriefly(std::int32_t spins)
+{
+    for (std::int32_t spin = 0; spin < spins; ++spin) {
+#if defined(__x86_64__) || defined(__i386__)
+        _mm_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+}
+
 std::int32_t workersFor(double steps)
 {
     const double byWork = steps / kMinStepsPerWorker;
@@ -63,9 +64,7 @@ void waitUntilSet(const std::atomic<bool>& flag)
     constexpr std::int32_t kSpinsPerClockRead = 64;
     const auto start = std::chrono::steady_clock::now();
     while (!flag.load(std::memory_order_acquire)) {
-        for (std::int32_t spin = 0; spin < kSpinsPerClockRead; ++spin) {
-            pauseBriefly();
-        }
+        pauseBriefly(kSpinsPerClockRead);
         if (std::chrono::steady_clock::now() - start > kSpinTime) {
             flag.wait(false, std::memory_order_acquire);
         }

@@ -17,7 +17,8 @@
 // A row exchange swaps whole rows, which are at that moment in the same state (the block's
 // pivots so far applied to the panel columns only), so exchanged rows are finished alike.
 // The workers meet once per block (twice when a zero pivot needs an exchange), never once per
-// pivot.
+// pivot; a worker that waits at a meeting meanwhile updates the next block's tiles whose rows
+// and columns the present block is done with.
 //
 // Stores are plain: a computed zero may have the other sign than SetCell's writes would leave
 // it, which changes no non-zero value (see Writes in elimination.h); the callers that show
@@ -105,12 +106,62 @@ private:
         std::int32_t begin;
         std::int32_t end;
     };
+    // Where the factoring of a diagonal block ended: at its end, or at a column that waits for
+    // an exchange, or (stop) at a column without a pivot where the elimination stops.
+    struct Diagonal
+    {
+        std::int32_t at;
+        bool stop = false;
+    };
+    // The tiles of one block's update and how far they are. A block's plan is laid out while
+    // the block before it still runs (see lookAhead), so a few are kept, used by turns.
+    struct UpdatePlan
+    {
+        std::int32_t unitBegin = 0; // unit columns the block's pivot rows may hold
+        std::int32_t unitEnd = 0;
+        std::int32_t width = 0; // of the column ranges
+        std::int32_t matrixChunks = 0;
+        std::int32_t unitChunks = 0;
+        std::int32_t tileRows = 0;
+        std::int32_t rowChunks = 0;
+        std::int32_t tiles = 0;
+        // Per column range: its pivot rows are final.
+        std::unique_ptr<std::atomic<bool>[]> pivotTileDone;
+        std::unique_ptr<std::atomic<bool>[]> tileTaken; // per tile: a worker has it
+        std::unique_ptr<std::atomic<bool>[]> tileDone;
+        // Written by the worker that factors the next diagonal block, read after the meeting.
+        std::int32_t resumeAt = -1; // the next diagonal block waits for an exchange here
+        std::int32_t stopColumn = -1;
+        // The lower rows may take the next block's pivots up to here (set before the flag).
+        std::int32_t nextPanelLimit = -1;
+        std::atomic<bool> nextPivotsFactored{false};
+        // The block this plan is laid out for, once it is (-1 before).
+        std::atomic<std::int32_t> block{-1};
+
+        std::int32_t columnChunks() const { return matrixChunks + unitChunks; }
+    };
+    // A worker's own tiles of one block's update, in the queue's order.
+    struct OwnTiles
+    {
+        std::int32_t block = -1;
+        std::vector<std::int32_t> tiles;
+        std::vector<std::int32_t> putOff;
+    };
     class Phases;
 
+    // Plans in use at once: the block being updated, the next one (looked ahead into), the
+    // one after it (laid out by the next one's tiles), and the one before, which a worker
+    // late out of its meeting may still be reading.
+    static constexpr std::int32_t kPlans = 4;
+    // Factor tables in use at once, for the same reason, without the one before.
+    static constexpr std::int32_t kFactorTables = 3;
+
     Block blockOf(std::int32_t b) const;
+    UpdatePlan& planOf(std::int32_t b) { return m_plans[b % kPlans]; }
+    const UpdatePlan& planOf(std::int32_t b) const { return m_plans[b % kPlans]; }
     double* factorsOf(std::int32_t b, std::int32_t p) const;
     void advancePanel(std::int32_t b, std::int32_t p, std::int32_t upTo);
-    std::int32_t factorDiagonalBlock(std::int32_t b, std::int32_t from, bool mayExchange);
+    Diagonal factorDiagonalBlock(std::int32_t b, std::int32_t from, bool mayExchange);
     void exchange(std::int32_t i, std::int32_t r);
     bool startElimination();
     void copyChunk(std::int32_t chunk);
@@ -120,9 +171,14 @@ private:
     void prepareUpdate(std::int32_t b);
     Columns columnChunk(std::int32_t b, std::int32_t chunk) const;
     std::int32_t tileOwner(std::int32_t b, std::int32_t tile) const;
-    bool takeTile(std::int32_t tile);
-    bool tileReady(std::int32_t tile) const;
-    void updateTiles(std::int32_t b, std::int32_t worker, std::vector<std::int32_t>& putOff);
+    void listOwnTiles(std::int32_t b, std::int32_t worker, OwnTiles& own) const;
+    bool takeTile(std::int32_t b, std::int32_t tile);
+    bool tilesDoneOver(std::int32_t b, std::int32_t rowChunk, const Columns& columns) const;
+    bool tileReady(std::int32_t b, std::int32_t tile, bool blockBeforeRuns) const;
+    void updateTiles(std::int32_t b, std::int32_t worker, OwnTiles& own);
+    void lookAhead(std::int32_t b, std::int32_t worker, const std::atomic<bool>& released,
+                   OwnTiles& own);
+    bool updateReadyTile(std::int32_t b, const OwnTiles& own);
     void updateTile(std::int32_t b, std::int32_t tile);
     bool finishBlock(std::int32_t b);
     void finishToStop(std::int32_t b);
@@ -136,11 +192,11 @@ private:
     std::int32_t m_blocks;
 
     std::unique_ptr<double[]> m_factorStore;
-    // keepFactors: row p's factors by pivot; otherwise two tables of one block's factors
-    // each, used by turns, so that the next block's diagonal block may be factored while the
-    // present block's factors are still read.
+    // keepFactors: row p's factors by pivot; otherwise tables of one block's factors each,
+    // used by turns, so that later blocks' diagonal blocks may be factored while the present
+    // block's factors are still read.
     std::vector<double*> m_factorRows;
-    std::vector<double*> m_blockFactors[2];
+    std::vector<double*> m_blockFactors[kFactorTables];
     std::vector<std::int32_t> m_panelDone; // pivots applied to a row's panel columns
     std::vector<std::int32_t> m_origin;
     std::vector<std::int32_t> m_first; // unit rows: columns outside [first, last] hold +0.0
@@ -149,28 +205,14 @@ private:
     // Set while no worker runs.
     std::int32_t m_panelRows = 0;
     std::int32_t m_panelChunks = 0;
-    std::int32_t m_updateWidth = 0;
-    std::int32_t m_matrixChunks = 0;
-    std::int32_t m_unitChunks = 0;
-    std::int32_t m_tileRows = 0;
-    std::int32_t m_rowChunks = 0;
-    std::int32_t m_updateTiles = 0;
-    // Per column range of the update: its pivot rows are final.
-    std::unique_ptr<std::atomic<bool>[]> m_pivotTileDone;
-    std::unique_ptr<std::atomic<bool>[]> m_tileTaken; // per tile of the update: a worker has it
-    std::int32_t m_unitBegin = 0; // unit columns the block's pivot rows may hold
-    std::int32_t m_unitEnd = 0;
+    UpdatePlan m_plans[kPlans];
     std::int32_t m_workers = 1;
     // The workers as a grid for the tiles' owners: m_gridRows rows of m_gridColumns workers.
     std::int32_t m_gridRows = 1;
     std::int32_t m_gridColumns = 1;
-    // Written by the one worker that factors the next diagonal block.
-    std::int32_t m_resumeAt = -1; // the next diagonal block waits for an exchange here
-    std::int32_t m_stopColumn = -1;
-    // The lower rows may take the next block's pivots up to here (set before the flag).
-    std::int32_t m_nextPanelLimit = -1;
-    std::atomic<bool> m_nextPivotsFactored{false};
+    std::int32_t m_stopColumn = -1;   // set while no worker runs
     bool m_panelDoneInUpdate = false; // set while no worker runs
+    bool m_stoppedByFault = false;    // set while no worker runs
 
     BlockedOutcome m_outcome;
     std::atomic<bool> m_overflow{false};

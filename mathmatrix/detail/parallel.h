@@ -65,6 +65,9 @@ private:
 // long as a short phase) and only then sleeps.
 void waitUntilSet(const std::atomic<bool>& flag);
 
+// Tells the core `spins` times that this is a wait loop, where it can.
+void pauseBriefly(std::int32_t spins);
+
 // Sets `flag` and wakes whoever sleeps on it.
 void setAndWake(std::atomic<bool>& flag);
 
@@ -79,7 +82,11 @@ public:
     {
     }
 
-    void arriveAndWait()
+    void arriveAndWait() { waitUntilSet(arrive()); }
+
+    // Arrives without waiting: the flag returned turns true once all have arrived and the
+    // completion has run, and stays so until this worker arrives again.
+    const std::atomic<bool>& arrive()
     {
         std::atomic<bool>& released = *m_released;
         if (m_waiting.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -89,9 +96,8 @@ public:
             m_released = m_released == &m_flags[0] ? &m_flags[1] : &m_flags[0];
             m_released->store(false, std::memory_order_relaxed);
             setAndWake(released);
-            return;
         }
-        waitUntilSet(released);
+        return released;
     }
 
 private:
