@@ -65,6 +65,14 @@ Job operationFor(const MatrixObject& first, const MatrixObject& second, Operatio
     return {};
 }
 
+// "Product of 3000 x 2000 and 2000 x 3000", for the progress dialog.
+std::string jobText(const MatrixObject& first, const MatrixObject& second, Operation operation)
+{
+    static constexpr const char* kNames[] = {"", "Sum", "Difference", "Product", "Quotient"};
+    return std::string(kNames[static_cast<int>(operation)]) + " of " + shapeText(first) + " and " +
+           shapeText(second);
+}
+
 } // namespace
 
 void TFormMain::BtnPlusClick()
@@ -114,7 +122,8 @@ void TFormMain::BtnIsClick()
     if (job) {
         const auto evaluate = [&] {
             std::unique_ptr<MatrixObject> result;
-            m_platform.runLong([&](const Progress& progress) { result = job(progress); });
+            m_platform.runLong(jobText(*FirstOperand, *SecondOperand, operation),
+                               [&](const Progress& progress) { result = job(progress); });
             ShowValue(result.get());
         };
         try {

@@ -53,7 +53,8 @@ void TFormMain::BtnByEPSClick()
     try {
         runGuarded([&] {
             auto& matrix = asMatrix(*value);
-            m_platform.runLong([&](const mathmatrix::Progress&) { matrix.RemoveLessThan(eps); });
+            m_platform.runLong(jobText("Removing small entries", matrix),
+                               [&](const mathmatrix::Progress&) { matrix.RemoveLessThan(eps); });
             ShowValue(value.get());
         });
     } catch (const mathmatrix::Cancelled&) {

@@ -170,7 +170,7 @@ private:
     // Platform::runLong, show the result, clean up.
     using MatrixCommand = std::function<std::unique_ptr<mathmatrix::MatrixObject>(
         const mathmatrix::Matrix&, const mathmatrix::Progress&)>;
-    void transformEditor(const MatrixCommand& command);
+    void transformEditor(const std::string& what, const MatrixCommand& command);
     void randomFill(bool reals);
 
     Platform& m_platform;

@@ -33,8 +33,10 @@ public:
     // thread, with a busy cursor and, after about a second, a modal progress dialog with
     // Cancel; tests run it inline. job receives the Progress to hand to the value library;
     // Cancel makes it return false, so the library throws mathmatrix::Cancelled. Whatever job
-    // throws is rethrown here, on the calling thread. job must not touch the controls.
-    virtual void runLong(const std::function<void(const mathmatrix::Progress&)>& job) = 0;
+    // throws is rethrown here, on the calling thread. job must not touch the controls. what says
+    // what runs, for the progress dialog ("Inverse of a 5000 x 5000 matrix").
+    virtual void runLong(const std::string& what,
+                         const std::function<void(const mathmatrix::Progress&)>& job) = 0;
 };
 
 } // namespace workspace

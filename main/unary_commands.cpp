@@ -28,7 +28,7 @@ std::int32_t randomBound(double value)
 
 } // namespace
 
-void TFormMain::transformEditor(const MatrixCommand& command)
+void TFormMain::transformEditor(const std::string& what, const MatrixCommand& command)
 {
     if (CBSingle.checked())
         return;
@@ -38,8 +38,9 @@ void TFormMain::transformEditor(const MatrixCommand& command)
             const std::unique_ptr<MatrixObject> operand = ReadEditor();
             previousUndo = std::exchange(UndoValue, copyValue(*operand));
             std::unique_ptr<MatrixObject> result;
-            m_platform.runLong(
-                [&](const Progress& progress) { result = command(asMatrix(*operand), progress); });
+            m_platform.runLong(jobText(what, *operand), [&](const Progress& progress) {
+                result = command(asMatrix(*operand), progress);
+            });
             ShowValue(result.get());
         });
     } catch (const mathmatrix::Cancelled&) {
@@ -51,25 +52,27 @@ void TFormMain::transformEditor(const MatrixCommand& command)
 
 void TFormMain::BtnTranClick()
 {
-    transformEditor([](const Matrix& a, const Progress&) { return a.Transpose(); });
+    transformEditor("Transpose", [](const Matrix& a, const Progress&) { return a.Transpose(); });
 }
 
 void TFormMain::BtnTriClick()
 {
-    transformEditor(
-        [](const Matrix& a, const Progress& progress) { return a.Triangular(progress); });
+    transformEditor("Triangular form", [](const Matrix& a, const Progress& progress) {
+        return a.Triangular(progress);
+    });
 }
 
 void TFormMain::BtnDefClick()
 {
-    transformEditor([](const Matrix& a, const Progress& progress) {
+    transformEditor("Determinant", [](const Matrix& a, const Progress& progress) {
         return std::make_unique<MatrixSingle>(a.Determinant(progress));
     });
 }
 
 void TFormMain::BtnCtrlClick()
 {
-    transformEditor([](const Matrix& a, const Progress&) { return a.ControlColumn(); });
+    transformEditor("Control column",
+                    [](const Matrix& a, const Progress&) { return a.ControlColumn(); });
 }
 
 void TFormMain::BtnInvClick()
@@ -80,8 +83,9 @@ void TFormMain::BtnInvClick()
         runGuarded([&] {
             const std::unique_ptr<MatrixObject> operand = ReadEditor();
             std::unique_ptr<MatrixObject> inverse;
-            m_platform.runLong(
-                [&](const Progress& progress) { inverse = asMatrix(*operand).Inverse(progress); });
+            m_platform.runLong(jobText("Inverse", *operand), [&](const Progress& progress) {
+                inverse = asMatrix(*operand).Inverse(progress);
+            });
             UndoValue = copyValue(*operand);
             ShowValue(inverse.get());
         });
@@ -131,8 +135,9 @@ void TFormMain::BtnLUClick()
                 throw std::logic_error("This matrix isn't square.");
             auto lower = std::make_unique<Matrix>(a.Rows);
             auto upper = std::make_unique<Matrix>(a.Rows);
-            m_platform.runLong(
-                [&](const Progress& progress) { a.DecomposeLU(*lower, *upper, progress); });
+            m_platform.runLong(jobText("LU decomposition", a), [&](const Progress& progress) {
+                a.DecomposeLU(*lower, *upper, progress);
+            });
             AddToList(std::move(lower), EditName.text() + "_MatrixL");
             AddToList(std::move(upper), EditName.text() + "_MatrixU");
         });
@@ -171,7 +176,7 @@ void TFormMain::randomFill(bool reals)
         runGuarded([&] {
             previousUndo = std::exchange(UndoValue, copyValue(*value));
             Matrix& matrix = asMatrix(*value);
-            m_platform.runLong([&](const Progress&) {
+            m_platform.runLong(jobText("Random filling", matrix), [&](const Progress&) {
                 if (reals)
                     matrix.FillRandomReals();
                 else

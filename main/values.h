@@ -5,6 +5,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <memory>
+#include <string>
 
 namespace workspace {
 
@@ -47,6 +48,25 @@ inline std::unique_ptr<mathmatrix::MatrixObject> copyValue(const mathmatrix::Mat
     if (isMatrix(value))
         return std::make_unique<mathmatrix::Matrix>(asMatrix(value));
     return std::make_unique<mathmatrix::MatrixSingle>(asSingle(value));
+}
+
+// The value's shape for messages: "3 x 2" for a matrix of 3 rows and 2 columns, "a number"
+// for a single number.
+inline std::string shapeText(const mathmatrix::MatrixObject& value)
+{
+    if (!isMatrix(value))
+        return "a number";
+    const auto& matrix = asMatrix(value);
+    return std::to_string(matrix.Rows) + " x " + std::to_string(matrix.Cols);
+}
+
+// What a one-operand command runs on the value, for the progress dialog: "Inverse of a
+// 5000 x 5000 matrix".
+inline std::string jobText(const std::string& what, const mathmatrix::MatrixObject& value)
+{
+    if (!isMatrix(value))
+        return what + " of a number";
+    return what + " of a " + shapeText(value) + " matrix";
 }
 
 } // namespace workspace

@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing Tabulon need, when any is missing.
 # Sourced by run.sh and test.sh.
 tabulon_packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev clang libclang-rt-14-dev)
+    qt6-base-dev qt6-base-dev-tools libgl-dev clang libclang-rt-14-dev
+    nlohmann-json3-dev python3 python3-numpy)
 
 tabulon_install_missing() {
     local missing=() p

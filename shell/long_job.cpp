@@ -23,7 +23,7 @@ bool isReady(const std::future<void>& finished, std::chrono::milliseconds wait)
 
 } // namespace
 
-void LongJob::run(const Job& job)
+void LongJob::run(const Job& job, const QString& label)
 {
     std::atomic<double> fraction{0.0};
     std::atomic<bool> cancelRequested{false};
@@ -49,8 +49,8 @@ void LongJob::run(const Job& job)
         });
 
         if (!isReady(finished, m_dialogDelay)) {
-            QProgressDialog dialog(QStringLiteral("Computing..."), QStringLiteral("Cancel"), 0,
-                                   kProgressSteps, m_parent.data());
+            QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, kProgressSteps,
+                                   m_parent.data());
             dialog.setWindowTitle(QGuiApplication::applicationDisplayName());
             dialog.setWindowModality(Qt::ApplicationModal);
             dialog.setAutoReset(false);

@@ -5,6 +5,7 @@
 #include "mathmatrix/progress.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <chrono>
@@ -30,7 +31,8 @@ public:
     // Runs job on a worker thread and returns when it has finished. The Progress handed to job
     // stores the fraction for the dialog and returns false once Cancel has been pressed.
     // Whatever job throws is rethrown here, on the calling thread.
-    void run(const Job& job);
+    // label: what runs, shown above the progress bar.
+    void run(const Job& job, const QString& label = QStringLiteral("Computing..."));
 
 private:
     std::chrono::milliseconds m_dialogDelay;

@@ -52,9 +52,10 @@ std::int64_t QtPlatform::clockSeconds() const
     return QDateTime::currentSecsSinceEpoch();
 }
 
-void QtPlatform::runLong(const std::function<void(const mathmatrix::Progress&)>& job)
+void QtPlatform::runLong(const std::string& what,
+                         const std::function<void(const mathmatrix::Progress&)>& job)
 {
-    m_longJob.run(job);
+    m_longJob.run(job, QString::fromStdString(what));
 }
 
 } // namespace shell

@@ -19,7 +19,8 @@ public:
     void showError(const std::string& message) override;
     char decimalSeparator() const override;
     std::int64_t clockSeconds() const override;
-    void runLong(const std::function<void(const mathmatrix::Progress&)>& job) override;
+    void runLong(const std::string& what,
+                 const std::function<void(const mathmatrix::Progress&)>& job) override;
 
 private:
     ErrorBox& m_errorBox;

@@ -44,7 +44,8 @@ public:
     char decimalSeparator() const override { return '.'; }
     // Each fill draws other numbers, as a user's second "Rnd" a second later would.
     std::int64_t clockSeconds() const override { return ++m_seconds; }
-    void runLong(const std::function<void(const mathmatrix::Progress&)>& job) override
+    void runLong(const std::string&,
+                 const std::function<void(const mathmatrix::Progress&)>& job) override
     {
         if (!m_showProgress) {
             job(mathmatrix::Progress{});

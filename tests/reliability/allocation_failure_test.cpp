@@ -180,10 +180,11 @@ TEST(AllocationFailure, CommandsOnAnEditorTooLargeForMemoryLoseNothing)
 class OutOfMemoryPlatform final : public workspace::MemoryPlatform
 {
 public:
-    void runLong(const std::function<void(const mathmatrix::Progress&)>& job) override
+    void runLong(const std::string& what,
+                 const std::function<void(const mathmatrix::Progress&)>& job) override
     {
         if (!m_failing) {
-            MemoryPlatform::runLong(job);
+            MemoryPlatform::runLong(what, job);
             return;
         }
         job([](double) -> bool { throw std::bad_alloc(); });

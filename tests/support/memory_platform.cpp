@@ -14,9 +14,11 @@ void MemoryPlatform::clearClipboard()
     m_hasText = false;
 }
 
-void MemoryPlatform::runLong(const std::function<void(const mathmatrix::Progress&)>& job)
+void MemoryPlatform::runLong(const std::string& what,
+                             const std::function<void(const mathmatrix::Progress&)>& job)
 {
     ++m_longRuns;
+    m_lastLongJob = what;
     m_progressCalls = 0;
     const mathmatrix::Progress progress = [this](double) {
         ++m_progressCalls;

@@ -23,7 +23,8 @@ public:
     void showError(const std::string& message) override { m_errors.push_back(message); }
     char decimalSeparator() const override { return m_separator; }
     std::int64_t clockSeconds() const override { return m_clock; }
-    void runLong(const std::function<void(const mathmatrix::Progress&)>& job) override;
+    void runLong(const std::string& what,
+                 const std::function<void(const mathmatrix::Progress&)>& job) override;
 
     // A clipboard holding something that is not text (a picture) or nothing at all.
     void clearClipboard();
@@ -39,6 +40,8 @@ public:
     int longRuns() const { return m_longRuns; }
     // Progress calls made during the last runLong.
     int progressCalls() const { return m_progressCalls; }
+    // What the last runLong said it runs.
+    const std::string& lastLongJob() const { return m_lastLongJob; }
 
 private:
     std::string m_clipboard;
@@ -49,6 +52,7 @@ private:
     std::optional<int> m_cancelAfter;
     int m_longRuns = 0;
     int m_progressCalls = 0;
+    std::string m_lastLongJob;
 };
 
 } // namespace workspace
