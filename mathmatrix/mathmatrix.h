@@ -153,6 +153,41 @@ public:
     // In place: eps >= 0 becomes Eps; every entry with |x| < Eps becomes +0.0.
     void RemoveLessThan(double eps);
 
+    // A^k by squaring and multiplying over the bits of k from the highest: the result starts as
+    // a copy of A at the highest set bit, and each lower bit squares it and, where the bit is
+    // set, multiplies it by A on the right: A^5 (binary 101) is ((A x A) x (A x A)) x A, and
+    // A^6 (110) is ((A x A) x A) x ((A x A) x A). Every product is Multiply, so a power takes
+    // floor(log2 k) + popcount(k) - 1 products, at most 2 log2 k, each with Multiply's bits. k = 0
+    // gives the identity, k = 1 a copy. Throws std::logic_error "This matrix isn't square." and
+    // "The power must lie between 0 and 1000000."; an entry beyond the double range throws
+    // FloatingPointError (overflow).
+    std::unique_ptr<Matrix> Power(std::int32_t k, const Progress& progress = {}) const;
+    static constexpr std::int32_t kMaxPower = 1000000;
+    // The number of products Power(k) computes (0 for k of 0 or 1).
+    static std::int32_t PowerProducts(std::int32_t k);
+
+    // Sums over the entries, carried in Extended and added in index order (rows, then columns),
+    // rounded to double once; a result beyond the double range throws FloatingPointError
+    // (overflow). A matrix without entries gives 0.0.
+    // Trace: the diagonal's sum; throws std::logic_error "This matrix isn't square.".
+    double Trace() const;
+    // The largest column sum of absolute values (the 1-norm).
+    double NormOne(const Progress& progress = {}) const;
+    // The largest row sum of absolute values (the infinity norm).
+    double NormInfinity(const Progress& progress = {}) const;
+    // The square root of the sum of the squares (the Frobenius norm), the root taken in
+    // Extended before the one rounding.
+    double NormFrobenius(const Progress& progress = {}) const;
+
+    // Entry by entry products this(i, j) x other(i, j), each rounded once. Throws
+    // std::invalid_argument "Hadamard product isn't allowed for matrixes with different sizes.".
+    std::unique_ptr<Matrix> Hadamard(const Matrix& other, const Progress& progress = {}) const;
+    // The Kronecker product: a (Rows * other.Rows) x (Cols * other.Cols) matrix made of the
+    // blocks this(i, j) x other, so [1 2] with [1; 10] gives [1 2; 10 20]. Throws
+    // std::invalid_argument "Kronecker product is too large for a matrix." when a side would
+    // exceed 2^31 - 1.
+    std::unique_ptr<Matrix> Kronecker(const Matrix& other, const Progress& progress = {}) const;
+
     std::int32_t Rows = 0;
     std::int32_t Cols = 0;
     mutable std::uint8_t DeterminantStale = 0;
