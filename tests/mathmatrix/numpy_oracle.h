@@ -1,6 +1,7 @@
-// numpy (Debian's python3-numpy) as an independent oracle: the operands go to a python3 child
-// as exact decimal texts, the result comes back the same way. Where python3 or numpy is absent
-// the oracle says so and the test skips.
+// numpy (Debian's python3-numpy, under /usr/bin/python3 whatever else PATH offers) as an
+// independent oracle: the operands go to a python3 child as exact decimal texts, the result
+// comes back the same way. Where python3 or numpy is absent the oracle says so and the test
+// skips.
 #pragma once
 
 #include "mathmatrix/mathmatrix.h"
@@ -19,7 +20,8 @@ namespace mathmatrix::testing {
 
 inline bool numpyAvailable()
 {
-    static const bool available = std::system("python3 -c 'import numpy' >/dev/null 2>&1") == 0;
+    static const bool available =
+        std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0;
     return available;
 }
 
@@ -56,9 +58,11 @@ inline std::optional<std::vector<double>> numpyEvaluate(const std::string& expre
         "names = dict(zip('ABCD', ops)); names['np'] = np\n"
         "out = np.atleast_1d(np.asarray(eval(sys.argv[2], names), dtype=float)).ravel()\n"
         "print(' '.join(repr(float(x)) for x in out))\n";
-    const std::string command =
-        "python3 -c \"$TABULON_SCRIPT\" " + std::string(path) + " '" + expression + "' 2>/dev/null";
+    // Script and expression travel in the environment, so no quoting of theirs meets the shell.
     setenv("TABULON_SCRIPT", script.c_str(), 1);
+    setenv("TABULON_EXPRESSION", expression.c_str(), 1);
+    const std::string command = "/usr/bin/python3 -c \"$TABULON_SCRIPT\" " + std::string(path) +
+                                " \"$TABULON_EXPRESSION\" 2>/dev/null";
     std::optional<std::vector<double>> result;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         std::string text;
