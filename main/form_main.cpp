@@ -8,6 +8,10 @@ TFormMain::TFormMain(Platform& platform) : m_platform(platform)
     CSpinEditMatrixRows.onChange = [this] { CSpinEditMatrixRowsChange(); };
     CSpinEditMatrixCols.onChange = [this] { CSpinEditMatrixColsChange(); };
     LVMatrix.onItemChange = [this](ListItem* item) { LVMatrixChange(item); };
+    std::vector<std::string> functions;
+    for (const FunctionEntry& entry : functionCatalogue())
+        functions.push_back(entry.name);
+    ComBOperation.setItems(std::move(functions));
     // Random fills reseed from the platform's clock, so tests decide what they draw.
     mathmatrix::SetRandomClock([&platform] { return platform.clockSeconds(); });
 }

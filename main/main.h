@@ -13,7 +13,9 @@
 // EPS. The grid model tells the window which cells to redraw.
 #pragma once
 
+#include "main/combo_box.h"
 #include "main/controls.h"
+#include "main/function_dialog.h"
 #include "main/platform.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -82,6 +84,10 @@ public:
     Button BitBtn3{"+"};
     Button BtnDef{"Det"};
     Button BtnCall{"Call"};
+    ComboBox ComBOperation; // the catalogue's names, the first one chosen
+
+    // The function dialog.
+    FunctionDialog FormFunctionCall;
 
     // Main menu.
     MenuItem File{"File"};
@@ -95,8 +101,8 @@ public:
     MenuItem Copy1{"Copy", "Ctrl+C"};
     MenuItem Paste1{"Paste", "Ctrl+V"};
     MenuItem Help1{"Help"};
-    MenuItem Contents1{"Contents", "F1", false};
-    MenuItem N2{"-", "", false};
+    MenuItem Contents1{"Contents", "F1"};
+    MenuItem N2{"-"};
     MenuItem About1{"About"};
 
     // Event handlers (the click's sender is never used, so it is not passed).
@@ -127,6 +133,11 @@ public:
     void Undo1Click();
     void Copy1Click();
     void Paste1Click();
+    // The "Function" group: Call opens the dialog for the chosen function; the dialog's OK
+    // runs it (or, once it shows its results, closes it) and its Cancel closes it unchanged.
+    void BtnCallClick();
+    void FunctionCallOKClick();
+    void FunctionCallCancelClick();
 
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
@@ -175,6 +186,15 @@ private:
 
     Platform& m_platform;
     bool m_destroyed = false;
+
+private:
+    // The function dialog's run: reads the chosen inputs (refusing a bad one before anything
+    // changes), computes inside Platform::runLong, shows a matrix result as a keypad command
+    // does and the scalar results in the dialog.
+    void runFunction(const FunctionEntry& entry);
+    std::int32_t functionNumber(const FunctionInput& input, const std::string& text) const;
+    const mathmatrix::Matrix& storedFunctionInput(const FunctionInput& input,
+                                                  const ComboBox& choice) const;
 };
 
 } // namespace workspace

@@ -1,0 +1,131 @@
+#include "main/function_catalogue.h"
+
+#include "main/main.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace workspace {
+
+using mathmatrix::Matrix;
+using mathmatrix::Progress;
+
+namespace {
+
+FunctionInput matrixInput(std::string name)
+{
+    return {std::move(name), InputKind::Matrix, {}, 0, 0};
+}
+
+FunctionResult matrixResult(std::unique_ptr<Matrix> matrix)
+{
+    FunctionResult result;
+    result.matrix = std::move(matrix);
+    return result;
+}
+
+FunctionResult scalarResult(std::vector<OutputRow> rows)
+{
+    FunctionResult result;
+    result.rows = std::move(rows);
+    return result;
+}
+
+// The share of progress of step `step` out of `steps` equal steps.
+Progress part(const Progress& progress, int step, int steps)
+{
+    if (!progress) {
+        return {};
+    }
+    return
+        [&progress, step, steps](double fraction) { return progress((step + fraction) / steps); };
+}
+
+std::string shape(const Matrix& a)
+{
+    return std::to_string(a.Rows) + " x " + std::to_string(a.Cols);
+}
+
+// Refused before the work: the product could not be shown, and a side beyond the editor's
+// would cost gigabytes first.
+void requireEditorSize(const Matrix& a, const Matrix& b)
+{
+    const long long rows = static_cast<long long>(a.Rows) * b.Rows;
+    const long long cols = static_cast<long long>(a.Cols) * b.Cols;
+    if (rows > kMaxGridSize || cols > kMaxGridSize) {
+        throw std::invalid_argument("The Kronecker product of a " + shape(a) + " and a " +
+                                    shape(b) + " matrix would be " + std::to_string(rows) + " x " +
+                                    std::to_string(cols) +
+                                    "; the editor holds at most 10000 x 10000.");
+    }
+}
+
+std::vector<FunctionEntry> makeCatalogue()
+{
+    std::vector<FunctionEntry> entries;
+    entries.push_back(
+        {"Power A^k",
+         "Raises the square matrix A to the whole power k from 0 to 1000000: A^k = A x A x ... "
+         "x A (k factors), by squaring and multiplying over the bits of k; A^0 is the identity.",
+         {matrixInput("A"), {"k", InputKind::Number, "2", 0, Matrix::kMaxPower}},
+         {},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             return matrixResult(args.matrices[0]->Power(args.numbers[0], progress));
+         }});
+    entries.push_back({"Trace",
+                       "The sum of the diagonal entries of the square matrix A: tr A = a11 + "
+                       "a22 + ... + ann.",
+                       {matrixInput("A")},
+                       {"Trace"},
+                       false,
+                       [](const FunctionArguments& args, const Progress&) {
+                           return scalarResult({{"Trace", args.matrices[0]->Trace(), {}}});
+                       }});
+    entries.push_back(
+        {"Norms",
+         "Three measures of the size of the matrix A: the 1-norm (the largest column sum of "
+         "|aij|), the infinity norm (the largest row sum of |aij|) and the Frobenius norm "
+         "sqrt(sum of aij^2).",
+         {matrixInput("A")},
+         {"1-norm", "Infinity norm", "Frobenius norm"},
+         false,
+         [](const FunctionArguments& args, const Progress& progress) {
+             const Matrix& a = *args.matrices[0];
+             return scalarResult({{"1-norm", a.NormOne(part(progress, 0, 3)), {}},
+                                  {"Infinity norm", a.NormInfinity(part(progress, 1, 3)), {}},
+                                  {"Frobenius norm", a.NormFrobenius(part(progress, 2, 3)), {}}});
+         }});
+    entries.push_back({"Hadamard product",
+                       "The entry by entry product of two matrices of the same size: C = A o B "
+                       "with cij = aij x bij.",
+                       {matrixInput("A"), matrixInput("B")},
+                       {},
+                       true,
+                       [](const FunctionArguments& args, const Progress& progress) {
+                           return matrixResult(
+                               args.matrices[0]->Hadamard(*args.matrices[1], progress));
+                       }});
+    entries.push_back(
+        {"Kronecker product",
+         "The block matrix A (x) B of an m x n matrix A and a p x q matrix B: mp x nq in size, "
+         "its block in block row i and block column j is aij x B.",
+         {matrixInput("A"), matrixInput("B")},
+         {},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             requireEditorSize(*args.matrices[0], *args.matrices[1]);
+             return matrixResult(args.matrices[0]->Kronecker(*args.matrices[1], progress));
+         }});
+    return entries;
+}
+
+} // namespace
+
+const std::vector<FunctionEntry>& functionCatalogue()
+{
+    static const std::vector<FunctionEntry> entries = makeCatalogue();
+    return entries;
+}
+
+} // namespace workspace

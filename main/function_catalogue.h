@@ -1,0 +1,68 @@
+// The functions of the "Function" group, as data: what each is called, what it computes, which
+// inputs it takes and which results it gives, and the value-library call that computes them.
+// Adding a function is adding an entry to functionCatalogue(); the dialog's model and
+// TFormMain::BtnCallClick work from the entries alone.
+#pragma once
+
+#include "mathmatrix/mathmatrix.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace workspace {
+
+enum class InputKind
+{
+    Matrix,
+    Number
+};
+
+// One input: a matrix (chosen from the editor or the stored list) or a number typed as text.
+struct FunctionInput
+{
+    std::string name; // "A", "B", "k"
+    InputKind kind = InputKind::Matrix;
+    // Number inputs only: the text the edit starts with and the whole numbers accepted.
+    std::string initialText;
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+};
+
+// One row of the output grid: a named value, or a note in words when note is not empty.
+struct OutputRow
+{
+    std::string name;
+    double value = 0.0;
+    std::string note;
+};
+
+struct FunctionArguments
+{
+    std::vector<const mathmatrix::Matrix*> matrices; // the matrix inputs, in the entry's order
+    std::vector<std::int32_t> numbers;               // the number inputs, in the entry's order
+};
+
+struct FunctionResult
+{
+    std::unique_ptr<mathmatrix::Matrix> matrix; // for the editor; empty for scalar functions
+    std::vector<OutputRow> rows;
+};
+
+struct FunctionEntry
+{
+    std::string name;
+    std::string description;
+    std::vector<FunctionInput> inputs;
+    std::vector<std::string> outputs; // names of the scalar results, shown before a run
+    bool matrixResult = false;
+    // Runs on a worker thread inside Platform::runLong: it must not touch the controls. Library
+    // refusals (std::exception) and FloatingPointError pass through.
+    std::function<FunctionResult(const FunctionArguments&, const mathmatrix::Progress&)> run;
+};
+
+// The entries in the order ComBOperation lists them.
+const std::vector<FunctionEntry>& functionCatalogue();
+
+} // namespace workspace
