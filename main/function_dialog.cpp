@@ -32,6 +32,7 @@ void FunctionDialog::open(int entryIndex, const FunctionEntry& entry,
     m_okCaption = "OK";
     m_showsResults = false;
     m_visible = true;
+    ++m_openings;
     changed();
 }
 

@@ -45,6 +45,9 @@ public:
     // "OK" until a run has shown its results, then "Close".
     const std::string& okCaption() const { return m_okCaption; }
     bool showsResults() const { return m_showsResults; }
+    // How often open() has run: the input rows are new each time, so a view rebuilds what
+    // shows them when this changes.
+    int openings() const { return m_openings; }
 
     // Fills the dialog for entry number entryIndex and makes it visible. A matrix input
     // chooses the editor, except that a second one chooses the selected stored item (index
@@ -68,6 +71,7 @@ private:
     OutputRows m_outputs;
     std::string m_okCaption = "OK";
     bool m_showsResults = false;
+    int m_openings = 0;
 };
 
 } // namespace workspace

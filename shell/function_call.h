@@ -1,10 +1,21 @@
-// TFormFunctionCall: the form laid out for a function's description, inputs and outputs. It is
-// created hidden at start-up; nothing shows, fills or reads it.
+// TFormFunctionCall: the function dialog. It shows TFormMain::FormFunctionCall, the dialog's
+// model: opened by "Call", it holds the chosen function's description, a row per input in
+// SBInput (a drop-down of "Editor" and the stored matrices, or an edit for a number) and the
+// results in SGOutput. OK, Enter, Cancel, Esc and the close box go through the dispatcher to
+// the workspace, which closes the model and so the dialog.
 #pragma once
 
+#include "main/main.h"
+#include "shell/dispatch.h"
 #include "shell/scaling.h"
 
 #include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTableWidget;
+class QTextEdit;
 
 namespace shell {
 
@@ -13,7 +24,25 @@ class TFormFunctionCall final : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormFunctionCall(const Scaling& scaling, QWidget* parent = nullptr);
+    TFormFunctionCall(const Scaling& scaling, workspace::TFormMain& form, Dispatcher& dispatcher,
+                      QWidget* parent = nullptr);
+
+public slots:
+    // Esc and the close box: the same as Cancel.
+    void reject() override;
+
+private:
+    void showModel();
+    void buildInputs();
+
+    Scaling m_scaling;
+    workspace::TFormMain& m_form;
+    Dispatcher& m_dispatcher;
+    QTextEdit* m_description = nullptr;
+    QScrollArea* m_inputs = nullptr;
+    QTableWidget* m_outputs = nullptr;
+    QPushButton* m_ok = nullptr;
+    int m_shownOpenings = -1;
 };
 
 } // namespace shell

@@ -97,7 +97,15 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
     editCommand(addItem(edit, form.Paste1, "Paste1"), form.Paste1, &TFormMain::Paste1Click);
 
     QMenu* help = addMenu(bar, form.Help1, "Help1");
-    addItem(help, form.Contents1, "Contents1");
+    QAction* contents = addItem(help, form.Contents1, "Contents1");
+    QObject::connect(contents, &QAction::triggered, window,
+                     [&dispatcher, run = commands.help] { dispatcher.run(run); });
+    // F1 also while the focus is in a field that takes other keys.
+    auto* helpKey = new QShortcut(keyOf(form.Contents1), window);
+    helpKey->setObjectName(QStringLiteral("Contents1Shortcut"));
+    helpKey->setContext(Qt::WindowShortcut);
+    QObject::connect(helpKey, &QShortcut::activated, window,
+                     [&dispatcher, run = std::move(commands.help)] { dispatcher.run(run); });
     addItem(help, form.N2, "N2");
     QAction* about = addItem(help, form.About1, "About1");
     QObject::connect(about, &QAction::triggered, window,

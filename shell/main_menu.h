@@ -1,5 +1,5 @@
-// The main menu: File (Exit), Edit (Undo, Copy, Paste) and Help (About), with the hidden items
-// kept but inert. Every Edit command, chosen with the mouse or by its shortcut, first runs
+// The main menu: File (Exit), Edit (Undo, Copy, Paste) and Help (Contents, About), with the hidden
+// items kept but inert. Every Edit command, chosen with the mouse or by its shortcut, first runs
 // File1Click and then runs only if File1Click left its item enabled.
 #pragma once
 
@@ -16,6 +16,7 @@ struct WindowCommands
 {
     std::function<void()> exit;  // Exit1
     std::function<void()> about; // About1
+    std::function<void()> help;  // Contents1 and F1
 };
 
 void buildMainMenu(QMainWindow* window, workspace::TFormMain& form, Dispatcher& dispatcher,

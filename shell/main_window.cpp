@@ -1,9 +1,11 @@
 #include "shell/main_window.h"
 
 #include "shell/about_box.h"
+#include "shell/combo_binding.h"
 #include "shell/control_binding.h"
 #include "shell/grid_model.h"
 #include "shell/grid_view.h"
+#include "shell/help_window.h"
 #include "shell/keypad.h"
 #include "shell/list_binding.h"
 #include "shell/main_menu.h"
@@ -126,7 +128,8 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     status->setObjectName(QStringLiteral("StatusBar1"));
     status->setFixedHeight(m_scaling.px(19));
 
-    buildMainMenu(this, m_form, m_dispatcher, {[this] { close(); }, [this] { showAboutBox(); }});
+    buildMainMenu(this, m_form, m_dispatcher,
+                  {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); }});
 
     m_timer = named(new QTimer(this), "Timer1");
     m_timer->setInterval(m_form.Timer1.interval);
@@ -259,7 +262,8 @@ QWidget* MainWindow::buildOperations(QWidget* parent)
     operation->setGeometry(m_scaling.rect(6, 24, 195, 24));
     auto* call = named(new QPushButton(function), "BtnCall");
     call->setGeometry(m_scaling.rect(124, 58, 75, kButtonHeight));
-    bindButton(call, m_form.BtnCall, m_dispatcher, nullptr);
+    bindButton(call, m_form.BtnCall, m_dispatcher, [this] { m_form.BtnCallClick(); });
+    bindComboBox(operation, m_form.ComBOperation, m_dispatcher);
     layout->addWidget(function);
     layout->addStretch(1);
 
@@ -283,6 +287,15 @@ void MainWindow::showAboutBox()
     TAboutBox box(m_scaling, this);
     box.centreOnScreen();
     box.exec();
+}
+
+void MainWindow::showHelp()
+{
+    if (!m_help)
+        m_help = new HelpWindow(m_scaling, this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -15,6 +15,8 @@ class QTimer;
 
 namespace shell {
 
+class HelpWindow;
+
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
 
     // Help, About: a fresh About box, modal, deleted when it closes.
     void showAboutBox();
+    // Help, Contents and F1: the help window, made at the first call and raised after that.
+    void showHelp();
 
 protected:
     // The close box and Exit both end here; the workspace then releases what it holds.
@@ -43,6 +47,7 @@ private:
     Dispatcher& m_dispatcher;
     Scaling m_scaling;
     QTimer* m_timer = nullptr;
+    HelpWindow* m_help = nullptr;
     bool m_formDestroyed = false;
 };
 

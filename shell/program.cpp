@@ -35,7 +35,7 @@ Program::Program()
     : m_scaling(Scaling::forScreen(nullptr)), m_platform(m_errorBox, m_longJob),
       m_dispatcher(m_errorBox), m_form(std::make_unique<workspace::TFormMain>(m_platform)),
       m_mainWindow(std::make_unique<MainWindow>(*m_form, m_dispatcher, m_scaling)),
-      m_functionCall(std::make_unique<TFormFunctionCall>(m_scaling)),
+      m_functionCall(std::make_unique<TFormFunctionCall>(m_scaling, *m_form, m_dispatcher)),
       m_aboutBox(std::make_unique<TAboutBox>(m_scaling))
 {
     m_errorBox.setParentWidget(m_mainWindow.get());

@@ -1,7 +1,6 @@
 #include "program_fixture.h"
 
 #include "shell/about_box.h"
-#include "shell/function_call.h"
 
 #include <QAction>
 #include <QLabel>
@@ -92,22 +91,6 @@ TEST_F(AboutFromMenu, EachHelpAboutMakesAFreshModalBoxCentredOnTheScreen)
     // The box made at start-up is not the one shown.
     EXPECT_FALSE(m_program.aboutBox().isVisible());
     EXPECT_TRUE(m_errors.empty());
-}
-
-TEST(FunctionDialog, IsLaidOutForAFunctionAndHasNoResults)
-{
-    const Scaling scaling(120);
-    TFormFunctionCall dialog(scaling);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Function Name"));
-    EXPECT_EQ(dialog.size(), QSize(370, 352));
-    for (const char* name : {"LabelDescription", "REDescription", "LabelInput", "SBInput",
-                             "LabelOutput", "SGOutput", "OK", "Cancel"})
-        EXPECT_NE(dialog.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    // Its buttons close nothing: they have no result.
-    dialog.show();
-    dialog.findChild<QPushButton*>(QStringLiteral("OK"))->click();
-    dialog.findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
-    EXPECT_TRUE(dialog.isVisible());
 }
 
 } // namespace

@@ -63,9 +63,9 @@ TEST_F(MainMenuTest, ShowsOnlyTheVisibleItemsWithTheirShortcuts)
     EXPECT_EQ(shownItems("File"), QStringList{"Exit"});
     EXPECT_EQ(shownItems("File1"),
               (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V"}));
-    EXPECT_EQ(shownItems("Help1"), QStringList{"About"});
+    EXPECT_EQ(shownItems("Help1"), (QStringList{"Contents\tF1", "-", "About"}));
     // The hidden items are there, but not to be seen.
-    for (const char* hidden : {"OpenSession1", "SaveSesion1", "N1", "Contents1", "N2"})
+    for (const char* hidden : {"OpenSession1", "SaveSesion1", "N1"})
         EXPECT_FALSE(action(hidden)->isVisible()) << hidden;
 }
 
@@ -151,7 +151,6 @@ TEST_F(MainMenuTest, HiddenItemsAndTheirShortcutsDoNothing)
 
     press(Qt::Key_O);
     press(Qt::Key_S);
-    press(Qt::Key_F1, Qt::NoModifier);
     QApplication::processEvents();
 
     for (const auto& spy : spies)

@@ -1,0 +1,165 @@
+#include "program_fixture.h"
+
+#include "shell/function_call.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace shell::testing {
+namespace {
+
+class FunctionCallTest : public ProgramFixture
+{
+public:
+    TFormFunctionCall& dialog() { return m_program.functionCall(); }
+
+    template <typename W> W* part(const char* objectName)
+    {
+        W* found = dialog().findChild<W*>(QString::fromLatin1(objectName));
+        EXPECT_NE(found, nullptr) << objectName;
+        return found;
+    }
+
+    // Chooses the function with the keyboard, as a user without a mouse does, and presses Call.
+    void call(const std::string& name)
+    {
+        auto* operation = widget<QComboBox>("ComBOperation");
+        operation->setFocus();
+        for (int i = 0; i < operation->count(); ++i)
+            QTest::keyClick(operation, Qt::Key_Up);
+        while (form().ComBOperation.text() != name &&
+               form().ComBOperation.itemIndex() + 1 < operation->count())
+            QTest::keyClick(operation, Qt::Key_Down);
+        ASSERT_EQ(form().ComBOperation.text(), name);
+        click("BtnCall");
+        ASSERT_TRUE(dialog().isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog()));
+    }
+
+    // Keys go to the dialog's focused widget, as a keyboard's do.
+    void key(Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : &dialog(), key);
+    }
+
+    void fill(const std::vector<std::vector<QString>>& rows)
+    {
+        typeSpin("CSpinEditMatrixRows", static_cast<int>(rows.size()));
+        typeSpin("CSpinEditMatrixCols", static_cast<int>(rows[0].size()));
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
+                typeCell(c, r, rows[r][c]);
+    }
+
+    QString output(int row, int col)
+    {
+        const QTableWidgetItem* item = part<QTableWidget>("SGOutput")->item(row, col);
+        return item != nullptr ? item->text() : QString();
+    }
+};
+
+TEST_F(FunctionCallTest, LaidOutAsDesignedAndHiddenUntilCall)
+{
+    const Scaling scaling = Scaling::forScreen(nullptr);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().size(), scaling.size(370, 352));
+    const std::pair<const char*, QRect> parts[] = {
+        {"REDescription", scaling.rect(8, 32, 353, 113)},
+        {"SBInput", scaling.rect(8, 184, 169, 121)},
+        {"SGOutput", scaling.rect(184, 184, 177, 121)},
+        {"OK", scaling.rect(200, 320, 75, 25)},
+        {"Cancel", scaling.rect(288, 320, 75, 25)},
+    };
+    for (const auto& [name, geometry] : parts)
+        EXPECT_EQ(part<QWidget>(name)->geometry(), geometry) << name;
+    for (const char* name : {"LabelDescription", "LabelInput", "LabelOutput"})
+        part<QLabel>(name);
+    auto* operation = widget<QComboBox>("ComBOperation");
+    EXPECT_EQ(operation->count(), static_cast<int>(form().ComBOperation.items().size()));
+    EXPECT_EQ(operation->currentText(), QStringLiteral("Power A^k"));
+}
+
+TEST_F(FunctionCallTest, KeyboardOnlyPowerGoesToTheEditor)
+{
+    fill({{"1", "1"}, {"1", "0"}});
+    call("Power A^k");
+    EXPECT_TRUE(dialog().isModal());
+    EXPECT_EQ(dialog().windowTitle(), QStringLiteral("Power A^k"));
+    EXPECT_TRUE(part<QTextEdit>("REDescription")->toPlainText().contains("A^0 is the identity"));
+    // The focus starts on the first input; Tab goes on to the number.
+    EXPECT_EQ(QApplication::focusWidget(), part<QComboBox>("Input0"));
+    key(Qt::Key_Tab);
+    auto* k = part<QLineEdit>("Input1");
+    ASSERT_EQ(QApplication::focusWidget(), k);
+    k->selectAll();
+    QTest::keyClicks(k, QStringLiteral("10"));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(cells(), (std::vector<std::vector<std::string>>{{"89", "55"}, {"55", "34"}}));
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(FunctionCallTest, ScalarResultsShowUntilClose)
+{
+    fill({{"1", "-2"}, {"-3", "4"}});
+    call("Norms");
+    EXPECT_EQ(output(0, 0), QStringLiteral("1-norm"));
+    EXPECT_EQ(output(0, 1), QString());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(dialog().isVisible());
+    EXPECT_EQ(part<QPushButton>("OK")->text(), QStringLiteral("Close"));
+    EXPECT_EQ(output(0, 1), QStringLiteral("6"));
+    EXPECT_EQ(output(1, 0), QStringLiteral("Infinity norm"));
+    EXPECT_EQ(output(1, 1), QStringLiteral("7"));
+    EXPECT_EQ(output(2, 0), QStringLiteral("Frobenius norm"));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(cells(), (std::vector<std::vector<std::string>>{{"1", "-2"}, {"-3", "4"}}));
+}
+
+TEST_F(FunctionCallTest, StoredInputIsChosenInTheDropDown)
+{
+    fill({{"2", "3"}});
+    click("BtnAdd"); // stored as "Matrix"
+    fill({{"5", "-1"}});
+    call("Hadamard product");
+    auto* b = part<QComboBox>("Input1");
+    ASSERT_EQ(b->count(), 2);
+    EXPECT_EQ(b->itemText(1), QStringLiteral("Matrix"));
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Down);
+    EXPECT_EQ(form().FormFunctionCall.input(1).choice.text(), "Matrix");
+    QTest::mouseClick(part<QPushButton>("OK"), Qt::LeftButton);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(cells(), (std::vector<std::vector<std::string>>{{"10", "-3"}}));
+}
+
+TEST_F(FunctionCallTest, EscAndCancelChangeNothingAndErrorsKeepTheDialogOpen)
+{
+    fill({{"1", "2", "3"}});
+    call("Power A^k");
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(dialog().isVisible());
+    call("Trace");
+    QTest::mouseClick(part<QPushButton>("Cancel"), Qt::LeftButton);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(form().undoValue(), nullptr);
+
+    call("Trace");
+    key(Qt::Key_Return);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].message, QStringLiteral("This matrix isn't square."));
+    EXPECT_TRUE(dialog().isVisible());
+    dialog().close(); // the close box
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_FALSE(form().FormFunctionCall.visible());
+    EXPECT_EQ(cells(), (std::vector<std::vector<std::string>>{{"1", "2", "3"}}));
+}
+
+} // namespace
+} // namespace shell::testing
