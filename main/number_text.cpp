@@ -323,4 +323,19 @@ void appendNumberText(std::string& out, double value, char decimalSeparator)
     out.append(buffer, writeNumberText(buffer, value, decimalSeparator));
 }
 
+std::string exactNumberText(double value, char decimalSeparator)
+{
+    // "-1.2345678901234567e-308" is 24 characters, the longest shortest form.
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    std::string text(buffer.data(), error == std::errc() ? end : buffer.data());
+    if (decimalSeparator != '.') {
+        for (char& c : text) {
+            if (c == '.')
+                c = decimalSeparator;
+        }
+    }
+    return text;
+}
+
 } // namespace workspace

@@ -40,6 +40,12 @@ double textToNumberOrThrow(std::string_view text, char decimalSeparator);
 
 std::string numberToText(double value, char decimalSeparator);
 
+// The shortest text that reads back as exactly value (std::to_chars), with the given decimal
+// separator, for the exchange formats that must keep every bit: 0.1 -> "0.1", 1/3 ->
+// "0.3333333333333333", 1e-9 -> "1e-09", 2^53 -> "9007199254740992", -0.0 -> "-0",
+// 1.5 -> "1,5" (comma). textToNumber reads each such text back to the same double.
+std::string exactNumberText(double value, char decimalSeparator);
+
 // Appends the text of value to out (no allocation beyond out's growth); for bulk writing.
 void appendNumberText(std::string& out, double value, char decimalSeparator);
 

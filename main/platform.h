@@ -6,9 +6,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace workspace {
+
+// The answers of the unsaved-changes question.
+enum class SaveChangesAnswer : std::uint8_t
+{
+    Save,
+    Discard,
+    Cancel
+};
 
 class Platform
 {
@@ -37,6 +46,20 @@ public:
     // what runs, for the progress dialog ("Inverse of a 5000 x 5000 matrix").
     virtual void runLong(const std::string& what,
                          const std::function<void(const mathmatrix::Progress&)>& job) = 0;
+
+    // The desktop's modal file dialogs. filter lists name filters as the dialogs show them,
+    // separated by ";;" ("Tabulon sessions (*.tabulon);;All files (*)"). Return the chosen
+    // path, or std::nullopt when the user cancels. chooseSaveFile starts at suggested (a
+    // path or a bare name, may be empty) and has already asked before replacing a file.
+    virtual std::optional<std::string> chooseOpenFile(const std::string& caption,
+                                                      const std::string& filter) = 0;
+    virtual std::optional<std::string> chooseSaveFile(const std::string& caption,
+                                                      const std::string& filter,
+                                                      const std::string& suggested) = 0;
+
+    // A modal question with the buttons Save, Discard and Cancel ("Save changes to the
+    // session?"); closing it counts as Cancel.
+    virtual SaveChangesAnswer askSaveChanges(const std::string& question) = 0;
 };
 
 } // namespace workspace

@@ -32,7 +32,7 @@ void setUpApplication(QApplication& app)
 }
 
 Program::Program()
-    : m_scaling(Scaling::forScreen(nullptr)), m_platform(m_errorBox, m_longJob),
+    : m_scaling(Scaling::forScreen(nullptr)), m_platform(m_errorBox, m_longJob, m_dialogs),
       m_dispatcher(m_errorBox), m_form(std::make_unique<workspace::TFormMain>(m_platform)),
       m_mainWindow(std::make_unique<MainWindow>(*m_form, m_dispatcher, m_scaling)),
       m_functionCall(std::make_unique<TFormFunctionCall>(m_scaling, *m_form, m_dispatcher)),
@@ -40,6 +40,7 @@ Program::Program()
 {
     m_errorBox.setParentWidget(m_mainWindow.get());
     m_longJob.setParentWidget(m_mainWindow.get());
+    m_dialogs.setParentWidget(m_mainWindow.get());
 }
 
 Program::~Program()

@@ -6,6 +6,7 @@
 
 #include "main/main.h"
 #include "shell/about_box.h"
+#include "shell/desktop_dialogs.h"
 #include "shell/dispatch.h"
 #include "shell/error_box.h"
 #include "shell/function_call.h"
@@ -37,12 +38,14 @@ public:
     TFormFunctionCall& functionCall() { return *m_functionCall; }
     TAboutBox& aboutBox() { return *m_aboutBox; }
     ErrorBox& errorBox() { return m_errorBox; }
+    DesktopDialogs& desktopDialogs() { return m_dialogs; }
     Dispatcher& dispatcher() { return m_dispatcher; }
 
 private:
     Scaling m_scaling;
     ErrorBox m_errorBox;
     LongJob m_longJob;
+    DesktopDialogs m_dialogs;
     QtPlatform m_platform;
     Dispatcher m_dispatcher;
     std::unique_ptr<workspace::TFormMain> m_form;

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
@@ -56,6 +57,39 @@ void QtPlatform::runLong(const std::string& what,
                          const std::function<void(const mathmatrix::Progress&)>& job)
 {
     m_longJob.run(job, QString::fromStdString(what));
+}
+
+namespace {
+
+std::optional<std::string> toLocalPath(const std::optional<QString>& path)
+{
+    if (!path)
+        return std::nullopt;
+    return QFile::encodeName(*path).toStdString();
+}
+
+} // namespace
+
+std::optional<std::string> QtPlatform::chooseOpenFile(const std::string& caption,
+                                                      const std::string& filter)
+{
+    return toLocalPath(m_dialogs.chooseFile(DesktopDialogs::FileMode::Open,
+                                            QString::fromStdString(caption),
+                                            QString::fromStdString(filter)));
+}
+
+std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& caption,
+                                                      const std::string& filter,
+                                                      const std::string& suggested)
+{
+    return toLocalPath(m_dialogs.chooseFile(
+        DesktopDialogs::FileMode::Save, QString::fromStdString(caption),
+        QString::fromStdString(filter), QFile::decodeName(QByteArray::fromStdString(suggested))));
+}
+
+workspace::SaveChangesAnswer QtPlatform::askSaveChanges(const std::string& question)
+{
+    return m_dialogs.askSaveChanges(QString::fromStdString(question));
 }
 
 } // namespace shell

@@ -62,6 +62,20 @@ public:
             return true;
         });
     }
+    // The pipeline runs no file command; a dialog would be a mistake of the script.
+    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&) override
+    {
+        throw std::runtime_error("unexpected file dialog");
+    }
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&,
+                                              const std::string&) override
+    {
+        throw std::runtime_error("unexpected file dialog");
+    }
+    workspace::SaveChangesAnswer askSaveChanges(const std::string&) override
+    {
+        throw std::runtime_error("unexpected question");
+    }
 
 private:
     std::string m_clipboard;

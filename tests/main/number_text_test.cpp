@@ -3,6 +3,7 @@
 #include "main/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -214,6 +215,42 @@ TEST(NumberToText, AppendsWithoutReplacing)
     std::string out = "x=";
     appendNumberText(out, -1.5e-7, ',');
     EXPECT_EQ(out, "x=-1,5E-7");
+}
+
+TEST(ExactNumberText, ShortestFormsReadBackToTheSameBits)
+{
+    struct Case
+    {
+        double value;
+        const char* point;
+    };
+    const Case cases[] = {{0.1, "0.1"},       {1.0 / 3.0, "0.3333333333333333"},
+                          {1e-9, "1e-09"},    {9007199254740992.0, "9007199254740992"},
+                          {-0.0, "-0"},       {0.0, "0"},
+                          {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+                          {-2.5, "-2.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        EXPECT_EQ(exactNumberText(c.value, '.'), c.point);
+        std::string comma = c.point;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(exactNumberText(c.value, ','), comma);
+    }
+
+    std::mt19937_64 random(777);
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t bits = random();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x))
+            continue;
+        for (const char separator : {'.', ','}) {
+            const std::string text = exactNumberText(x, separator);
+            const auto read = textToNumber(text, separator);
+            ASSERT_TRUE(read) << text;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), bits) << text;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumberToTextTest, ::testing::Values('.', ','), localeName);

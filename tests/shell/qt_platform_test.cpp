@@ -8,6 +8,8 @@
 #include <QMimeData>
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -22,7 +24,8 @@ protected:
 
     ErrorBox m_errorBox;
     LongJob m_longJob;
-    QtPlatform m_platform{m_errorBox, m_longJob};
+    DesktopDialogs m_dialogs;
+    QtPlatform m_platform{m_errorBox, m_longJob, m_dialogs};
 };
 
 TEST_F(QtPlatformTest, ClipboardPlainTextRoundTrip)
@@ -76,6 +79,35 @@ TEST_F(QtPlatformTest, ShowErrorIsTheErrorBox)
         [&shown](const QString& title, const QString& message) { shown << title << message; });
     m_platform.showError("This matrix isn't square.");
     EXPECT_EQ(shown, (QStringList{"Error", "This matrix isn't square."}));
+}
+
+TEST_F(QtPlatformTest, FileDialogsAndTheQuestionGoThroughTheDesktopDialogs)
+{
+    std::vector<DesktopDialogs::FileMode> modes;
+    QString suggestedSeen;
+    m_dialogs.setFileHook([&](DesktopDialogs::FileMode mode, const QString&, const QString&,
+                              const QString& suggested) -> std::optional<QString> {
+        modes.push_back(mode);
+        suggestedSeen = suggested;
+        if (mode == DesktopDialogs::FileMode::Open)
+            return std::nullopt;
+        return QStringLiteral("/tmp/Matrizen \u00fc.tabulon");
+    });
+    EXPECT_EQ(m_platform.chooseOpenFile("Open Session", "*.tabulon"), std::nullopt);
+    // The path comes back in the file system's own encoding (UTF-8 here).
+    EXPECT_EQ(m_platform.chooseSaveFile("Save Session", "*.tabulon", "A \u00e4.tabulon"),
+              "/tmp/Matrizen \u00fc.tabulon");
+    EXPECT_EQ(suggestedSeen, QStringLiteral("A \u00e4.tabulon"));
+    EXPECT_EQ(modes, (std::vector{DesktopDialogs::FileMode::Open, DesktopDialogs::FileMode::Save}));
+
+    QString asked;
+    m_dialogs.setQuestionHook([&](const QString& question) {
+        asked = question;
+        return workspace::SaveChangesAnswer::Discard;
+    });
+    EXPECT_EQ(m_platform.askSaveChanges("Save changes to the session?"),
+              workspace::SaveChangesAnswer::Discard);
+    EXPECT_EQ(asked, QStringLiteral("Save changes to the session?"));
 }
 
 TEST_F(QtPlatformTest, ClockIsCalendarSeconds)

@@ -27,4 +27,26 @@ void MemoryPlatform::runLong(const std::string& what,
     job(progress);
 }
 
+std::optional<std::string> MemoryPlatform::chooseOpenFile(const std::string& caption,
+                                                          const std::string&)
+{
+    m_asked.push_back(caption);
+    return m_openAnswer;
+}
+
+std::optional<std::string> MemoryPlatform::chooseSaveFile(const std::string& caption,
+                                                          const std::string&,
+                                                          const std::string& suggested)
+{
+    m_asked.push_back(caption);
+    m_lastSuggested = suggested;
+    return m_saveAnswer;
+}
+
+SaveChangesAnswer MemoryPlatform::askSaveChanges(const std::string& question)
+{
+    m_asked.push_back(question);
+    return m_saveChangesAnswer;
+}
+
 } // namespace workspace

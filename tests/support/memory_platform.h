@@ -1,6 +1,7 @@
 // An in-memory Platform for tests, fuzzers and benchmarks: a clipboard string, a record of the
-// error boxes shown, a settable decimal separator and clock, and runLong that runs the job
-// inline with a Progress that can be told to cancel.
+// error boxes shown, a settable decimal separator and clock, runLong that runs the job inline
+// with a Progress that can be told to cancel, and file dialogs and questions answered from
+// what the test has set, with a record of what was asked.
 #pragma once
 
 #include "main/platform.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace workspace {
@@ -25,6 +27,11 @@ public:
     std::int64_t clockSeconds() const override { return m_clock; }
     void runLong(const std::string& what,
                  const std::function<void(const mathmatrix::Progress&)>& job) override;
+    std::optional<std::string> chooseOpenFile(const std::string& caption,
+                                              const std::string& filter) override;
+    std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& filter,
+                                              const std::string& suggested) override;
+    SaveChangesAnswer askSaveChanges(const std::string& question) override;
 
     // A clipboard holding something that is not text (a picture) or nothing at all.
     void clearClipboard();
@@ -38,6 +45,15 @@ public:
     // false (cancel) afterwards; std::nullopt never cancels.
     void cancelAfter(std::optional<int> calls) { m_cancelAfter = calls; }
     int longRuns() const { return m_longRuns; }
+    // What the file dialogs and the question answer from now on (initially: cancelled).
+    void answerOpenFile(std::optional<std::string> path) { m_openAnswer = std::move(path); }
+    void answerSaveFile(std::optional<std::string> path) { m_saveAnswer = std::move(path); }
+    void answerSaveChanges(SaveChangesAnswer answer) { m_saveChangesAnswer = answer; }
+    // Captions and questions in the order they were asked; what chooseSaveFile was suggested.
+    const std::vector<std::string>& asked() const { return m_asked; }
+    void clearAsked() { m_asked.clear(); }
+    const std::string& lastSuggested() const { return m_lastSuggested; }
+
     // Progress calls made during the last runLong.
     int progressCalls() const { return m_progressCalls; }
     // What the last runLong said it runs.
@@ -53,6 +69,11 @@ private:
     int m_longRuns = 0;
     int m_progressCalls = 0;
     std::string m_lastLongJob;
+    std::optional<std::string> m_openAnswer;
+    std::optional<std::string> m_saveAnswer;
+    SaveChangesAnswer m_saveChangesAnswer = SaveChangesAnswer::Cancel;
+    std::vector<std::string> m_asked;
+    std::string m_lastSuggested;
 };
 
 } // namespace workspace

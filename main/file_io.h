@@ -1,0 +1,39 @@
+// Whole files in and out, for the commands that read and write the user's files.
+//
+// Reading takes the whole file at once, so that a format can validate it completely before
+// anything changes. Writing is atomic: the bytes go to a temporary file in the target's folder,
+// which is flushed and synced and then renamed over the target, so that a failure at any point
+// (no permission, disk full, folder gone) leaves the old file as it was and no temporary file
+// behind.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace workspace {
+
+// A file that cannot be read or written; what() says which file and why, for the error box:
+// "Cannot write \"/home/a/m.tabulon\": No space left on device."
+class FileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole content of path. Throws FileError when it cannot be opened or read, is not a
+// regular file, or is larger than maxBytes ("... is larger than 10 GB.").
+std::string readWholeFile(const std::string& path, std::size_t maxBytes);
+
+// Replaces path's content with content, atomically as described above. Throws FileError.
+void writeFileAtomically(const std::string& path, std::string_view content);
+
+// The file's name without its folder, for messages and captions: "/a/b/m.tabulon" -> "m.tabulon".
+std::string fileNameOf(const std::string& path);
+
+// Whether path's file name has an extension ("m.csv" yes, "m" and ".hidden" no).
+bool hasExtension(const std::string& path);
+
+} // namespace workspace
