@@ -38,15 +38,19 @@ std::unique_ptr<Matrix> Matrix::Hadamard(const Matrix& other, const Progress& pr
     std::atomic<bool> changed{false};
     detail::runBands(Rows, Cols, detail::ProgressReporter(progress),
                      [&](std::int32_t begin, std::int32_t end) {
+                         // One shared flag written once per band, not per entry: workers
+                         // writing it per entry would fight over its cache line.
+                         bool bandChanged = false;
                          for (std::int32_t i = begin; i < end; ++i) {
                              double* target = result->Entries[i];
                              const double* a = Entries[i];
                              const double* b = other.Entries[i];
                              for (std::int32_t j = 0; j < Cols; ++j) {
-                                 if (storeProduct(target + j, a[j], b + j, 1)) {
-                                     changed.store(true, std::memory_order_relaxed);
-                                 }
+                                 bandChanged |= storeProduct(target + j, a[j], b + j, 1);
                              }
+                         }
+                         if (bandChanged) {
+                             changed.store(true, std::memory_order_relaxed);
                          }
                      });
     result->DeterminantStale = changed.load() ? 1 : 0;
@@ -68,16 +72,19 @@ std::unique_ptr<Matrix> Matrix::Kronecker(const Matrix& other, const Progress& p
     // row k of other.
     detail::runBands(result->Rows, double(cols), detail::ProgressReporter(progress),
                      [&](std::int32_t begin, std::int32_t end) {
+                         bool bandChanged = false;
                          for (std::int32_t r = begin; r < end; ++r) {
                              const std::int32_t i = r / other.Rows;
                              const std::int32_t k = r % other.Rows;
                              double* target = result->Entries[r];
                              for (std::int32_t j = 0; j < Cols; ++j) {
-                                 if (storeProduct(target + std::int64_t(j) * other.Cols,
-                                                  Entries[i][j], other.Entries[k], other.Cols)) {
-                                     changed.store(true, std::memory_order_relaxed);
-                                 }
+                                 bandChanged |=
+                                     storeProduct(target + std::int64_t(j) * other.Cols,
+                                                  Entries[i][j], other.Entries[k], other.Cols);
                              }
+                         }
+                         if (bandChanged) {
+                             changed.store(true, std::memory_order_relaxed);
                          }
                      });
     result->DeterminantStale = changed.load() ? 1 : 0;

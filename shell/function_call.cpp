@@ -95,8 +95,12 @@ void TFormFunctionCall::showModel()
     m_outputs->clearContents();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const auto& [name, value] = rows[static_cast<std::size_t>(row)];
-        m_outputs->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(name)));
-        m_outputs->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(value)));
+        // The texts may be wider than the designed columns: the tool tip shows them whole.
+        for (const auto& [col, text] : {std::pair{0, name}, std::pair{1, value}}) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(text));
+            item->setToolTip(item->text());
+            m_outputs->setItem(row, col, item);
+        }
     }
     m_ok->setText(QString::fromStdString(model.okCaption()));
     if (model.visible() && !isVisible()) {

@@ -1,0 +1,97 @@
+// The catalogue's functions of the value library: Power against the one product it is made of
+// (the time ratio is the number of products), the norms and the entry-wise products.
+#include "bench_support.h"
+
+#include <cmath>
+
+namespace {
+
+std::unique_ptr<mathmatrix::Matrix> stochasticMatrix(std::int32_t n);
+
+void Product(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = stochasticMatrix(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->Multiply(*a));
+}
+BENCHMARK(Product)->Args({200, 1})->ArgNames({"n", "workers"})->Unit(benchmark::kMillisecond);
+
+// A row-stochastic matrix (positive entries, each row summing to 1): its powers converge to a
+// matrix of the same kind, so even A^1000000 stays finite and clear of underflow.
+std::unique_ptr<mathmatrix::Matrix> stochasticMatrix(std::int32_t n)
+{
+    auto a = bench::randomMatrix(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (std::int32_t j = 0; j < n; ++j)
+            sum += a->Entries[i][j] = std::fabs(a->Entries[i][j]) + 1.0;
+        for (std::int32_t j = 0; j < n; ++j)
+            a->Entries[i][j] /= sum;
+    }
+    return a;
+}
+
+void Power(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto k = static_cast<std::int32_t>(state.range(2));
+    const auto a = stochasticMatrix(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->Power(k));
+    const auto products = double(mathmatrix::Matrix::PowerProducts(k));
+    state.counters["products"] = products;
+    state.counters["products/log2(k)"] = products / std::log2(double(k));
+}
+BENCHMARK(Power)
+    ->Args({200, 1, 2})
+    ->Args({200, 1, 1000})
+    ->Args({200, 1, 1000000})
+    ->Args({200, 1, 524287})
+    ->ArgNames({"n", "workers", "k"})
+    ->Unit(benchmark::kMillisecond);
+
+template <double (mathmatrix::Matrix::*norm)(const mathmatrix::Progress&) const>
+void Norm(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto a = bench::randomMatrix(static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(((*a).*norm)({}));
+}
+
+void normShapes(benchmark::internal::Benchmark* b)
+{
+    b->Args({2000, 1})->Args({2000, 2})->Args({2000, bench::hardwareThreads()});
+    b->ArgNames({"n", "workers"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(Norm<&mathmatrix::Matrix::NormOne>)->Name("NormOne")->Apply(normShapes);
+BENCHMARK(Norm<&mathmatrix::Matrix::NormInfinity>)->Name("NormInfinity")->Apply(normShapes);
+BENCHMARK(Norm<&mathmatrix::Matrix::NormFrobenius>)->Name("NormFrobenius")->Apply(normShapes);
+
+void Hadamard(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = bench::randomMatrix(n, 1);
+    const auto b = bench::randomMatrix(n, 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->Hadamard(*b));
+}
+BENCHMARK(Hadamard)->Apply(normShapes);
+
+// A 2025 x 2025 result, as large as a 2000 x 2000 Hadamard product.
+void Kronecker(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto a = bench::randomMatrix(45, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->Kronecker(*a));
+}
+BENCHMARK(Kronecker)->Apply(normShapes);
+
+} // namespace
+
+BENCHMARK_MAIN();
