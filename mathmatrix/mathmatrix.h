@@ -179,6 +179,13 @@ public:
     // Extended before the one rounding.
     double NormFrobenius(const Progress& progress = {}) const;
 
+    // The residual of a solution x of this x = b: the largest |(this x x - b)(i, j)|, each
+    // entry's sum -b(i, j) + this(i, 0) x(0, j) + this(i, 1) x(1, j) + ... carried in Extended
+    // and rounded once, like the largest of them. Throws std::logic_error "This matrix isn't
+    // square." and std::invalid_argument "Residual isn't allowed for matrixes with these
+    // sizes." unless x and b both have Rows rows and equal column counts.
+    double Residual(const Matrix& x, const Matrix& b, const Progress& progress = {}) const;
+
     // Entry by entry products this(i, j) x other(i, j), each rounded once. Throws
     // std::invalid_argument "Hadamard product isn't allowed for matrixes with different sizes.".
     std::unique_ptr<Matrix> Hadamard(const Matrix& other, const Progress& progress = {}) const;
