@@ -171,6 +171,21 @@ TEST_F(FunctionCallTest, RefusalsChangeNothing)
     }
 }
 
+// The dialog remembers the list as it was when it opened; an item gone since is refused.
+TEST_F(FunctionCallTest, AStoredInputRemovedMeanwhileIsRefused)
+{
+    store({{1, 2}}, "B");
+    type(Rows{{3, 4}});
+    call("Hadamard product");
+    choose(1, "B");
+    form->LVMatrix.userFocus(form->LVMatrix.item(0));
+    form->BtnRemoveClick();
+    form->FunctionCallOKClick();
+    EXPECT_EQ(platform.errors(), std::vector<std::string>{"The stored matrix \"B\" chosen for B "
+                                                          "is no longer in the list."});
+    EXPECT_EQ(shown(), (Texts{{"3", "4"}}));
+}
+
 TEST_F(FunctionCallTest, CancelAndCancelledRunsChangeNothing)
 {
     type(Rows{{1, 1}, {1, 0}});
