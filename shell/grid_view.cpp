@@ -1,6 +1,9 @@
 #include "shell/grid_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyleHints>
 
 namespace shell {
 
@@ -22,9 +25,52 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
     // The current cell is the selected one, drawn selected.
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
+
+    m_clickEdit.setSingleShot(true);
+    connect(&m_clickEdit, &QTimer::timeout, this, [this] {
+        if (state() == NoState && currentIndex().isValid())
+            edit(currentIndex());
+    });
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    m_clickEdit.stop();
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    m_clickEdit.stop();
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    m_pressOnCurrent = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+                       pressed.isValid() && pressed == currentIndex() && state() == NoState;
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (m_pressOnCurrent && indexAt(event->position().toPoint()) == currentIndex() &&
+        state() == NoState)
+        m_clickEdit.start(QApplication::styleHints()->mouseDoubleClickInterval());
+    m_pressOnCurrent = false;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_clickEdit.stop();
+    m_pressOnCurrent = false;
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridView::focusOutEvent(QFocusEvent* event)
+{
+    m_clickEdit.stop();
+    QTableView::focusOutEvent(event);
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
