@@ -8,6 +8,7 @@
 #include "shell/list_binding.h"
 #include "shell/main_menu.h"
 #include "shell/spin_box.h"
+#include "shell/status_binding.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -125,6 +126,7 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     QStatusBar* status = statusBar();
     status->setObjectName(QStringLiteral("StatusBar1"));
     status->setFixedHeight(m_scaling.px(19));
+    bindStatusBar(status, m_form.StatusBar1);
 
     buildMainMenu(this, m_form, m_dispatcher, {[this] { close(); }, [this] { showAboutBox(); }});
 
@@ -187,6 +189,7 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setFont(m_scaling.font(kGridFontHeight));
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
     layout->addWidget(grid, 1);
 
     layout->addWidget(buildEditorBottom(panel));
