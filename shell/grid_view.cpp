@@ -7,7 +7,7 @@
 
 namespace shell {
 
-GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
+GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent), m_scaling(scaling)
 {
     // Both headers stay hidden and fixed: sizing sections to their contents would visit every
     // one of up to 10000 rows and columns.
@@ -16,7 +16,7 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
         header->setMinimumSectionSize(1);
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
-    horizontalHeader()->setDefaultSectionSize(scaling.px(68));
+    horizontalHeader()->setDefaultSectionSize(scaling.px(kDefaultCellWidth));
     verticalHeader()->setDefaultSectionSize(scaling.px(34));
     // Qt paints every widget through a back buffer: the grid is drawn double-buffered as it is.
     setShowGrid(true);
@@ -34,6 +34,20 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
         if (state() == NoState && currentIndex().isValid())
             edit(currentIndex());
     });
+}
+
+bool GridView::setCellWidth(int designWidth)
+{
+    if (designWidth < kMinCellWidth || designWidth > kMaxCellWidth ||
+        (designWidth - kMinCellWidth) % kCellWidthStep != 0)
+        return false;
+    if (designWidth == m_cellWidth)
+        return true;
+    m_cellWidth = designWidth;
+    // No column has a width of its own, so the default size is every column's width.
+    horizontalHeader()->setDefaultSectionSize(m_scaling.px(designWidth));
+    emit cellWidthChanged(designWidth);
+    return true;
 }
 
 void GridView::keyPressEvent(QKeyEvent* event)

@@ -9,6 +9,8 @@
 #include "shell/main_menu.h"
 #include "shell/spin_box.h"
 #include "shell/status_binding.h"
+#include "shell/view_menu.h"
+#include "shell/window_settings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -129,6 +131,7 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     bindStatusBar(status, m_form.StatusBar1);
 
     buildMainMenu(this, m_form, m_dispatcher, {[this] { close(); }, [this] { showAboutBox(); }});
+    buildViewMenu(this, findChild<GridView*>(QStringLiteral("SGMatrix")));
 
     m_timer = named(new QTimer(this), "Timer1");
     m_timer->setInterval(m_form.Timer1.interval);
@@ -279,6 +282,7 @@ void MainWindow::placeOnScreen()
     if (screen != nullptr)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
+    restoreWindowPlace(this); // where the user left it last time, if that reads back
 }
 
 void MainWindow::showAboutBox()
@@ -293,6 +297,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!m_formDestroyed) {
         m_formDestroyed = true;
         m_timer->stop();
+        saveWindowPlace(this);
         m_dispatcher.run([this] { m_form.FormDestroy(); });
     }
     event->accept();
