@@ -9,6 +9,7 @@
 #include "shell/main_menu.h"
 #include "shell/spin_box.h"
 #include "shell/status_binding.h"
+#include "shell/tool_tips.h"
 #include "shell/view_menu.h"
 #include "shell/window_settings.h"
 
@@ -143,6 +144,7 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     if (m_form.Timer1.enabled)
         m_timer->start();
 
+    applyToolTips(this);
     placeOnScreen();
 }
 

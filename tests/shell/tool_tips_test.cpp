@@ -1,0 +1,60 @@
+#include "program_fixture.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace shell::testing {
+namespace {
+
+class ToolTipsTest : public ProgramFixture
+{
+};
+
+TEST_F(ToolTipsTest, EveryControlHasATipThatIsAlsoItsAccessibleDescription)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : window().findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+            (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+             !qobject_cast<QComboBox*>(w->parentWidget()));
+        // Qt's own parts (the menu bar's overflow button) are named qt_...
+        if (control && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            controls << w;
+    }
+    ASSERT_GE(controls.size(), 27);
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_FALSE(control->toolTip().isEmpty());
+        EXPECT_EQ(control->accessibleDescription(), control->toolTip());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Description), control->toolTip());
+    }
+}
+
+TEST_F(ToolTipsTest, KeyTipsNameTheirKeyAndWhatItDoes)
+{
+    const struct
+    {
+        const char* key;
+        const char* tip;
+    } cases[] = {
+        {"BtnTri", "Tri: upper triangular form of the editor's square matrix"},
+        {"BtnE", "E: identity matrix"},
+        {"BtnCtrl", "Ctrl: control column"},
+        {"BitBtn3", "+: takes the editor as the first operand of a sum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(widget<QPushButton>(c.key)->toolTip().startsWith(QString::fromUtf8(c.tip)));
+    }
+    EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("Ctrl++")));
+}
+
+} // namespace
+} // namespace shell::testing
