@@ -3,6 +3,7 @@
 #include "shell/view_hook.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -36,6 +37,10 @@ void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model)
         bar->addWidget(label, kParts[i].stretch);
         labels[i] = label;
     }
+    // The designed bar is as tall as its font: room for the descenders, which it would cut.
+    const int needed = QFontMetrics(bar->font()).height() + 6;
+    if (bar->maximumHeight() < needed)
+        bar->setFixedHeight(needed);
     bindView(model.viewChanged, bar, [labels, &model] {
         for (std::size_t i = 0; i < kParts.size(); ++i) {
             const QString text = QString::fromStdString(model.text(kParts[i].part));

@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
@@ -73,6 +74,20 @@ TEST_F(StatusBindingTest, LUNoteStaysUntilTheNextKey)
               QStringLiteral("L and U added to the list as A_MatrixL and A_MatrixU"));
     click("BtnTran");
     EXPECT_EQ(shown("StatusNote"), QString());
+}
+
+} // namespace
+} // namespace shell::testing
+
+namespace shell::testing {
+namespace {
+
+TEST_F(StatusBindingTest, TheBarShowsItsTextsWithTheirDescenders)
+{
+    auto* note = widget<QLabel>("StatusNote");
+    const int textHeight = QFontMetrics(note->font()).height();
+    EXPECT_GE(note->height(), textHeight);
+    EXPECT_GE(window().statusBar()->height(), textHeight + 4);
 }
 
 } // namespace
