@@ -92,3 +92,32 @@ TEST_F(StatusBindingTest, TheBarShowsItsTextsWithTheirDescenders)
 
 } // namespace
 } // namespace shell::testing
+
+namespace shell::testing {
+namespace {
+
+// The README's example: an operator takes the editor as its first operand.
+TEST_F(StatusBindingTest, ChainedOperatorsTakeTheEditorAsTheFirstOperand)
+{
+    QTest::mouseClick(widget<QCheckBox>("CBSingle"), Qt::LeftButton);
+    const auto press = [this](const char* number, const char* key) {
+        typeCell(0, 0, QString::fromLatin1(number));
+        click(key);
+    };
+    press("1", "BitBtn3");
+    EXPECT_EQ(shown("StatusPending"), QStringLiteral("1 +"));
+    press("2", "BitBtn3");
+    EXPECT_EQ(shown("StatusPending"), QStringLiteral("2 +"));
+    press("3", "BtnIs");
+    EXPECT_EQ(cell(0, 0), "5"); // 2 + 3
+
+    press("1", "BitBtn3");
+    press("2", "BtnIs");
+    click("BitBtn3");
+    EXPECT_EQ(shown("StatusPending"), QStringLiteral("3 +"));
+    press("3", "BtnIs");
+    EXPECT_EQ(cell(0, 0), "6"); // (1 + 2) + 3
+}
+
+} // namespace
+} // namespace shell::testing
