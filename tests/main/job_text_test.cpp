@@ -17,30 +17,28 @@ public:
 // What every long command tells the progress dialog, with its operands' shapes.
 TEST_F(JobTextTest, EveryLongCommandSaysWhatItRunsOnWhichShapes)
 {
-    const Rows square{{2, 1, 0}, {1, 3, 1}, {0, 1, 4}};
+    // A one-operand command on a 3 x 3 editor.
+    const auto onSquare = [](void (TFormMain::*handler)()) {
+        return [handler](JobTextTest& t) {
+            t.type(Rows{{2, 1, 0}, {1, 3, 1}, {0, 1, 4}});
+            ((*t.form).*handler)();
+        };
+    };
     const struct
     {
         const char* name;
         std::function<void(JobTextTest&)> run;
         const char* expected;
     } cases[] = {
-        {"Inv", [&](JobTextTest& t) { t.type(square), t.form->BtnInvClick(); },
-         "Inverse of a 3 x 3 matrix"},
-        {"Tran", [&](JobTextTest& t) { t.type(square), t.form->BtnTranClick(); },
-         "Transpose of a 3 x 3 matrix"},
-        {"Tri", [&](JobTextTest& t) { t.type(square), t.form->BtnTriClick(); },
-         "Triangular form of a 3 x 3 matrix"},
-        {"Det", [&](JobTextTest& t) { t.type(square), t.form->BtnDefClick(); },
-         "Determinant of a 3 x 3 matrix"},
-        {"Ctrl", [&](JobTextTest& t) { t.type(square), t.form->BtnCtrlClick(); },
-         "Control column of a 3 x 3 matrix"},
-        {"LU", [&](JobTextTest& t) { t.type(square), t.form->BtnLUClick(); },
-         "LU decomposition of a 3 x 3 matrix"},
-        {"Rnd", [&](JobTextTest& t) { t.type(square), t.form->BtnRndIntClick(); },
-         "Random filling of a 3 x 3 matrix"},
-        {"RndF", [&](JobTextTest& t) { t.type(square), t.form->BtnRndFloatClick(); },
-         "Random filling of a 3 x 3 matrix"},
-        {"Remove less", [&](JobTextTest& t) { t.type(square), t.form->BtnByEPSClick(); },
+        {"Inv", onSquare(&TFormMain::BtnInvClick), "Inverse of a 3 x 3 matrix"},
+        {"Tran", onSquare(&TFormMain::BtnTranClick), "Transpose of a 3 x 3 matrix"},
+        {"Tri", onSquare(&TFormMain::BtnTriClick), "Triangular form of a 3 x 3 matrix"},
+        {"Det", onSquare(&TFormMain::BtnDefClick), "Determinant of a 3 x 3 matrix"},
+        {"Ctrl", onSquare(&TFormMain::BtnCtrlClick), "Control column of a 3 x 3 matrix"},
+        {"LU", onSquare(&TFormMain::BtnLUClick), "LU decomposition of a 3 x 3 matrix"},
+        {"Rnd", onSquare(&TFormMain::BtnRndIntClick), "Random filling of a 3 x 3 matrix"},
+        {"RndF", onSquare(&TFormMain::BtnRndFloatClick), "Random filling of a 3 x 3 matrix"},
+        {"Remove less", onSquare(&TFormMain::BtnByEPSClick),
          "Removing small entries of a 3 x 3 matrix"},
         {"product",
          [](JobTextTest& t) {

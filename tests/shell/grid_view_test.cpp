@@ -29,6 +29,16 @@ public:
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(col, row));
     }
 
+    // Expects a cell editor open on the current cell, appends text at its end and commits.
+    void appendInOpenEditor(const QString& text)
+    {
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid()) << "no cell editor is open";
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, text);
+        pressInEditor(Qt::Key_Return);
+    }
+
     // Longer than any delayed edit a click could have started.
     static void waitPastDoubleClick()
     {
@@ -64,11 +74,7 @@ TEST_F(GridViewTest, AClickOnTheSelectedCellStillEditsInPlaceWhenNothingIsTyped)
 {
     clickCell(0, 0);
     waitPastDoubleClick();
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, grid());
-    QTest::keyClick(editor, Qt::Key_End);
-    QTest::keyClicks(editor, QStringLiteral("1"));
-    pressInEditor(Qt::Key_Return);
+    appendInOpenEditor(QStringLiteral("1"));
     EXPECT_EQ(cell(0, 0), "731");
 }
 
@@ -78,19 +84,11 @@ TEST_F(GridViewTest, DoubleClickAndF2EditInPlace)
     // double click, and its release.
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
     QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, grid());
-    QTest::keyClick(editor, Qt::Key_End);
-    QTest::keyClicks(editor, QStringLiteral("4"));
-    pressInEditor(Qt::Key_Return);
+    appendInOpenEditor(QStringLiteral("4"));
     EXPECT_EQ(cell(0, 0), "734");
 
     QTest::keyClick(grid(), Qt::Key_F2);
-    editor = QApplication::focusWidget();
-    ASSERT_NE(editor, grid());
-    QTest::keyClick(editor, Qt::Key_End);
-    QTest::keyClicks(editor, QStringLiteral("5"));
-    pressInEditor(Qt::Key_Return);
+    appendInOpenEditor(QStringLiteral("5"));
     EXPECT_EQ(cell(0, 0), "7345");
     waitPastDoubleClick();
     EXPECT_EQ(cell(0, 0), "7345");
