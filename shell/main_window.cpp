@@ -195,6 +195,8 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
     grid->setCurrentIndex(grid->model()->index(0, 0));
     followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
+    // Typing goes into the editor from the start, as on a calculator.
+    grid->setFocus(Qt::OtherFocusReason);
     layout->addWidget(grid, 1);
 
     layout->addWidget(buildEditorBottom(panel));

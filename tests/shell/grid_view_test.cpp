@@ -107,3 +107,21 @@ TEST_F(GridViewTest, AClickOnAnotherCellOnlyMovesThere)
 
 } // namespace
 } // namespace shell::testing
+
+namespace shell::testing {
+namespace {
+
+class FirstStartTest : public ProgramFixture
+{
+};
+
+TEST_F(FirstStartTest, TypingAtStartGoesIntoTheEditor)
+{
+    EXPECT_EQ(QApplication::focusWidget(), grid());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+    pressInEditor(Qt::Key_Return);
+    EXPECT_EQ(cell(0, 0), "4");
+}
+
+} // namespace
+} // namespace shell::testing
