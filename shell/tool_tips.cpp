@@ -1,5 +1,6 @@
 #include "shell/tool_tips.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace shell {
@@ -56,6 +57,24 @@ constexpr Tip kTips[] = {
     {"BtnCall", "Call: runs the chosen function"},
 };
 
+// As rich text a tip is wrapped into a few lines instead of one across the screen. A word
+// joiner after each "+" of a key such as "Ctrl++" keeps the key whole on its line.
+QString richTip(const QString& text)
+{
+    const QRegularExpression key(QStringLiteral("Ctrl\\+[^\\s,;]+"));
+    QString html = text.toHtmlEscaped();
+    for (qsizetype at = 0;;) {
+        const QRegularExpressionMatch found = key.match(html, at);
+        if (!found.hasMatch())
+            break;
+        QString joined = found.captured();
+        joined.replace(QLatin1Char('+'), QStringLiteral("+\u2060"));
+        html.replace(found.capturedStart(), found.capturedLength(), joined);
+        at = found.capturedStart() + joined.size();
+    }
+    return QStringLiteral("<p>%1</p>").arg(html);
+}
+
 } // namespace
 
 void applyToolTips(QWidget* window)
@@ -65,7 +84,7 @@ void applyToolTips(QWidget* window)
         if (control == nullptr)
             continue;
         const QString text = QString::fromUtf8(tip.text);
-        control->setToolTip(text);
+        control->setToolTip(richTip(text));
         control->setAccessibleDescription(text);
     }
 }

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace shell::testing {
 namespace {
@@ -29,11 +30,15 @@ TEST_F(ToolTipsTest, EveryControlHasATipThatIsAlsoItsAccessibleDescription)
     ASSERT_GE(controls.size(), 27);
     for (QWidget* control : controls) {
         SCOPED_TRACE(control->objectName().toStdString());
-        EXPECT_FALSE(control->toolTip().isEmpty());
-        EXPECT_EQ(control->accessibleDescription(), control->toolTip());
+        const QString description = control->accessibleDescription();
+        EXPECT_GT(description.size(), 10);
+        EXPECT_TRUE(control->toolTip().startsWith(QStringLiteral("<p>")));
+        QTextDocument shown;
+        shown.setHtml(control->toolTip());
+        EXPECT_EQ(shown.toPlainText().remove(QChar(0x2060)), description);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
-        EXPECT_EQ(accessible->text(QAccessible::Description), control->toolTip());
+        EXPECT_EQ(accessible->text(QAccessible::Description), description);
     }
 }
 
@@ -51,9 +56,10 @@ TEST_F(ToolTipsTest, KeyTipsNameTheirKeyAndWhatItDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_TRUE(widget<QPushButton>(c.key)->toolTip().startsWith(QString::fromUtf8(c.tip)));
+        EXPECT_TRUE(widget<QPushButton>(c.key)->accessibleDescription().startsWith(
+            QString::fromUtf8(c.tip)));
     }
-    EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("Ctrl++")));
+    EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("Ctrl+\u2060+\u2060 and")));
 }
 
 } // namespace
