@@ -19,17 +19,19 @@ void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model)
     {
         Part part;
         const char* objectName;
+        const char* accessibleName;
         int stretch;
     };
     static constexpr std::array<Shown, workspace::StatusBar::kPartCount> kParts{{
-        {Part::Pending, "StatusPending", 2},
-        {Part::Cell, "StatusCell", 3},
-        {Part::Note, "StatusNote", 4},
+        {Part::Pending, "StatusPending", "Pending operation", 2},
+        {Part::Cell, "StatusCell", "Current cell", 3},
+        {Part::Note, "StatusNote", "Last command", 4},
     }};
     std::array<QLabel*, kParts.size()> labels{};
     for (std::size_t i = 0; i < kParts.size(); ++i) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString::fromLatin1(kParts[i].objectName));
+        label->setAccessibleName(QString::fromLatin1(kParts[i].accessibleName));
         // A long cell text is cut at the label's edge instead of widening the window; its tool
         // tip has it whole.
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

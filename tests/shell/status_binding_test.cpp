@@ -49,6 +49,7 @@ TEST_F(StatusBindingTest, SingleNumberUnderACommaLocale)
 TEST_F(StatusBindingTest, CurrentCellShowsItsPlaceAndWholeText)
 {
     EXPECT_EQ(shown("StatusCell"), QStringLiteral("Row 1, column 1"));
+    EXPECT_EQ(widget<QLabel>("StatusCell")->accessibleName(), QStringLiteral("Current cell"));
     typeRows({{"1", "3"}, {"0", "0"}});
     grid()->setCurrentIndex(grid()->model()->index(0, 1));
     EXPECT_EQ(shown("StatusCell"), QStringLiteral("Row 1, column 2: 3"));
