@@ -17,6 +17,7 @@
 #include "main/controls.h"
 #include "main/function_dialog.h"
 #include "main/platform.h"
+#include "main/status_bar.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstdint>
@@ -104,6 +105,9 @@ public:
     MenuItem Contents1{"Contents", "F1"};
     MenuItem N2{"-"};
     MenuItem About1{"About"};
+
+    // Status bar.
+    StatusBar StatusBar1;
 
     // Event handlers (the click's sender is never used, so it is not passed).
     void FormDestroy();
