@@ -53,8 +53,8 @@ constexpr Tip kTips[] = {
     {"BtnRemove", "Remove: deletes the selected matrix from the list"},
     {"ButtonSaveChanges", "Save: replaces the selected stored matrix by the editor's value"},
     // Function group.
-    {"ComBOperation", "Functions to call on the editor's value"},
-    {"BtnCall", "Call: runs the chosen function"},
+    {"ComBOperation", "Function: the function that Call opens"},
+    {"BtnCall", "Call: opens the chosen function's window, where OK computes it"},
 };
 
 // As rich text a tip is wrapped into a few lines instead of one across the screen. A word
