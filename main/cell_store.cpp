@@ -180,6 +180,56 @@ void CellStore::finishBlock(int cols, int rows, const std::vector<BandResult>& r
     });
 }
 
+bool CellStore::clearOutside(int cols, int rows)
+{
+    const auto keptCols = static_cast<std::size_t>(std::max(cols, 0));
+    const auto keptRows = static_cast<std::size_t>(std::max(rows, 0));
+    const std::size_t filledBefore = m_filled;
+    for (std::size_t tileRow = 0; tileRow < m_tiles.size(); ++tileRow) {
+        TileRow& line = m_tiles[tileRow];
+        const std::size_t firstRow = tileRow << kTileShift;
+        for (std::size_t tileCol = 0; tileCol < line.size(); ++tileCol) {
+            Tile* const tile = line[tileCol].get();
+            const std::size_t firstCol = tileCol << kTileShift;
+            if (!tile || (firstRow + kTileSide <= keptRows && firstCol + kTileSide <= keptCols)) {
+                continue;
+            }
+            for (std::size_t index = 0; index < tile->cells.size(); ++index) {
+                const std::size_t row = firstRow + (index >> kTileShift);
+                const std::size_t col = firstCol + (index & (kTileSide - 1));
+                char& length = tile->cells[index].bytes[kInlineCapacity];
+                if ((row >= keptRows || col >= keptCols) && length != 0) {
+                    length = 0;
+                    --tile->filled;
+                    --m_filled;
+                }
+            }
+            if (tile->filled == 0) {
+                line[tileCol].reset();
+            }
+        }
+    }
+    std::erase_if(m_longTexts, [&](const auto& entry) {
+        const auto col = static_cast<std::uint32_t>(entry.first);
+        const auto row = static_cast<std::uint32_t>(entry.first >> 32);
+        return row >= keptRows || col >= keptCols;
+    });
+    // The directory need not reach beyond the kept block any more.
+    const std::size_t tileRows = (keptRows + kTileSide - 1) >> kTileShift;
+    const std::size_t tileCols = (keptCols + kTileSide - 1) >> kTileShift;
+    if (m_tiles.size() > tileRows) {
+        m_tiles.resize(tileRows);
+        m_tiles.shrink_to_fit();
+    }
+    for (TileRow& line : m_tiles) {
+        if (line.size() > tileCols) {
+            line.resize(tileCols);
+            line.shrink_to_fit();
+        }
+    }
+    return m_filled != filledBefore;
+}
+
 std::size_t CellStore::storeBytes() const
 {
     std::size_t bytes = m_tiles.capacity() * sizeof(TileRow);

@@ -66,6 +66,10 @@ public:
     using BandRunner = std::function<void(int count, const std::function<void(int band)>& band)>;
     Extent setShortTexts(int cols, int rows, const ShortText& text, const BandRunner& runBands);
 
+    // Clears every text outside 0..cols-1 x 0..rows-1 and frees the tiles left empty; returns
+    // whether a text was cleared.
+    bool clearOutside(int cols, int rows);
+
     std::size_t filledCells() const { return m_filled; }
     // Bytes held for the texts: tiles, the tile directory and the out-of-line texts.
     std::size_t storeBytes() const;

@@ -1,5 +1,6 @@
 #include "main/main.h"
 #include "main/number_text.h"
+#include "main/residues.h"
 #include "main/values.h"
 
 #include <cmath>
@@ -27,13 +28,18 @@ bool TFormMain::runGuarded(const std::function<void()>& block)
     }
 }
 
-void TFormMain::autoCleanUp()
+void TFormMain::autoCleanUp(std::optional<double> determinantScale)
 {
     if (CBAutoEPS.checked())
-        BtnByEPSClick();
+        cleanUpEditor(CleanUpRule::Residues, determinantScale);
 }
 
 void TFormMain::BtnByEPSClick()
+{
+    cleanUpEditor(CleanUpRule::Threshold, std::nullopt);
+}
+
+void TFormMain::cleanUpEditor(CleanUpRule rule, std::optional<double> determinantScale)
 {
     const char separator = m_platform.decimalSeparator();
     double eps = kDefaultEps;
@@ -45,8 +51,12 @@ void TFormMain::BtnByEPSClick()
     const std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
     if (isSingle(*value)) {
         auto& single = asSingle(*value);
-        if (!(std::fabs(single.Value) >= eps))
+        if (rule == CleanUpRule::Threshold) {
+            if (!(std::fabs(single.Value) >= eps))
+                single.Value = 0.0;
+        } else if (determinantScale && isDeterminantResidue(single.Value, eps, *determinantScale)) {
             single.Value = 0.0;
+        }
         ShowValue(value.get());
         return;
     }
@@ -54,7 +64,12 @@ void TFormMain::BtnByEPSClick()
         runGuarded([&] {
             auto& matrix = asMatrix(*value);
             m_platform.runLong(jobText("Removing small entries", matrix),
-                               [&](const mathmatrix::Progress&) { matrix.RemoveLessThan(eps); });
+                               [&](const mathmatrix::Progress&) {
+                                   if (rule == CleanUpRule::Threshold)
+                                       matrix.RemoveLessThan(eps);
+                                   else
+                                       removeResidues(matrix, eps);
+                               });
             ShowValue(value.get());
         });
     } catch (const mathmatrix::Cancelled&) {

@@ -84,6 +84,18 @@ void StringGrid::setShortTexts(int cols, int rows, const CellStore::ShortText& t
     }
 }
 
+void StringGrid::clearOutside(int cols, int rows)
+{
+    if (!m_store->clearOutside(cols, rows) || (cols >= m_cols && rows >= m_rows)) {
+        return;
+    }
+    if (m_bulkDepth > 0) {
+        markChanged(m_cols, m_rows);
+    } else if (m_observer) {
+        m_observer->blockChanged(m_cols, m_rows);
+    }
+}
+
 void StringGrid::markChanged(int cols, int rows)
 {
     m_bulkCols = std::max(m_bulkCols, cols);
@@ -192,6 +204,15 @@ void ListItem::setCaption(std::string caption)
 void ListItem::addSubItem(std::string text)
 {
     m_subItems.push_back(std::move(text));
+    m_owner.itemChanged();
+}
+
+void ListItem::setSubItems(std::vector<std::string> texts)
+{
+    if (texts == m_subItems) {
+        return;
+    }
+    m_subItems = std::move(texts);
     m_owner.itemChanged();
 }
 

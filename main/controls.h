@@ -71,6 +71,9 @@ public:
     // the whole block is reported.
     void setShortTexts(int cols, int rows, const CellStore::ShortText& text,
                        const CellStore::BandRunner& runBands);
+    // Clears every text outside 0..cols-1 x 0..rows-1, the hidden ones included; the table's
+    // cells among them are reported as changed.
+    void clearOutside(int cols, int rows);
 
     // Number of cells holding a non-empty text, and the bytes the store holds for them.
     std::size_t filledCells() const;
@@ -197,6 +200,7 @@ public:
     void setCaption(std::string caption);
     const std::vector<std::string>& subItems() const { return m_subItems; }
     void addSubItem(std::string text);
+    void setSubItems(std::vector<std::string> texts);
 
     mathmatrix::MatrixObject* value() const { return m_value.get(); }
     void setValue(std::unique_ptr<mathmatrix::MatrixObject> value);

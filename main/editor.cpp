@@ -65,6 +65,8 @@ void TFormMain::ShowValue(const MatrixObject* value)
         CBSingle.setChecked(false);
         CSpinEditMatrixRows.setValue(matrix.Rows);
         CSpinEditMatrixCols.setValue(matrix.Cols);
+        // The value is the whole editor: growing it later shows empty cells, not old texts.
+        SGMatrix.clearOutside(matrix.Cols, matrix.Rows);
         // Every number's text fits a cell inline (22 characters at most), so a large block is
         // formatted by bands of tiles on all workers, each band on tiles of its own.
         static_assert(kNumberTextCapacity <= CellStore::kShortTextRoom);
@@ -79,6 +81,7 @@ void TFormMain::ShowValue(const MatrixObject* value)
     } else if (isSingle(*value)) {
         CSpinEditMatrixRows.setValue(1);
         CSpinEditMatrixCols.setValue(1);
+        SGMatrix.clearOutside(1, 1);
         SGMatrix.setCell(0, 0, {text, writeNumberText(text, asSingle(*value).Value, separator)});
         CBSingle.setChecked(true);
     }

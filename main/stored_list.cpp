@@ -1,6 +1,20 @@
 #include "main/main.h"
+#include "main/values.h"
 
 namespace workspace {
+namespace {
+
+// The "Width" and "Height" texts of an item: the value's column and row counts.
+std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
+{
+    if (!isMatrix(value)) {
+        return {"1", "1"};
+    }
+    const auto& matrix = asMatrix(value);
+    return {std::to_string(matrix.Cols), std::to_string(matrix.Rows)};
+}
+
+} // namespace
 
 void TFormMain::BtnAddClick()
 {
@@ -15,8 +29,7 @@ void TFormMain::AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const
     const std::string caption = MakeUniqueName(name);
     ListItem& item = LVMatrix.addItem();
     item.setCaption(caption);
-    item.addSubItem(std::to_string(CSpinEditMatrixRows.value()));
-    item.addSubItem(std::to_string(CSpinEditMatrixCols.value()));
+    item.setSubItems(sizeTexts(*value));
     item.setValue(std::move(value));
 }
 
@@ -53,6 +66,7 @@ void TFormMain::ButtonSaveChangesClick()
     }
     // Read first: a reading that runs out of memory must not cost the item its value.
     std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    SelectedItem->setSubItems(sizeTexts(*value));
     SelectedItem->setValue(std::move(value));
     SelectedItem->setCaption(EditName.text());
 }

@@ -1,5 +1,6 @@
 #include "main/main.h"
 #include "main/number_text.h"
+#include "main/residues.h"
 #include "main/values.h"
 
 #include <cmath>
@@ -28,7 +29,8 @@ std::int32_t randomBound(double value)
 
 } // namespace
 
-void TFormMain::transformEditor(const std::string& what, const MatrixCommand& command)
+void TFormMain::transformEditor(const std::string& what, const MatrixCommand& command,
+                                const std::optional<double>* determinantScale)
 {
     if (CBSingle.checked())
         return;
@@ -47,7 +49,7 @@ void TFormMain::transformEditor(const std::string& what, const MatrixCommand& co
         UndoValue = std::move(previousUndo);
         return;
     }
-    autoCleanUp();
+    autoCleanUp(determinantScale ? *determinantScale : std::nullopt);
 }
 
 void TFormMain::BtnTranClick()
@@ -64,9 +66,16 @@ void TFormMain::BtnTriClick()
 
 void TFormMain::BtnDefClick()
 {
-    transformEditor("Determinant", [](const Matrix& a, const Progress& progress) {
-        return std::make_unique<MatrixSingle>(a.Determinant(progress));
-    });
+    // The determinant is judged a residue against its operand's rows.
+    std::optional<double> scale;
+    transformEditor(
+        "Determinant",
+        [&scale](const Matrix& a, const Progress& progress) {
+            auto determinant = std::make_unique<MatrixSingle>(a.Determinant(progress));
+            scale = logRowScale(a);
+            return determinant;
+        },
+        &scale);
 }
 
 void TFormMain::BtnCtrlClick()

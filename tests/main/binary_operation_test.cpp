@@ -118,9 +118,10 @@ TEST_P(BinaryOperationTest, CellsThatComputeNothingStillRecordUndoAndCleanUp)
             type(Rows{{0.25, 2}, {3, 4}});
         form->BtnIsClick();
         EXPECT_TRUE(platform.errors().empty());
-        // No result: the editor keeps the second operand, cleaned with EPS 0.5.
+        // No result: the editor keeps the second operand, cleaned with EPS 0.5 (a matrix
+        // entry small beside its row and column; a single number stays as it is).
         if (c.firstIsMatrix) {
-            EXPECT_EQ(shown(), (Texts{{"0"}}));
+            EXPECT_EQ(shown(), (Texts{{text(0.25)}}));
             EXPECT_TRUE(isSingleValue(form->undoValue(), 0.25));
         } else {
             EXPECT_EQ(readMatrix(), (Rows{{0, 2}, {3, 4}}));

@@ -241,10 +241,16 @@ TEST_P(BulkTextTest, ShowingALargeValueMatchesWritingCellByCell)
         }
     typed.at(kChangedCols - 1, 0) = text(1.25);
     ASSERT_NE(typed.at(kChangedCols - 1, 0), expected.at(kChangedCols - 1, 0));
+    // The shown value is the whole editor: every text beyond it is gone.
+    for (int row = 0; row < kModelRows; ++row)
+        for (int col = 0; col < kModelCols; ++col)
+            if (row >= kShownRows || col >= kShownCols)
+                expected.at(col, row).clear();
 
     // The store as one write per cell leaves it, for its byte count.
     StringGrid reference;
     typeModel(reference, typed);
+    reference.clearOutside(kShownCols, kShownRows);
     for (int row = 0; row < kShownRows; ++row)
         for (int col = 0; col < kShownCols; ++col)
             reference.setCell(col, row, expected.at(col, row));

@@ -92,6 +92,42 @@ TEST(CellStore, ClearingTheLastTextOfARegionFreesIt)
     EXPECT_EQ(store.get(3, 3), "again");
 }
 
+TEST(CellStore, ClearingOutsideABlockKeepsOnlyTheBlock)
+{
+    // The block's edges fall inside tiles; texts beyond it are short, long and far.
+    constexpr int kCols = 11;
+    constexpr int kRows = 13;
+    CellStore store;
+    fillAround(store, kCols, kRows);
+    store.set(kCols - 1, kRows, kLong);
+    store.set(5000, 7000, "x");
+    EXPECT_TRUE(store.clearOutside(kCols, kRows));
+    EXPECT_EQ(store.filledCells(), 4u);
+    EXPECT_EQ(store.get(0, 0), kLong);
+    EXPECT_EQ(store.get(kCols - 1, kRows - 1), kLong);
+    EXPECT_EQ(store.get(1, 0), "same");
+    EXPECT_EQ(store.get(2, kRows - 1), "old");
+    EXPECT_EQ(store.get(kCols, kRows - 1), "");
+    EXPECT_EQ(store.get(kCols - 1, kRows), "");
+    EXPECT_EQ(store.get(5000, 7000), "");
+    // What is left costs what the four texts written alone cost.
+    CellStore alone;
+    alone.set(0, 0, kLong);
+    alone.set(kCols - 1, kRows - 1, kLong);
+    alone.set(1, 0, "same");
+    alone.set(2, kRows - 1, "old");
+    EXPECT_LE(store.storeBytes(), alone.storeBytes() + 4096);
+    // Writing beyond the block again works as before.
+    EXPECT_TRUE(store.set(kCols, kRows, "new"));
+    EXPECT_EQ(store.get(kCols, kRows), "new");
+    EXPECT_FALSE(store.clearOutside(kCols + 1, kRows + 1));
+    EXPECT_TRUE(store.clearOutside(1, 1));
+    EXPECT_EQ(store.filledCells(), 1u);
+    EXPECT_TRUE(store.clearOutside(0, 0));
+    EXPECT_EQ(store.filledCells(), 0u);
+    EXPECT_EQ(store.get(0, 0), "");
+}
+
 TEST(CellStore, DenseNumberTextsTakeAtMostTwentyFourBytesPerCell)
 {
     CellStore store;
