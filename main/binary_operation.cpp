@@ -105,43 +105,37 @@ void TFormMain::operatorClick(Operation operation)
 
 void TFormMain::BtnIsClick()
 {
-    if (!FirstOperand)
+    if (!FirstOperand) {
         return;
+    }
     // Kept aside so that a cancelled computation leaves the state as it was before "=".
     std::unique_ptr<MatrixObject> previousFirst;
     const bool repeating = SecondOperand != nullptr;
-    if (!repeating)
+    if (!repeating) {
         SecondOperand = ReadEditor();
-    else
+    } else {
         previousFirst = std::exchange(FirstOperand, ReadEditor());
-    const MatrixObject& justRead = repeating ? *FirstOperand : *SecondOperand;
-    std::unique_ptr<MatrixObject> previousUndo = std::exchange(UndoValue, copyValue(justRead));
-
+    }
     const auto operation = static_cast<Operation>(PendingOperation);
     const Job job = operationFor(*FirstOperand, *SecondOperand, operation);
+    Command command{
+        .describe =
+            [&](const MatrixObject*) { return jobText(*FirstOperand, *SecondOperand, operation); },
+        .given = repeating ? FirstOperand.get() : SecondOperand.get(),
+        .onCancel =
+            [&] {
+                if (repeating) {
+                    FirstOperand = std::move(previousFirst);
+                } else {
+                    SecondOperand.reset();
+                }
+            }};
     if (job) {
-        const auto evaluate = [&] {
-            std::unique_ptr<MatrixObject> result;
-            m_platform.runLong(jobText(*FirstOperand, *SecondOperand, operation),
-                               [&](const Progress& progress) { result = job(progress); });
-            ShowValue(result.get());
-        };
-        try {
-            // Every quotient is unguarded: its refusals reach the window's default error box.
-            if (operation == Operation::Quotient)
-                evaluate();
-            else
-                runGuarded(evaluate);
-        } catch (const mathmatrix::Cancelled&) {
-            if (repeating)
-                FirstOperand = std::move(previousFirst);
-            else
-                SecondOperand.reset();
-            UndoValue = std::move(previousUndo);
-            return;
-        }
+        command.compute = [&job](MatrixObject*, const Progress& progress) { return job(progress); };
     }
-    autoCleanUp();
+    // Every quotient is unguarded: its refusals reach the window's default error box.
+    runCommand(operation == Operation::Quotient ? policy::kEvaluateQuotient : policy::kEvaluate,
+               command);
 }
 
 } // namespace workspace

@@ -48,32 +48,29 @@ void TFormMain::cleanUpEditor(CleanUpRule rule, std::optional<double> determinan
     else
         EditEPS.setText(numberToText(kDefaultEps, separator));
 
-    const std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
-    if (isSingle(*value)) {
-        auto& single = asSingle(*value);
-        if (rule == CleanUpRule::Threshold) {
-            if (!(std::fabs(single.Value) >= eps))
-                single.Value = 0.0;
-        } else if (determinantScale && isDeterminantResidue(single.Value, eps, *determinantScale)) {
-            single.Value = 0.0;
-        }
-        ShowValue(value.get());
-        return;
-    }
-    try {
-        runGuarded([&] {
-            auto& matrix = asMatrix(*value);
-            m_platform.runLong(jobText("Removing small entries", matrix),
-                               [&](const mathmatrix::Progress&) {
-                                   if (rule == CleanUpRule::Threshold)
-                                       matrix.RemoveLessThan(eps);
-                                   else
-                                       removeResidues(matrix, eps);
-                               });
-            ShowValue(value.get());
-        });
-    } catch (const mathmatrix::Cancelled&) {
-    }
+    const bool single = CBSingle.checked();
+    runCommand(single ? policy::kCleanUpSingle : policy::kCleanUpMatrix,
+               {.what = "Removing small entries",
+                .compute =
+                    [&](mathmatrix::MatrixObject* value, const mathmatrix::Progress&) {
+                        if (isSingle(*value)) {
+                            auto& number = asSingle(*value);
+                            if (rule == CleanUpRule::Threshold) {
+                                if (!(std::fabs(number.Value) >= eps)) {
+                                    number.Value = 0.0;
+                                }
+                            } else if (determinantScale &&
+                                       isDeterminantResidue(number.Value, eps, *determinantScale)) {
+                                number.Value = 0.0;
+                            }
+                        } else if (rule == CleanUpRule::Threshold) {
+                            asMatrix(*value).RemoveLessThan(eps);
+                        } else {
+                            removeResidues(asMatrix(*value), eps);
+                        }
+                        return Command::Value();
+                    },
+                .showsOperand = true});
 }
 
 } // namespace workspace

@@ -14,6 +14,7 @@
 // tells the window which cells to redraw.
 #pragma once
 
+#include "main/command.h"
 #include "main/controls.h"
 #include "main/platform.h"
 #include "mathmatrix/mathmatrix.h"
@@ -178,12 +179,8 @@ private:
     // The residue clean-up while CBAutoEPS is checked.
     void autoCleanUp(std::optional<double> determinantScale = std::nullopt);
     void operatorClick(Operation operation);
-    // Tran, Tri, Det, Ctrl: record UndoValue, compute from the editor's matrix inside
-    // Platform::runLong, show the result, clean up.
-    using MatrixCommand = std::function<std::unique_ptr<mathmatrix::MatrixObject>(
-        const mathmatrix::Matrix&, const mathmatrix::Progress&)>;
-    void transformEditor(const std::string& what, const MatrixCommand& command,
-                         const std::optional<double>* determinantScale = nullptr);
+    // Runs a computing command under its policy (main/command.h).
+    void runCommand(const CommandPolicy& policy, const Command& command);
     void randomFill(bool reals);
 
     Platform& m_platform;
