@@ -49,7 +49,7 @@ void TFormMain::cleanUpEditor(CleanUpRule rule, std::optional<double> determinan
         EditEPS.setText(numberToText(kDefaultEps, separator));
 
     const bool single = CBSingle.checked();
-    runCommand(single ? policy::kCleanUpSingle : policy::kCleanUpMatrix,
+    runCommand(single ? policy::kSingleInPlace : policy::kCleanUpMatrix,
                {.what = "Removing small entries",
                 .compute =
                     [&](mathmatrix::MatrixObject* value, const mathmatrix::Progress&) {

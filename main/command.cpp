@@ -3,6 +3,7 @@
 #include "main/main.h"
 #include "main/values.h"
 
+#include <string>
 #include <utility>
 
 namespace workspace {
@@ -32,6 +33,9 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
     std::unique_ptr<MatrixObject> previousUndo;
     bool recorded = false;
     const auto record = [&] {
+        if (!operand) {
+            return; // Read::Nothing: nothing to record
+        }
         previousUndo = std::exchange(UndoValue, copyValue(*operand));
         recorded = true;
     };
@@ -57,13 +61,17 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
             result = command.compute(operand, progress);
         };
         if (policy.longJob) {
-            m_platform.runLong(command.describe ? command.describe(operand)
-                                                : jobText(command.what, *operand),
-                               job);
+            std::string what = command.what;
+            if (command.describe) {
+                what = command.describe(operand);
+            } else if (operand) {
+                what = jobText(command.what, *operand);
+            }
+            m_platform.runLong(what, job);
         } else {
             job(Progress{});
         }
-        if (policy.undo == Undo::AfterSuccess) {
+        if (policy.undo == Undo::AfterSuccess && operand) {
             UndoValue = copyValue(*operand);
         }
         if (command.deliver) {

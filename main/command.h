@@ -61,7 +61,8 @@ struct Command
     using Value = std::unique_ptr<mathmatrix::MatrixObject>;
 
     // Names the long job for the progress dialog: jobText(what, operand), "Inverse of a
-    // 5000 x 5000 matrix"; describe, when set, gives the whole text instead.
+    // 5000 x 5000 matrix" (what alone without an operand); describe, when set, gives the
+    // whole text instead.
     std::string what{};
     std::function<std::string(const mathmatrix::MatrixObject* operand)> describe{};
 
@@ -101,13 +102,14 @@ inline constexpr CommandPolicy kDecomposition{.read = CommandPolicy::Read::Befor
 // Rnd and RndF on a matrix: read outside the guard, recorded, no clean-up.
 inline constexpr CommandPolicy kRandomMatrix{
     .matrixOnly = false, .read = CommandPolicy::Read::BeforeGuard, .cleanUp = false};
-// Rnd and RndF on a single number: nothing guarded, nothing recorded, no long job.
-inline constexpr CommandPolicy kRandomSingle{.matrixOnly = false,
-                                             .read = CommandPolicy::Read::BeforeGuard,
-                                             .undo = CommandPolicy::Undo::Never,
-                                             .guarded = false,
-                                             .longJob = false,
-                                             .cleanUp = false};
+// A single number changed in place (Rnd and RndF, Remove less in Single mode): nothing
+// guarded, nothing recorded, no long job, no clean-up.
+inline constexpr CommandPolicy kSingleInPlace{.matrixOnly = false,
+                                              .read = CommandPolicy::Read::BeforeGuard,
+                                              .undo = CommandPolicy::Undo::Never,
+                                              .guarded = false,
+                                              .longJob = false,
+                                              .cleanUp = false};
 // "=": the operands are read by the sequence itself, and the one just read is recorded before
 // anything is computed, also for the cells that compute nothing; a cancel also restores the
 // operands (onCancel).
@@ -123,13 +125,6 @@ inline constexpr CommandPolicy kEvaluateQuotient{.matrixOnly = false,
 inline constexpr CommandPolicy kCleanUpMatrix{.matrixOnly = false,
                                               .read = CommandPolicy::Read::BeforeGuard,
                                               .undo = CommandPolicy::Undo::Never,
-                                              .cleanUp = false};
-// Remove less on a single number: unguarded, quick.
-inline constexpr CommandPolicy kCleanUpSingle{.matrixOnly = false,
-                                              .read = CommandPolicy::Read::BeforeGuard,
-                                              .undo = CommandPolicy::Undo::Never,
-                                              .guarded = false,
-                                              .longJob = false,
                                               .cleanUp = false};
 // "Paste as Table" and "Import": a value from outside replaces the editor, which is recorded
 // for Undo first as by a keypad command; no clean-up (the data is shown as it came).

@@ -142,7 +142,7 @@ void TFormMain::BtnRndFloatClick()
 void TFormMain::randomFill(bool reals)
 {
     const bool single = CBSingle.checked();
-    runCommand(single ? policy::kRandomSingle : policy::kRandomMatrix,
+    runCommand(single ? policy::kSingleInPlace : policy::kRandomMatrix,
                {.what = "Random filling",
                 .compute = [reals](MatrixObject* value, const Progress&) -> Value {
                     if (isSingle(*value)) {
