@@ -1,40 +1,17 @@
 #include "main/bulk_text.h"
 
-#include "main/number_text.h"
+#include "main/cell_reader.h"
 #include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 namespace workspace {
 namespace {
 
 // Rows per reading chunk: about this many cells, so that a slowed worker holds no one up.
 constexpr int kCellsPerChunk = 4096;
-
-// The text a cell holds after reading and its number; rewrite is set when the text changes.
-struct CellReading
-{
-    double value = 0.0;
-    std::optional<std::string_view> rewrite;
-};
-
-CellReading readCellText(std::string_view text, char separator, char wrong, char right,
-                         std::string& scratch)
-{
-    bool replaced = false;
-    if (text.find(wrong) != std::string_view::npos) {
-        scratch.assign(text);
-        std::replace(scratch.begin(), scratch.end(), wrong, right);
-        text = scratch;
-        replaced = true;
-    }
-    if (const auto number = textToNumber(text, separator))
-        return {*number, replaced ? std::optional(text) : std::nullopt};
-    return {0.0, std::string_view("0")};
-}
 
 } // namespace
 

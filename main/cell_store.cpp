@@ -230,6 +230,90 @@ bool CellStore::clearOutside(int cols, int rows)
     return m_filled != filledBefore;
 }
 
+void CellStore::forEachFilled(
+    const std::function<void(int col, int row, std::string_view text)>& visit) const
+{
+    for (std::size_t tileRow = 0; tileRow < m_tiles.size(); ++tileRow) {
+        const TileRow& line = m_tiles[tileRow];
+        for (int rowInTile = 0; rowInTile < kTileSide; ++rowInTile) {
+            const auto row = static_cast<int>((tileRow << kTileShift) + rowInTile);
+            for (std::size_t tileCol = 0; tileCol < line.size(); ++tileCol) {
+                if (!line[tileCol]) {
+                    continue;
+                }
+                for (int colInTile = 0; colInTile < kTileSide; ++colInTile) {
+                    const auto col = static_cast<int>((tileCol << kTileShift) + colInTile);
+                    const std::string_view text =
+                        textOf(cellOf(*line[tileCol], col, row), col, row);
+                    if (!text.empty()) {
+                        visit(col, row, text);
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::string CellStore::checkInvariants() const
+{
+    const auto at = [](std::size_t col, std::size_t row) {
+        return " at (" + std::to_string(col) + ", " + std::to_string(row) + ")";
+    };
+    std::size_t filled = 0;
+    std::size_t outOfLine = 0;
+    for (std::size_t tileRow = 0; tileRow < m_tiles.size(); ++tileRow) {
+        const TileRow& line = m_tiles[tileRow];
+        for (std::size_t tileCol = 0; tileCol < line.size(); ++tileCol) {
+            const Tile* const tile = line[tileCol].get();
+            if (!tile) {
+                continue;
+            }
+            const std::size_t firstCol = tileCol << kTileShift;
+            const std::size_t firstRow = tileRow << kTileShift;
+            std::size_t tileFilled = 0;
+            for (std::size_t index = 0; index < tile->cells.size(); ++index) {
+                const std::size_t col = firstCol + (index & (kTileSide - 1));
+                const std::size_t row = firstRow + (index >> kTileShift);
+                const auto length =
+                    static_cast<unsigned char>(tile->cells[index].bytes[kInlineCapacity]);
+                if (length == kOutOfLine) {
+                    const auto found =
+                        m_longTexts.find(key(static_cast<int>(col), static_cast<int>(row)));
+                    if (found == m_longTexts.end()) {
+                        return "an out-of-line cell without its long text" + at(col, row);
+                    }
+                    if (found->second.size() <= kInlineCapacity) {
+                        return "a long text that fits inline" + at(col, row);
+                    }
+                    ++outOfLine;
+                } else if (length > kInlineCapacity) {
+                    return "an inline length of " + std::to_string(length) + at(col, row);
+                }
+                if (length != 0) {
+                    ++tileFilled;
+                }
+            }
+            if (tileFilled == 0) {
+                return "an empty tile is held" + at(firstCol, firstRow);
+            }
+            if (tileFilled != tile->filled) {
+                return "a tile counts " + std::to_string(tile->filled) + " filled cells of " +
+                       std::to_string(tileFilled) + at(firstCol, firstRow);
+            }
+            filled += tileFilled;
+        }
+    }
+    if (filled != m_filled) {
+        return "the store counts " + std::to_string(m_filled) + " filled cells of " +
+               std::to_string(filled);
+    }
+    // Every long text found above belongs to a cell; any more belong to none.
+    if (outOfLine != m_longTexts.size()) {
+        return std::to_string(m_longTexts.size() - outOfLine) + " long texts belong to no cell";
+    }
+    return {};
+}
+
 std::size_t CellStore::storeBytes() const
 {
     std::size_t bytes = m_tiles.capacity() * sizeof(TileRow);

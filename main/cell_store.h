@@ -70,6 +70,17 @@ public:
     // whether a text was cleared.
     bool clearOutside(int cols, int rows);
 
+    // Calls visit(col, row, text) for every cell holding a non-empty text, row by row from row
+    // 0, each row from column 0. visit must not write the store.
+    void
+    forEachFilled(const std::function<void(int col, int row, std::string_view text)>& visit) const;
+
+    // "" while the store is consistent, otherwise the first fault found: a tile's count of
+    // filled cells or the store's total differs from its cells, an empty tile is still held, an
+    // inline length exceeds kInlineCapacity, an out-of-line cell has no long text or one short
+    // enough to be inline, or a long text belongs to no out-of-line cell.
+    std::string checkInvariants() const;
+
     std::size_t filledCells() const { return m_filled; }
     // Bytes held for the texts: tiles, the tile directory and the out-of-line texts.
     std::size_t storeBytes() const;

@@ -1,4 +1,5 @@
 #include "main/bulk_text.h"
+#include "main/cell_reader.h"
 #include "main/main.h"
 #include "main/number_text.h"
 #include "main/values.h"
@@ -41,17 +42,13 @@ std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
 
 double TFormMain::readCell(int col, int row, char separator, char wrong, char right)
 {
-    std::string_view text = SGMatrix.cell(col, row);
-    // Only a text holding the wrong separator changes, so only that one is copied.
-    if (text.find(wrong) != std::string_view::npos) {
-        SGMatrix.setCell(col, row,
-                         NormalizeNumberText(std::string(text), {&wrong, 1}, {&right, 1}));
-        text = SGMatrix.cell(col, row);
+    std::string scratch;
+    const CellReading reading =
+        readCellText(SGMatrix.cell(col, row), separator, wrong, right, scratch);
+    if (reading.rewrite) {
+        SGMatrix.setCell(col, row, *reading.rewrite);
     }
-    if (const auto number = textToNumber(text, separator))
-        return *number;
-    SGMatrix.setCell(col, row, "0");
-    return 0.0;
+    return reading.value;
 }
 
 void TFormMain::ShowValue(const MatrixObject* value)

@@ -365,6 +365,8 @@ std::string Session::check()
     const TFormMain& form = *m_form;
     if (std::string problem = findViolation(form); !problem.empty())
         return problem;
+    if (std::string problem = form.SGMatrix.checkInvariants(); !problem.empty())
+        return "cell texts: " + problem;
 
     // Items only ever leave the list by Remove; new ones are appended.
     std::vector<const ListItem*> kept = m_items;
