@@ -83,8 +83,8 @@ TEST_P(UnaryCommandsTest, IdentityConvertsTheTopLeftTextAsTyped)
     for (const std::string& typed : {std::string("abc"), otherSeparator}) {
         SCOPED_TRACE(typed);
         type(Texts{{typed, "1"}, {"1", "1"}});
-        expectThrowsWhat<ConversionError>([&] { form->BtnEClick(); },
-                                          "'" + typed + "' is not a valid floating point value");
+        EXPECT_TRUE(throwsExactly<ConversionError>(
+            [&] { form->BtnEClick(); }, "'" + typed + "' is not a valid floating point value"));
         EXPECT_EQ(shown(), (Texts{{typed, "1"}, {"1", "1"}}));
         EXPECT_EQ(form->undoValue(), nullptr);
     }

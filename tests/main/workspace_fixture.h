@@ -3,6 +3,7 @@
 #pragma once
 
 #include "memory_platform.h"
+#include "throws.h"
 
 #include "main/main.h"
 #include "main/number_text.h"
@@ -50,20 +51,7 @@ inline bool isSingleValue(const mathmatrix::MatrixObject* value, double expected
            static_cast<const mathmatrix::MatrixSingle&>(*value).Value == expected;
 }
 
-// Calls f and expects it to throw E (a class outside std::exception) with this what().
-template <class E, class F> void expectThrowsWhat(F&& f, const std::string& what)
-{
-    try {
-        f();
-    } catch (const E& error) {
-        EXPECT_EQ(error.what(), what);
-        return;
-    } catch (...) {
-        ADD_FAILURE() << "threw another type than expected";
-        return;
-    }
-    ADD_FAILURE() << "threw nothing, expected " << what;
-}
+using tabulon::testing::throwsExactly;
 
 class WorkspaceTest : public ::testing::Test
 {
