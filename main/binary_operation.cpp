@@ -52,16 +52,19 @@ Job operationFor(const MatrixObject& first, const MatrixObject& second, Operatio
     if (isMatrix(first)) {
         const auto& f = asMatrix(first);
         const double number = asSingle(second).Value;
-        if (operation == Operation::Product)
+        if (operation == Operation::Product) {
             return [&f, number](const Progress&) { return f.MultiplyByNumber(number); };
-        if (operation == Operation::Quotient)
+        }
+        if (operation == Operation::Quotient) {
             return [&f, number](const Progress&) { return f.DivideByNumber(number); };
+        }
         return {};
     }
     const auto& s = asMatrix(second);
     const double number = asSingle(first).Value;
-    if (operation == Operation::Product)
+    if (operation == Operation::Product) {
         return [&s, number](const Progress&) { return s.MultiplyByNumber(number); };
+    }
     return {};
 }
 
@@ -98,8 +101,9 @@ void TFormMain::BtnDivClick()
 void TFormMain::operatorClick(Operation operation)
 {
     FirstOperand = ReadEditor();
-    if (SecondOperand && !IsStored(SecondOperand.get()))
+    if (SecondOperand && !IsStored(SecondOperand.get())) {
         SecondOperand.reset();
+    }
     PendingOperation = static_cast<std::uint8_t>(operation);
 }
 

@@ -17,8 +17,9 @@ constexpr int kCellsPerChunk = 4096;
 
 std::int32_t textWorkers(std::size_t cells)
 {
-    if (cells < kMinParallelCells)
+    if (cells < kMinParallelCells) {
         return 1;
+    }
     const auto byCells = static_cast<std::int32_t>(std::min<std::size_t>(
         cells / kMinCellsPerWorker, std::numeric_limits<std::int32_t>::max()));
     return std::min(mathmatrix::ThreadCount(), byCells);
@@ -28,15 +29,17 @@ void runChunks(std::int32_t workers, std::int32_t count,
                const std::function<void(std::int32_t)>& chunk)
 {
     if (workers <= 1 || count <= 1) {
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count; ++i) {
             chunk(i);
+        }
         return;
     }
     mathmatrix::detail::ChunkQueue queue(count);
     mathmatrix::detail::Team team(std::min(workers, count));
     team.run([&](std::int32_t) {
-        for (std::int32_t i = queue.next(); i >= 0 && !team.stopRequested(); i = queue.next())
+        for (std::int32_t i = queue.next(); i >= 0 && !team.stopRequested(); i = queue.next()) {
             chunk(i);
+        }
     });
 }
 
@@ -64,16 +67,18 @@ void TextRewrites::writeTo(StringGrid& grid) const
 
 void BlockReading::writeBack(StringGrid& grid) const
 {
-    for (const TextRewrites& chunk : chunks)
+    for (const TextRewrites& chunk : chunks) {
         chunk.writeTo(grid);
+    }
 }
 
 BlockReading readTextBlock(const StringGrid& grid, int cols, int rows, double* const* entries,
                            char separator, char wrong, char right, std::int32_t workers)
 {
     BlockReading reading;
-    if (cols <= 0 || rows <= 0)
+    if (cols <= 0 || rows <= 0) {
         return reading;
+    }
     const int rowsPerChunk = std::max(1, kCellsPerChunk / cols);
     const int chunks = (rows - 1) / rowsPerChunk + 1;
     reading.chunks.resize(static_cast<std::size_t>(chunks));
@@ -93,8 +98,9 @@ BlockReading readTextBlock(const StringGrid& grid, int cols, int rows, double* c
                     entry[col] = cell.value;
                     entriesChanged = true;
                 }
-                if (cell.rewrite)
+                if (cell.rewrite) {
                     rewrites.add(col, row, *cell.rewrite);
+                }
             }
         }
         changed[static_cast<std::size_t>(chunk)] = entriesChanged;

@@ -13,32 +13,39 @@ std::string_view CellStore::longText(int col, int row) const
 
 bool CellStore::set(int col, int row, std::string_view text)
 {
-    if (col < 0 || row < 0)
+    if (col < 0 || row < 0) {
         return false;
+    }
     const auto tileRow = static_cast<std::size_t>(row >> kTileShift);
     const auto tileCol = static_cast<std::size_t>(col >> kTileShift);
     Tile* tile = nullptr;
-    if (tileRow < m_tiles.size() && tileCol < m_tiles[tileRow].size())
+    if (tileRow < m_tiles.size() && tileCol < m_tiles[tileRow].size()) {
         tile = m_tiles[tileRow][tileCol].get();
+    }
     if (!tile) {
-        if (text.empty())
+        if (text.empty()) {
             return false;
-        if (tileRow >= m_tiles.size())
+        }
+        if (tileRow >= m_tiles.size()) {
             m_tiles.resize(tileRow + 1);
+        }
         TileRow& line = m_tiles[tileRow];
-        if (tileCol >= line.size())
+        if (tileCol >= line.size()) {
             line.resize(tileCol + 1);
+        }
         line[tileCol] = std::make_unique<Tile>();
         tile = line[tileCol].get();
     }
 
     Cell& cell = cellOf(*tile, col, row);
     const std::string_view old = textOf(cell, col, row);
-    if (old == text)
+    if (old == text) {
         return false;
+    }
     const bool wasFilled = !old.empty();
-    if (static_cast<unsigned char>(cell.bytes[kInlineCapacity]) == kOutOfLine)
+    if (static_cast<unsigned char>(cell.bytes[kInlineCapacity]) == kOutOfLine) {
         m_longTexts.erase(key(col, row));
+    }
     if (text.size() <= kInlineCapacity) {
         std::memcpy(cell.bytes.data(), text.data(), text.size());
         cell.bytes[kInlineCapacity] = static_cast<char>(text.size());
@@ -57,16 +64,18 @@ bool CellStore::set(int col, int row, std::string_view text)
             --m_filled;
         }
     }
-    if (tile->filled == 0)
+    if (tile->filled == 0) {
         m_tiles[tileRow][tileCol].reset();
+    }
     return true;
 }
 
 CellStore::Extent CellStore::setShortTexts(int cols, int rows, const ShortText& text,
                                            const BandRunner& runBands)
 {
-    if (cols <= 0 || rows <= 0)
+    if (cols <= 0 || rows <= 0) {
         return {};
+    }
     std::vector<BandResult> results;
     try {
         results.resize(static_cast<std::size_t>((rows - 1) / kTileSide + 1));
@@ -91,15 +100,19 @@ void CellStore::createTiles(int cols, int rows)
 {
     const auto tileRows = static_cast<std::size_t>((rows - 1) / kTileSide + 1);
     const auto tileCols = static_cast<std::size_t>((cols - 1) / kTileSide + 1);
-    if (m_tiles.size() < tileRows)
+    if (m_tiles.size() < tileRows) {
         m_tiles.resize(tileRows);
+    }
     for (std::size_t tileRow = 0; tileRow < tileRows; ++tileRow) {
         TileRow& line = m_tiles[tileRow];
-        if (line.size() < tileCols)
+        if (line.size() < tileCols) {
             line.resize(tileCols);
-        for (std::size_t tileCol = 0; tileCol < tileCols; ++tileCol)
-            if (!line[tileCol])
+        }
+        for (std::size_t tileCol = 0; tileCol < tileCols; ++tileCol) {
+            if (!line[tileCol]) {
                 line[tileCol] = std::make_unique<Tile>();
+            }
+        }
     }
 }
 
@@ -119,14 +132,16 @@ void CellStore::writeBand(int band, int cols, int rows, const ShortText& text, B
             for (int row = firstRow; row < endRow; ++row) {
                 for (int col = firstCol; col < endCol; ++col) {
                     const std::size_t length = text(col, row, buffer);
-                    if (length == 0 || length > kInlineCapacity)
+                    if (length == 0 || length > kInlineCapacity) {
                         throw std::length_error("short text of " + std::to_string(length) +
                                                 " characters");
+                    }
                     Cell& cell = cellOf(tile, col, row);
                     const auto old = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
                     // An out-of-line length never equals a short text's.
-                    if (old == length && std::memcmp(cell.bytes.data(), buffer, length) == 0)
+                    if (old == length && std::memcmp(cell.bytes.data(), buffer, length) == 0) {
                         continue;
+                    }
                     if (old == 0) {
                         ++tile.filled;
                         ++local.newlyFilled;
@@ -161,18 +176,22 @@ void CellStore::finishBlock(int cols, int rows, const std::vector<BandResult>& r
     const auto tileCols = static_cast<std::size_t>((cols - 1) / kTileSide + 1);
     for (std::size_t tileRow = 0; tileRow < tileRows; ++tileRow) {
         TileRow& line = m_tiles[tileRow];
-        for (std::size_t tileCol = 0; tileCol < std::min(line.size(), tileCols); ++tileCol)
-            if (line[tileCol] && line[tileCol]->filled == 0)
+        for (std::size_t tileCol = 0; tileCol < std::min(line.size(), tileCols); ++tileCol) {
+            if (line[tileCol] && line[tileCol]->filled == 0) {
                 line[tileCol].reset();
+            }
+        }
     }
-    if (!replacedLongText)
+    if (!replacedLongText) {
         return;
+    }
     // A long text whose cell now holds a short one is no longer reachable.
     std::erase_if(m_longTexts, [&](const auto& entry) {
         const auto col = static_cast<int>(static_cast<std::uint32_t>(entry.first));
         const auto row = static_cast<int>(entry.first >> 32);
-        if (col >= cols || row >= rows)
+        if (col >= cols || row >= rows) {
             return false;
+        }
         const Tile& tile = *m_tiles[static_cast<std::size_t>(row >> kTileShift)]
                                    [static_cast<std::size_t>(col >> kTileShift)];
         const Cell& cell = cellOf(tile, col, row);
@@ -324,11 +343,13 @@ std::size_t CellStore::storeBytes() const
                  sizeof(Tile);
     }
     // An out-of-line text: its characters, the map node (key, string, link) and its bucket.
-    for (const auto& [k, text] : m_longTexts)
+    for (const auto& [k, text] : m_longTexts) {
         bytes += text.capacity() + 1 + sizeof(std::pair<const std::uint64_t, std::string>) +
                  sizeof(void*);
-    if (!m_longTexts.empty())
+    }
+    if (!m_longTexts.empty()) {
         bytes += m_longTexts.bucket_count() * sizeof(void*);
+    }
     return bytes;
 }
 

@@ -30,15 +30,18 @@ public:
     // Inline: the window's table view asks for thousands of cells per paint.
     std::string_view get(int col, int row) const
     {
-        if (col < 0 || row < 0)
+        if (col < 0 || row < 0) {
             return {};
+        }
         const auto tileRow = static_cast<std::size_t>(row >> kTileShift);
-        if (tileRow >= m_tiles.size())
+        if (tileRow >= m_tiles.size()) {
             return {};
+        }
         const TileRow& line = m_tiles[tileRow];
         const auto tileCol = static_cast<std::size_t>(col >> kTileShift);
-        if (tileCol >= line.size() || !line[tileCol])
+        if (tileCol >= line.size() || !line[tileCol]) {
             return {};
+        }
         return textOf(cellOf(*line[tileCol], col, row), col, row);
     }
     // Returns whether the text changed.
@@ -119,8 +122,9 @@ private:
     std::string_view textOf(const Cell& cell, int col, int row) const
     {
         const auto length = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
-        if (length == kOutOfLine)
+        if (length == kOutOfLine) {
             return longText(col, row);
+        }
         return {cell.bytes.data(), length};
     }
     std::string_view longText(int col, int row) const;

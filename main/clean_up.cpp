@@ -30,8 +30,9 @@ bool TFormMain::runGuarded(const std::function<void()>& block)
 
 void TFormMain::autoCleanUp(std::optional<double> determinantScale)
 {
-    if (CBAutoEPS.checked())
+    if (CBAutoEPS.checked()) {
         cleanUpEditor(CleanUpRule::Residues, determinantScale);
+    }
 }
 
 void TFormMain::BtnByEPSClick()
@@ -43,10 +44,11 @@ void TFormMain::cleanUpEditor(CleanUpRule rule, std::optional<double> determinan
 {
     const char separator = m_platform.decimalSeparator();
     double eps = kDefaultEps;
-    if (const auto typed = textToNumber(EditEPS.text(), separator))
+    if (const auto typed = textToNumber(EditEPS.text(), separator)) {
         eps = *typed;
-    else
+    } else {
         EditEPS.setText(numberToText(kDefaultEps, separator));
+    }
 
     const bool single = CBSingle.checked();
     runCommand(single ? policy::kSingleInPlace : policy::kCleanUpMatrix,

@@ -7,8 +7,9 @@ namespace {
 
 void notify(const std::function<void()>& hook)
 {
-    if (hook)
+    if (hook) {
         hook();
+    }
 }
 
 } // namespace
@@ -21,8 +22,9 @@ SpinEdit::SpinEdit(int minValue, int maxValue, int value)
 void SpinEdit::setValue(int value)
 {
     value = std::clamp(value, m_min, m_max);
-    if (value == m_value)
+    if (value == m_value) {
         return;
+    }
     m_value = value;
     notify(viewChanged);
     notify(onChange);
@@ -35,16 +37,18 @@ CheckBox::CheckBox(std::string caption, bool checked)
 
 void CheckBox::setChecked(bool checked)
 {
-    if (checked == m_checked)
+    if (checked == m_checked) {
         return;
+    }
     m_checked = checked;
     notify(viewChanged);
 }
 
 void CheckBox::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
+    if (enabled == m_enabled) {
         return;
+    }
     m_enabled = enabled;
     notify(viewChanged);
 }
@@ -55,8 +59,9 @@ Edit::Edit(std::string text) : m_text(std::move(text))
 
 void Edit::setText(std::string text)
 {
-    if (text == m_text)
+    if (text == m_text) {
         return;
+    }
     m_text = std::move(text);
     notify(viewChanged);
 }
@@ -67,8 +72,9 @@ Button::Button(std::string caption) : m_caption(std::move(caption))
 
 void Button::setCaption(std::string caption)
 {
-    if (caption == m_caption)
+    if (caption == m_caption) {
         return;
+    }
     m_caption = std::move(caption);
     notify(viewChanged);
 }
@@ -80,24 +86,27 @@ MenuItem::MenuItem(std::string caption, std::string shortcut, bool visible)
 
 void MenuItem::setCaption(std::string caption)
 {
-    if (caption == m_caption)
+    if (caption == m_caption) {
         return;
+    }
     m_caption = std::move(caption);
     notify(viewChanged);
 }
 
 void MenuItem::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
+    if (enabled == m_enabled) {
         return;
+    }
     m_enabled = enabled;
     notify(viewChanged);
 }
 
 void ListItem::setCaption(std::string caption)
 {
-    if (caption == m_caption)
+    if (caption == m_caption) {
         return;
+    }
     m_caption = std::move(caption);
     m_owner.itemChanged();
 }
@@ -131,8 +140,9 @@ ListItem& ListView::addItem()
 
 ListItem* ListView::item(int index) const
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= count()) {
         return nullptr;
+    }
     return m_items[static_cast<std::size_t>(index)].get();
 }
 
@@ -147,12 +157,15 @@ int ListView::indexOf(const ListItem* item) const
 void ListView::deleteItem(int index)
 {
     ListItem* const doomed = item(index);
-    if (!doomed)
+    if (!doomed) {
         return;
-    if (m_selected == doomed)
+    }
+    if (m_selected == doomed) {
         m_selected = nullptr;
-    if (m_focused == doomed)
+    }
+    if (m_focused == doomed) {
         m_focused = nullptr;
+    }
     m_items.erase(m_items.begin() + index);
     itemChanged();
 }
@@ -166,30 +179,35 @@ void ListView::userSelect(ListItem* item)
         }
         return;
     }
-    if (indexOf(item) < 0)
+    if (indexOf(item) < 0) {
         return;
+    }
     const bool newlySelected = item != m_selected;
     m_selected = item;
     m_focused = item;
     itemChanged();
-    if (newlySelected && onItemChange)
+    if (newlySelected && onItemChange) {
         onItemChange(item);
+    }
 }
 
 void ListView::userFocus(ListItem* item)
 {
-    if (item && indexOf(item) < 0)
+    if (item && indexOf(item) < 0) {
         return;
-    if (item == m_focused)
+    }
+    if (item == m_focused) {
         return;
+    }
     m_focused = item;
     itemChanged();
 }
 
 void ListView::userRename(ListItem* item, std::string caption)
 {
-    if (!item || indexOf(item) < 0)
+    if (!item || indexOf(item) < 0) {
         return;
+    }
     item->setCaption(caption); // copied: GCC 12 warns falsely about the moved-from string
 }
 

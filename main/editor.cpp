@@ -16,8 +16,9 @@ std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
 {
     const char separator = m_platform.decimalSeparator();
     CommaDecimal = false;
-    if (!textToNumber("0.1", separator))
+    if (!textToNumber("0.1", separator)) {
         CommaDecimal = true;
+    }
     const char wrong = CommaDecimal ? '.' : ',';
     const char right = CommaDecimal ? ',' : '.';
 
@@ -34,8 +35,9 @@ std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
         readTextBlock(SGMatrix, cols, rows, matrix->Entries, separator, wrong, right,
                       textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)));
     // As SetCell marks it: some entry changed.
-    if (reading.entriesChanged)
+    if (reading.entriesChanged) {
         matrix->DeterminantStale = 1;
+    }
     reading.writeBack(SGMatrix);
     return matrix;
 }
@@ -53,8 +55,9 @@ double TFormMain::readCell(int col, int row, char separator, char wrong, char ri
 
 void TFormMain::ShowValue(const MatrixObject* value)
 {
-    if (!value)
+    if (!value) {
         return;
+    }
     const char separator = m_platform.decimalSeparator();
     char text[kNumberTextCapacity];
     if (isMatrix(*value)) {
@@ -97,22 +100,27 @@ void TFormMain::UpdateSingleCheck()
 std::string TFormMain::NormalizeNumberText(std::string text, std::string_view wrong,
                                            std::string_view right)
 {
-    if (wrong.empty())
+    if (wrong.empty()) {
         return text;
+    }
     // Searching on after the replacement keeps the loop finite even if right held wrong.
     for (std::size_t at = text.find(wrong); at != std::string::npos;
-         at = text.find(wrong, at + right.size()))
+         at = text.find(wrong, at + right.size())) {
         text.replace(at, wrong.size(), right);
+    }
     return text;
 }
 
 bool TFormMain::IsStored(const MatrixObject* value) const
 {
-    if (!value)
+    if (!value) {
         return false;
-    for (int i = 0; i < LVMatrix.count(); ++i)
-        if (LVMatrix.item(i)->value() == value)
+    }
+    for (int i = 0; i < LVMatrix.count(); ++i) {
+        if (LVMatrix.item(i)->value() == value) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -120,16 +128,18 @@ void TFormMain::CSpinEditMatrixRowsChange()
 {
     UpdateSingleCheck();
     SGMatrix.setRowCount(CSpinEditMatrixRows.value());
-    if (SecondOperand && !IsStored(SecondOperand.get()))
+    if (SecondOperand && !IsStored(SecondOperand.get())) {
         SecondOperand.reset();
+    }
 }
 
 void TFormMain::CSpinEditMatrixColsChange()
 {
     UpdateSingleCheck();
     SGMatrix.setColCount(CSpinEditMatrixCols.value());
-    if (SecondOperand && !IsStored(SecondOperand.get()))
+    if (SecondOperand && !IsStored(SecondOperand.get())) {
         SecondOperand.reset();
+    }
 }
 
 } // namespace workspace

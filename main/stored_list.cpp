@@ -18,8 +18,9 @@ std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
 
 void TFormMain::BtnAddClick()
 {
-    if (EditName.text().empty())
+    if (EditName.text().empty()) {
         EditName.setText(CBSingle.checked() ? "Single" : "Matrix");
+    }
     const std::string name = EditName.text();
     AddToList(ReadEditor(), name);
 }
@@ -36,23 +37,27 @@ void TFormMain::AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const
 std::string TFormMain::MakeUniqueName(const std::string& name) const
 {
     std::string candidate = name;
-    for (int n = 1; FindItemByName(candidate); ++n)
+    for (int n = 1; FindItemByName(candidate); ++n) {
         candidate = name + std::to_string(n);
+    }
     return candidate;
 }
 
 ListItem* TFormMain::FindItemByName(const std::string& text) const
 {
-    for (int i = 0; i < LVMatrix.count(); ++i)
-        if (LVMatrix.item(i)->caption() == text)
+    for (int i = 0; i < LVMatrix.count(); ++i) {
+        if (LVMatrix.item(i)->caption() == text) {
             return LVMatrix.item(i);
+        }
+    }
     return nullptr;
 }
 
 void TFormMain::LVMatrixChange(ListItem* item)
 {
-    if (!item || !item->value())
+    if (!item || !item->value()) {
         return;
+    }
     ShowValue(item->value());
     EditName.setText(item->caption());
     SelectedItem = item;
@@ -74,22 +79,25 @@ void TFormMain::ButtonSaveChangesClick()
 void TFormMain::BtnRemoveClick()
 {
     ListItem* const item = LVMatrix.focused();
-    if (!item)
+    if (!item) {
         return;
+    }
     item->setValue(nullptr);
-    if (SelectedItem == item)
+    if (SelectedItem == item) {
         SelectedItem = nullptr;
+    }
     LVMatrix.deleteItem(LVMatrix.indexOf(item));
 }
 
 void TFormMain::Timer1Timer()
 {
-    if (SelectedItem)
+    if (SelectedItem) {
         ButtonSaveChanges.setCaption("Save " + SelectedItem->caption());
-    else if (!EditName.text().empty())
+    } else if (!EditName.text().empty()) {
         ButtonSaveChanges.setCaption("Save " + EditName.text());
-    else
+    } else {
         ButtonSaveChanges.setCaption("Save");
+    }
 }
 
 } // namespace workspace

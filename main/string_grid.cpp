@@ -11,16 +11,18 @@ StringGrid::BulkUpdate::BulkUpdate(StringGrid& grid) : m_grid(grid)
 
 StringGrid::BulkUpdate::~BulkUpdate()
 {
-    if (--m_grid.m_bulkDepth > 0)
+    if (--m_grid.m_bulkDepth > 0) {
         return;
+    }
     const int cols = m_grid.m_bulkCols;
     const int rows = m_grid.m_bulkRows;
     m_grid.m_bulkCols = 0;
     m_grid.m_bulkRows = 0;
     // Texts written outside the table are not shown: the report covers the table only.
-    if (cols > 0 && rows > 0 && m_grid.m_observer)
+    if (cols > 0 && rows > 0 && m_grid.m_observer) {
         m_grid.m_observer->blockChanged(std::min(cols, m_grid.m_cols),
                                         std::min(rows, m_grid.m_rows));
+    }
 }
 
 StringGrid::StringGrid() : m_store(std::make_unique<CellStore>())
@@ -53,8 +55,9 @@ void StringGrid::resize(int cols, int rows)
 
 void StringGrid::setCell(int col, int row, std::string_view text)
 {
-    if (!m_store->set(col, row, text))
+    if (!m_store->set(col, row, text)) {
         return;
+    }
     if (m_bulkDepth > 0) {
         markChanged(col + 1, row + 1);
     } else if (m_observer && col < m_cols && row < m_rows) {

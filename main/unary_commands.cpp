@@ -23,8 +23,9 @@ std::int32_t randomBound(double value)
 {
     constexpr double kTwo32 = 4294967296.0;
     double low = std::fmod(std::trunc(value), kTwo32);
-    if (low < 0)
+    if (low < 0) {
         low += kTwo32;
+    }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
 }
 
