@@ -1,6 +1,7 @@
 #include "main/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace workspace {
 namespace {
@@ -10,6 +11,17 @@ void notify(const std::function<void()>& hook)
     if (hook) {
         hook();
     }
+}
+
+// Stores value and tells the view, unless the field holds it already.
+template <typename T, typename V>
+void change(T& field, V&& value, const std::function<void()>& viewChanged)
+{
+    if (value == field) {
+        return;
+    }
+    field = std::forward<V>(value);
+    notify(viewChanged);
 }
 
 } // namespace
@@ -37,20 +49,12 @@ CheckBox::CheckBox(std::string caption, bool checked)
 
 void CheckBox::setChecked(bool checked)
 {
-    if (checked == m_checked) {
-        return;
-    }
-    m_checked = checked;
-    notify(viewChanged);
+    change(m_checked, checked, viewChanged);
 }
 
 void CheckBox::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled) {
-        return;
-    }
-    m_enabled = enabled;
-    notify(viewChanged);
+    change(m_enabled, enabled, viewChanged);
 }
 
 Edit::Edit(std::string text) : m_text(std::move(text))
@@ -59,11 +63,7 @@ Edit::Edit(std::string text) : m_text(std::move(text))
 
 void Edit::setText(std::string text)
 {
-    if (text == m_text) {
-        return;
-    }
-    m_text = std::move(text);
-    notify(viewChanged);
+    change(m_text, std::move(text), viewChanged);
 }
 
 Button::Button(std::string caption) : m_caption(std::move(caption))
@@ -72,11 +72,7 @@ Button::Button(std::string caption) : m_caption(std::move(caption))
 
 void Button::setCaption(std::string caption)
 {
-    if (caption == m_caption) {
-        return;
-    }
-    m_caption = std::move(caption);
-    notify(viewChanged);
+    change(m_caption, std::move(caption), viewChanged);
 }
 
 MenuItem::MenuItem(std::string caption, std::string shortcut, bool visible)
@@ -86,20 +82,12 @@ MenuItem::MenuItem(std::string caption, std::string shortcut, bool visible)
 
 void MenuItem::setCaption(std::string caption)
 {
-    if (caption == m_caption) {
-        return;
-    }
-    m_caption = std::move(caption);
-    notify(viewChanged);
+    change(m_caption, std::move(caption), viewChanged);
 }
 
 void MenuItem::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled) {
-        return;
-    }
-    m_enabled = enabled;
-    notify(viewChanged);
+    change(m_enabled, enabled, viewChanged);
 }
 
 void ListItem::setCaption(std::string caption)
