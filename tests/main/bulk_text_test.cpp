@@ -36,15 +36,6 @@ public:
     ThreadCountOverride& operator=(const ThreadCountOverride&) = delete;
 };
 
-struct Reports : StringGrid::Observer
-{
-    void cellChanged(int, int) override { ++cells; }
-    void blockChanged(int c, int r) override { blocks.emplace_back(c, r); }
-    void sizeChanged(int, int) override {}
-    int cells = 0;
-    std::vector<std::pair<int, int>> blocks;
-};
-
 unsigned mix(int col, int row)
 {
     unsigned h = static_cast<unsigned>(col) * 73856093u ^ static_cast<unsigned>(row) * 19349663u;
@@ -174,7 +165,7 @@ TEST_P(BulkTextTest, ReadingALargeEditorMatchesReadingCellByCell)
         const ThreadCountOverride override(threads);
         TFormMain target(platform);
         typeEditor(target, typed);
-        Reports reports;
+        GridReports reports;
         target.SGMatrix.setObserver(&reports);
         target.BtnPlusClick();
         target.SGMatrix.setObserver(nullptr);
@@ -262,7 +253,7 @@ TEST_P(BulkTextTest, ShowingALargeValueMatchesWritingCellByCell)
         typeEditor(target, typed);
         ListItem& item = target.LVMatrix.addItem();
         item.setValue(std::make_unique<mathmatrix::Matrix>(*value));
-        Reports reports;
+        GridReports reports;
         target.SGMatrix.setObserver(&reports);
         target.LVMatrixChange(&item);
         target.SGMatrix.setObserver(nullptr);

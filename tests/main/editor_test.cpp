@@ -206,14 +206,7 @@ TEST_F(WorkspaceTest, ASizeChangeDropsTheSecondOperandAndNothingElse)
 
 TEST_F(WorkspaceTest, ReadingALargeEditorReportsOneBlock)
 {
-    struct Counter : StringGrid::Observer
-    {
-        void cellChanged(int, int) override { ++cells; }
-        void blockChanged(int c, int r) override { blocks.emplace_back(c, r); }
-        void sizeChanged(int, int) override {}
-        int cells = 0;
-        std::vector<std::pair<int, int>> blocks;
-    } counter;
+    GridReports counter;
     form->SGMatrix.setObserver(&counter);
     form->CSpinEditMatrixRows.setValue(300);
     form->CSpinEditMatrixCols.setValue(200);

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace workspace {
@@ -52,6 +53,16 @@ inline bool isSingleValue(const mathmatrix::MatrixObject* value, double expected
 }
 
 using tabulon::testing::throwsExactly;
+
+// Counts what a grid reports: single cells, and blocks by their extent.
+struct GridReports : StringGrid::Observer
+{
+    void cellChanged(int, int) override { ++cells; }
+    void blockChanged(int c, int r) override { blocks.emplace_back(c, r); }
+    void sizeChanged(int, int) override {}
+    int cells = 0;
+    std::vector<std::pair<int, int>> blocks;
+};
 
 class WorkspaceTest : public ::testing::Test
 {
