@@ -71,8 +71,9 @@ struct Command
     // On the interface thread inside the block, before compute: may refuse by throwing (the
     // shape check of LU before its factors are allocated).
     std::function<void(mathmatrix::MatrixObject* operand)> prepare{};
-    // The work. Returns the result to deliver, or nullptr; empty: nothing is computed and
-    // nothing shown (the cells of "=" that compute nothing), the other steps still run.
+    // The work. Returns the result to deliver, or nullptr. Empty: prepare, compute and deliver
+    // are passed over (the cells of "=" that compute nothing); the reading, the Undo records
+    // before them and the clean-up still run.
     std::function<Value(mathmatrix::MatrixObject* operand, const mathmatrix::Progress&)> compute{};
     // compute changed the operand in place, and the operand is what is shown (Rnd, Remove less).
     bool showsOperand = false;
