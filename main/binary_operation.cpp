@@ -52,16 +52,19 @@ Job operationFor(const MatrixObject& first, const MatrixObject& second, Operatio
     if (isMatrix(first)) {
         const auto& f = asMatrix(first);
         const double number = asSingle(second).Value;
-        if (operation == Operation::Product)
+        if (operation == Operation::Product) {
             return [&f, number](const Progress&) { return f.MultiplyByNumber(number); };
-        if (operation == Operation::Quotient)
+        }
+        if (operation == Operation::Quotient) {
             return [&f, number](const Progress&) { return f.DivideByNumber(number); };
+        }
         return {};
     }
     const auto& s = asMatrix(second);
     const double number = asSingle(first).Value;
-    if (operation == Operation::Product)
+    if (operation == Operation::Product) {
         return [&s, number](const Progress&) { return s.MultiplyByNumber(number); };
+    }
     return {};
 }
 
@@ -98,8 +101,9 @@ void TFormMain::BtnDivClick()
 void TFormMain::operatorClick(Operation operation)
 {
     FirstOperand = ReadEditor();
-    if (SecondOperand && !IsStored(SecondOperand.get()))
+    if (SecondOperand && !IsStored(SecondOperand.get())) {
         SecondOperand.reset();
+    }
     PendingOperation = static_cast<std::uint8_t>(operation);
     static constexpr char kSymbols[] = {' ', '+', '-', '*', '/'};
     StatusBar1.setText(StatusBar::Part::Pending,
@@ -109,44 +113,43 @@ void TFormMain::operatorClick(Operation operation)
 
 void TFormMain::BtnIsClick()
 {
-    if (!FirstOperand)
+    if (!FirstOperand) {
         return;
+    }
     // Kept aside so that a cancelled computation leaves the state as it was before "=".
     std::unique_ptr<MatrixObject> previousFirst;
     const bool repeating = SecondOperand != nullptr;
-    if (!repeating)
+    if (!repeating) {
         SecondOperand = ReadEditor();
-    else
+    } else {
         previousFirst = std::exchange(FirstOperand, ReadEditor());
-    const MatrixObject& justRead = repeating ? *FirstOperand : *SecondOperand;
-    std::unique_ptr<MatrixObject> previousUndo = std::exchange(UndoValue, copyValue(justRead));
-
+    }
     const auto operation = static_cast<Operation>(PendingOperation);
     const Job job = operationFor(*FirstOperand, *SecondOperand, operation);
+    // A cancelled "=" leaves the operation pending, as it was before.
+    bool cancelled = false;
+    Command command{
+        .describe =
+            [&](const MatrixObject*) { return jobText(*FirstOperand, *SecondOperand, operation); },
+        .given = repeating ? FirstOperand.get() : SecondOperand.get(),
+        .onCancel =
+            [&] {
+                cancelled = true;
+                if (repeating) {
+                    FirstOperand = std::move(previousFirst);
+                } else {
+                    SecondOperand.reset();
+                }
+            }};
     if (job) {
-        const auto evaluate = [&] {
-            std::unique_ptr<MatrixObject> result;
-            m_platform.runLong(jobText(*FirstOperand, *SecondOperand, operation),
-                               [&](const Progress& progress) { result = job(progress); });
-            ShowValue(result.get());
-        };
-        try {
-            // Every quotient is unguarded: its refusals reach the window's default error box.
-            if (operation == Operation::Quotient)
-                evaluate();
-            else
-                runGuarded(evaluate);
-        } catch (const mathmatrix::Cancelled&) {
-            if (repeating)
-                FirstOperand = std::move(previousFirst);
-            else
-                SecondOperand.reset();
-            UndoValue = std::move(previousUndo);
-            return; // still pending, as before "="
-        }
+        command.compute = [&job](MatrixObject*, const Progress& progress) { return job(progress); };
     }
-    StatusBar1.clear(StatusBar::Part::Pending);
-    autoCleanUp();
+    // Every quotient is unguarded: its refusals reach the window's default error box.
+    runCommand(operation == Operation::Quotient ? policy::kEvaluateQuotient : policy::kEvaluate,
+               command);
+    if (!cancelled) {
+        StatusBar1.clear(StatusBar::Part::Pending);
+    }
 }
 
 } // namespace workspace

@@ -1,12 +1,11 @@
 #include "main/bulk_text.h"
 
-#include "main/number_text.h"
+#include "main/cell_reader.h"
 #include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 namespace workspace {
 namespace {
@@ -14,34 +13,13 @@ namespace {
 // Rows per reading chunk: about this many cells, so that a slowed worker holds no one up.
 constexpr int kCellsPerChunk = 4096;
 
-// The text a cell holds after reading and its number; rewrite is set when the text changes.
-struct CellReading
-{
-    double value = 0.0;
-    std::optional<std::string_view> rewrite;
-};
-
-CellReading readCellText(std::string_view text, char separator, char wrong, char right,
-                         std::string& scratch)
-{
-    bool replaced = false;
-    if (text.find(wrong) != std::string_view::npos) {
-        scratch.assign(text);
-        std::replace(scratch.begin(), scratch.end(), wrong, right);
-        text = scratch;
-        replaced = true;
-    }
-    if (const auto number = textToNumber(text, separator))
-        return {*number, replaced ? std::optional(text) : std::nullopt};
-    return {0.0, std::string_view("0")};
-}
-
 } // namespace
 
 std::int32_t textWorkers(std::size_t cells)
 {
-    if (cells < kMinParallelCells)
+    if (cells < kMinParallelCells) {
         return 1;
+    }
     const auto byCells = static_cast<std::int32_t>(std::min<std::size_t>(
         cells / kMinCellsPerWorker, std::numeric_limits<std::int32_t>::max()));
     return std::min(mathmatrix::ThreadCount(), byCells);
@@ -51,15 +29,17 @@ void runChunks(std::int32_t workers, std::int32_t count,
                const std::function<void(std::int32_t)>& chunk)
 {
     if (workers <= 1 || count <= 1) {
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count; ++i) {
             chunk(i);
+        }
         return;
     }
     mathmatrix::detail::ChunkQueue queue(count);
     mathmatrix::detail::Team team(std::min(workers, count));
     team.run([&](std::int32_t) {
-        for (std::int32_t i = queue.next(); i >= 0 && !team.stopRequested(); i = queue.next())
+        for (std::int32_t i = queue.next(); i >= 0 && !team.stopRequested(); i = queue.next()) {
             chunk(i);
+        }
     });
 }
 
@@ -87,16 +67,18 @@ void TextRewrites::writeTo(StringGrid& grid) const
 
 void BlockReading::writeBack(StringGrid& grid) const
 {
-    for (const TextRewrites& chunk : chunks)
+    for (const TextRewrites& chunk : chunks) {
         chunk.writeTo(grid);
+    }
 }
 
 BlockReading readTextBlock(const StringGrid& grid, int cols, int rows, double* const* entries,
                            char separator, char wrong, char right, std::int32_t workers)
 {
     BlockReading reading;
-    if (cols <= 0 || rows <= 0)
+    if (cols <= 0 || rows <= 0) {
         return reading;
+    }
     const int rowsPerChunk = std::max(1, kCellsPerChunk / cols);
     const int chunks = (rows - 1) / rowsPerChunk + 1;
     reading.chunks.resize(static_cast<std::size_t>(chunks));
@@ -116,8 +98,9 @@ BlockReading readTextBlock(const StringGrid& grid, int cols, int rows, double* c
                     entry[col] = cell.value;
                     entriesChanged = true;
                 }
-                if (cell.rewrite)
+                if (cell.rewrite) {
                     rewrites.add(col, row, *cell.rewrite);
+                }
             }
         }
         changed[static_cast<std::size_t>(chunk)] = entriesChanged;

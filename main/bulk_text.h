@@ -60,10 +60,8 @@ struct BlockReading
     void writeBack(StringGrid& grid) const; // the rewrites, in row-major order
 };
 
-// Reads the cells 0..cols-1 x 0..rows-1 of grid on up to `workers` threads, each cell as
-// ReadEditor reads one: every `wrong` separator becomes `right`, and the text converts with
-// textToNumber(text, separator); a text that does not convert reads as 0 and is rewritten
-// "0"; a text that converts is rewritten only when a separator was replaced. entries[r][c]
+// Reads the cells 0..cols-1 x 0..rows-1 of grid on up to `workers` threads, each cell by
+// readCellText (main/cell_reader.h), as ReadEditor reads one. entries[r][c]
 // takes the number of cell (c, r) under Matrix::SetCell's rule: written only when it differs
 // (so -0 over 0 writes nothing). The grid is only read; writeBack applies the rewrites.
 BlockReading readTextBlock(const StringGrid& grid, int cols, int rows, double* const* entries,

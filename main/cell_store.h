@@ -30,15 +30,18 @@ public:
     // Inline: the window's table view asks for thousands of cells per paint.
     std::string_view get(int col, int row) const
     {
-        if (col < 0 || row < 0)
+        if (col < 0 || row < 0) {
             return {};
+        }
         const auto tileRow = static_cast<std::size_t>(row >> kTileShift);
-        if (tileRow >= m_tiles.size())
+        if (tileRow >= m_tiles.size()) {
             return {};
+        }
         const TileRow& line = m_tiles[tileRow];
         const auto tileCol = static_cast<std::size_t>(col >> kTileShift);
-        if (tileCol >= line.size() || !line[tileCol])
+        if (tileCol >= line.size() || !line[tileCol]) {
             return {};
+        }
         return textOf(cellOf(*line[tileCol], col, row), col, row);
     }
     // Returns whether the text changed.
@@ -65,6 +68,21 @@ public:
     using ShortText = std::function<std::size_t(int col, int row, char* out)>;
     using BandRunner = std::function<void(int count, const std::function<void(int band)>& band)>;
     Extent setShortTexts(int cols, int rows, const ShortText& text, const BandRunner& runBands);
+
+    // Clears every text outside 0..cols-1 x 0..rows-1 and frees the tiles left empty; returns
+    // whether a text was cleared.
+    bool clearOutside(int cols, int rows);
+
+    // Calls visit(col, row, text) for every cell holding a non-empty text, row by row from row
+    // 0, each row from column 0. visit must not write the store.
+    void
+    forEachFilled(const std::function<void(int col, int row, std::string_view text)>& visit) const;
+
+    // "" while the store is consistent, otherwise the first fault found: a tile's count of
+    // filled cells or the store's total differs from its cells, an empty tile is still held, an
+    // inline length exceeds kInlineCapacity, an out-of-line cell has no long text or one short
+    // enough to be inline, or a long text belongs to no out-of-line cell.
+    std::string checkInvariants() const;
 
     std::size_t filledCells() const { return m_filled; }
     // Bytes held for the texts: tiles, the tile directory and the out-of-line texts.
@@ -104,8 +122,9 @@ private:
     std::string_view textOf(const Cell& cell, int col, int row) const
     {
         const auto length = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
-        if (length == kOutOfLine)
+        if (length == kOutOfLine) {
             return longText(col, row);
+        }
         return {cell.bytes.data(), length};
     }
     std::string_view longText(int col, int row) const;

@@ -1,5 +1,6 @@
 #include "main/main.h"
 #include "main/number_text.h"
+#include "main/residues.h"
 #include "main/values.h"
 
 #include <cmath>
@@ -27,38 +28,51 @@ bool TFormMain::runGuarded(const std::function<void()>& block)
     }
 }
 
-void TFormMain::autoCleanUp()
+void TFormMain::autoCleanUp(std::optional<double> determinantScale)
 {
-    if (CBAutoEPS.checked())
-        BtnByEPSClick();
+    if (CBAutoEPS.checked()) {
+        cleanUpEditor(CleanUpRule::Residues, determinantScale);
+    }
 }
 
 void TFormMain::BtnByEPSClick()
 {
+    cleanUpEditor(CleanUpRule::Threshold, std::nullopt);
+}
+
+void TFormMain::cleanUpEditor(CleanUpRule rule, std::optional<double> determinantScale)
+{
     const char separator = m_platform.decimalSeparator();
     double eps = kDefaultEps;
-    if (const auto typed = textToNumber(EditEPS.text(), separator))
+    if (const auto typed = textToNumber(EditEPS.text(), separator)) {
         eps = *typed;
-    else
+    } else {
         EditEPS.setText(numberToText(kDefaultEps, separator));
+    }
 
-    const std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
-    if (isSingle(*value)) {
-        auto& single = asSingle(*value);
-        if (!(std::fabs(single.Value) >= eps))
-            single.Value = 0.0;
-        ShowValue(value.get());
-        return;
-    }
-    try {
-        runGuarded([&] {
-            auto& matrix = asMatrix(*value);
-            m_platform.runLong(jobText("Removing small entries", matrix),
-                               [&](const mathmatrix::Progress&) { matrix.RemoveLessThan(eps); });
-            ShowValue(value.get());
-        });
-    } catch (const mathmatrix::Cancelled&) {
-    }
+    const bool single = CBSingle.checked();
+    runCommand(single ? policy::kSingleInPlace : policy::kCleanUpMatrix,
+               {.what = "Removing small entries",
+                .compute =
+                    [&](mathmatrix::MatrixObject* value, const mathmatrix::Progress&) {
+                        if (isSingle(*value)) {
+                            auto& number = asSingle(*value);
+                            if (rule == CleanUpRule::Threshold) {
+                                if (!(std::fabs(number.Value) >= eps)) {
+                                    number.Value = 0.0;
+                                }
+                            } else if (determinantScale &&
+                                       isDeterminantResidue(number.Value, eps, *determinantScale)) {
+                                number.Value = 0.0;
+                            }
+                        } else if (rule == CleanUpRule::Threshold) {
+                            asMatrix(*value).RemoveLessThan(eps);
+                        } else {
+                            removeResidues(asMatrix(*value), eps);
+                        }
+                        return Command::Value();
+                    },
+                .showsOperand = true});
 }
 
 } // namespace workspace

@@ -34,12 +34,14 @@ void TFormMain::Paste1Click()
         for (int c = 0;; ++c) {
             // A field right of the grid widens it; past the spinner's maximum the field still
             // lands in its cell, outside the table.
-            if (CSpinEditMatrixCols.value() == c)
+            if (CSpinEditMatrixCols.value() == c) {
                 CSpinEditMatrixCols.setValue(c + 1);
+            }
             const std::size_t end = line.find(';');
             SGMatrix.setCell(c, static_cast<int>(r), line.substr(0, end));
-            if (end == std::string_view::npos)
+            if (end == std::string_view::npos) {
                 break;
+            }
             line.remove_prefix(end + 1);
         }
     }

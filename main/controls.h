@@ -5,7 +5,7 @@
 // through the view hooks (viewChanged and the StringGrid observer).
 #pragma once
 
-#include "main/cell_store.h"
+#include "main/string_grid.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstddef>
@@ -17,78 +17,6 @@
 #include <vector>
 
 namespace workspace {
-
-// The editor's table of cell texts, addressed (column, row) from 0. Texts live in a sparse
-// store: a cell never written reads as "" and costs nothing; texts survive shrinking and show
-// again when the table grows back; cells outside the table's size may be written and keep
-// their text. Sizes are at least 1.
-class StringGrid
-{
-public:
-    // Told what to redraw. Calls arrive synchronously, on the thread that changed the grid.
-    class Observer
-    {
-    public:
-        virtual ~Observer() = default;
-        virtual void cellChanged(int col, int row) = 0;
-        // Everything inside 0..cols-1 x 0..rows-1 may have changed.
-        virtual void blockChanged(int cols, int rows) = 0;
-        virtual void sizeChanged(int cols, int rows) = 0;
-    };
-
-    // Defers cell reports while it lives; then reports one blockChanged over the cells that
-    // changed, cut to the table's size (nothing when no cell changed). Nests.
-    class BulkUpdate
-    {
-    public:
-        explicit BulkUpdate(StringGrid& grid);
-        ~BulkUpdate();
-        BulkUpdate(const BulkUpdate&) = delete;
-        BulkUpdate& operator=(const BulkUpdate&) = delete;
-
-    private:
-        StringGrid& m_grid;
-    };
-
-    StringGrid();
-    ~StringGrid();
-    StringGrid(const StringGrid&) = delete;
-    StringGrid& operator=(const StringGrid&) = delete;
-
-    int rowCount() const { return m_rows; }
-    int colCount() const { return m_cols; }
-    void setRowCount(int rows);
-    void setColCount(int cols);
-
-    // The view stays valid until the cell is written again. Negative indexes read "".
-    std::string_view cell(int col, int row) const { return m_store->get(col, row); }
-    // Writes the cell and, when the text changed and the cell lies inside the table, reports
-    // it. Negative indexes are ignored.
-    void setCell(int col, int row, std::string_view text);
-    // Writes a short text into every cell of 0..cols-1 x 0..rows-1 as CellStore::setShortTexts
-    // does, possibly on several threads (runBands); the cells that changed are reported as
-    // setCell's would be inside a BulkUpdate, once, on the calling thread. When it throws,
-    // the whole block is reported.
-    void setShortTexts(int cols, int rows, const CellStore::ShortText& text,
-                       const CellStore::BandRunner& runBands);
-
-    // Number of cells holding a non-empty text, and the bytes the store holds for them.
-    std::size_t filledCells() const;
-    std::size_t storeBytes() const;
-
-    void setObserver(Observer* observer) { m_observer = observer; }
-
-private:
-    std::unique_ptr<CellStore> m_store;
-    int m_rows = 1;
-    int m_cols = 1;
-    void markChanged(int cols, int rows);
-
-    Observer* m_observer = nullptr;
-    int m_bulkDepth = 0;
-    int m_bulkCols = 0;
-    int m_bulkRows = 0;
-};
 
 // An integer kept within minValue..maxValue. onChange runs synchronously exactly when the value
 // changes, also when the program sets it; setting the present value runs nothing.
@@ -197,6 +125,7 @@ public:
     void setCaption(std::string caption);
     const std::vector<std::string>& subItems() const { return m_subItems; }
     void addSubItem(std::string text);
+    void setSubItems(std::vector<std::string> texts);
 
     mathmatrix::MatrixObject* value() const { return m_value.get(); }
     void setValue(std::unique_ptr<mathmatrix::MatrixObject> value);

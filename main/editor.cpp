@@ -1,4 +1,5 @@
 #include "main/bulk_text.h"
+#include "main/cell_reader.h"
 #include "main/main.h"
 #include "main/number_text.h"
 #include "main/values.h"
@@ -15,8 +16,9 @@ std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
 {
     const char separator = m_platform.decimalSeparator();
     CommaDecimal = false;
-    if (!textToNumber("0.1", separator))
+    if (!textToNumber("0.1", separator)) {
         CommaDecimal = true;
+    }
     const char wrong = CommaDecimal ? '.' : ',';
     const char right = CommaDecimal ? ',' : '.';
 
@@ -33,31 +35,29 @@ std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
         readTextBlock(SGMatrix, cols, rows, matrix->Entries, separator, wrong, right,
                       textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)));
     // As SetCell marks it: some entry changed.
-    if (reading.entriesChanged)
+    if (reading.entriesChanged) {
         matrix->DeterminantStale = 1;
+    }
     reading.writeBack(SGMatrix);
     return matrix;
 }
 
 double TFormMain::readCell(int col, int row, char separator, char wrong, char right)
 {
-    std::string_view text = SGMatrix.cell(col, row);
-    // Only a text holding the wrong separator changes, so only that one is copied.
-    if (text.find(wrong) != std::string_view::npos) {
-        SGMatrix.setCell(col, row,
-                         NormalizeNumberText(std::string(text), {&wrong, 1}, {&right, 1}));
-        text = SGMatrix.cell(col, row);
+    std::string scratch;
+    const CellReading reading =
+        readCellText(SGMatrix.cell(col, row), separator, wrong, right, scratch);
+    if (reading.rewrite) {
+        SGMatrix.setCell(col, row, *reading.rewrite);
     }
-    if (const auto number = textToNumber(text, separator))
-        return *number;
-    SGMatrix.setCell(col, row, "0");
-    return 0.0;
+    return reading.value;
 }
 
 void TFormMain::ShowValue(const MatrixObject* value)
 {
-    if (!value)
+    if (!value) {
         return;
+    }
     const char separator = m_platform.decimalSeparator();
     char text[kNumberTextCapacity];
     if (isMatrix(*value)) {
@@ -65,6 +65,8 @@ void TFormMain::ShowValue(const MatrixObject* value)
         CBSingle.setChecked(false);
         CSpinEditMatrixRows.setValue(matrix.Rows);
         CSpinEditMatrixCols.setValue(matrix.Cols);
+        // The value is the whole editor: growing it later shows empty cells, not old texts.
+        SGMatrix.clearOutside(matrix.Cols, matrix.Rows);
         // Every number's text fits a cell inline (22 characters at most), so a large block is
         // formatted by bands of tiles on all workers, each band on tiles of its own.
         static_assert(kNumberTextCapacity <= CellStore::kShortTextRoom);
@@ -79,6 +81,7 @@ void TFormMain::ShowValue(const MatrixObject* value)
     } else if (isSingle(*value)) {
         CSpinEditMatrixRows.setValue(1);
         CSpinEditMatrixCols.setValue(1);
+        SGMatrix.clearOutside(1, 1);
         SGMatrix.setCell(0, 0, {text, writeNumberText(text, asSingle(*value).Value, separator)});
         CBSingle.setChecked(true);
     }
@@ -97,22 +100,27 @@ void TFormMain::UpdateSingleCheck()
 std::string TFormMain::NormalizeNumberText(std::string text, std::string_view wrong,
                                            std::string_view right)
 {
-    if (wrong.empty())
+    if (wrong.empty()) {
         return text;
+    }
     // Searching on after the replacement keeps the loop finite even if right held wrong.
     for (std::size_t at = text.find(wrong); at != std::string::npos;
-         at = text.find(wrong, at + right.size()))
+         at = text.find(wrong, at + right.size())) {
         text.replace(at, wrong.size(), right);
+    }
     return text;
 }
 
 bool TFormMain::IsStored(const MatrixObject* value) const
 {
-    if (!value)
+    if (!value) {
         return false;
-    for (int i = 0; i < LVMatrix.count(); ++i)
-        if (LVMatrix.item(i)->value() == value)
+    }
+    for (int i = 0; i < LVMatrix.count(); ++i) {
+        if (LVMatrix.item(i)->value() == value) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -120,16 +128,18 @@ void TFormMain::CSpinEditMatrixRowsChange()
 {
     UpdateSingleCheck();
     SGMatrix.setRowCount(CSpinEditMatrixRows.value());
-    if (SecondOperand && !IsStored(SecondOperand.get()))
+    if (SecondOperand && !IsStored(SecondOperand.get())) {
         SecondOperand.reset();
+    }
 }
 
 void TFormMain::CSpinEditMatrixColsChange()
 {
     UpdateSingleCheck();
     SGMatrix.setColCount(CSpinEditMatrixCols.value());
-    if (SecondOperand && !IsStored(SecondOperand.get()))
+    if (SecondOperand && !IsStored(SecondOperand.get())) {
         SecondOperand.reset();
+    }
 }
 
 } // namespace workspace

@@ -18,8 +18,9 @@ TFormMain::TFormMain(Platform& platform) : m_platform(platform)
 
 TFormMain::~TFormMain()
 {
-    if (!m_destroyed)
+    if (!m_destroyed) {
         FormDestroy();
+    }
     mathmatrix::SetRandomClock({});
 }
 
@@ -27,8 +28,9 @@ void TFormMain::FormDestroy()
 {
     FirstOperand.reset();
     SecondOperand.reset();
-    for (int i = 0; i < LVMatrix.count(); ++i)
+    for (int i = 0; i < LVMatrix.count(); ++i) {
         LVMatrix.item(i)->setValue(nullptr);
+    }
     UndoValue.reset();
     RedoValue.reset();
     m_destroyed = true;

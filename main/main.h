@@ -9,11 +9,13 @@
 // records UndoValue, and asks the value library for FirstOperand->Add(*SecondOperand) inside a
 // guarded block (a library refusal goes to Platform::showError). ShowValue writes the sum back
 // as 15-digit cell texts; writing it sets the spinners, whose change handlers run synchronously
-// and may drop SecondOperand. Finally the automatic clean-up BtnByEPSClick zeroes entries below
-// EPS. The grid model tells the window which cells to redraw.
+// and may drop SecondOperand. Finally the automatic clean-up zeroes the rounding residues,
+// entries below EPS and small beside their row and column (main/residues.h). The grid model
+// tells the window which cells to redraw.
 #pragma once
 
 #include "main/combo_box.h"
+#include "main/command.h"
 #include "main/controls.h"
 #include "main/function_dialog.h"
 #include "main/platform.h"
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -178,14 +181,21 @@ private:
     // A guarded block: a std::exception escaping block goes to ShowError; returns whether block
     // ran to its end. Other errors (FloatingPointError, ConversionError, Cancelled) pass.
     bool runGuarded(const std::function<void()>& block);
-    // BtnByEPSClick while CBAutoEPS is checked.
-    void autoCleanUp();
+    // Remove less: reads EPS from EditEPS (rewriting it "1E-6" when it does not convert), then
+    // cleans the editor's value by the plain threshold (the button) or as rounding residues
+    // (main/residues.h; the automatic clean-up). As residues, a single number is cleaned only
+    // as a determinant, of an operand with the given logRowScale.
+    enum class CleanUpRule
+    {
+        Threshold,
+        Residues
+    };
+    void cleanUpEditor(CleanUpRule rule, std::optional<double> determinantScale);
+    // The residue clean-up while CBAutoEPS is checked.
+    void autoCleanUp(std::optional<double> determinantScale = std::nullopt);
     void operatorClick(Operation operation);
-    // Tran, Tri, Det, Ctrl: record UndoValue, compute from the editor's matrix inside
-    // Platform::runLong, show the result, clean up.
-    using MatrixCommand = std::function<std::unique_ptr<mathmatrix::MatrixObject>(
-        const mathmatrix::Matrix&, const mathmatrix::Progress&)>;
-    void transformEditor(const std::string& what, const MatrixCommand& command);
+    // Runs a computing command under its policy (main/command.h).
+    void runCommand(const CommandPolicy& policy, const Command& command);
     void randomFill(bool reals);
 
     Platform& m_platform;

@@ -30,10 +30,12 @@ std::optional<NumberShape> scan(std::string_view text, char separator)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && text[begin] == ' ')
+    while (begin < end && text[begin] == ' ') {
         ++begin;
-    while (end > begin && text[end - 1] == ' ')
+    }
+    while (end > begin && text[end - 1] == ' ') {
         --end;
+    }
 
     NumberShape shape;
     std::size_t i = begin;
@@ -42,31 +44,38 @@ std::optional<NumberShape> scan(std::string_view text, char separator)
         ++i;
     }
     std::size_t start = i;
-    while (i < end && isDigit(text[i]))
+    while (i < end && isDigit(text[i])) {
         ++i;
+    }
     shape.intDigits = text.substr(start, i - start);
     if (i < end && text[i] == separator) {
         shape.hasSeparator = true;
         start = ++i;
-        while (i < end && isDigit(text[i]))
+        while (i < end && isDigit(text[i])) {
             ++i;
+        }
         shape.fracDigits = text.substr(start, i - start);
     }
-    if (shape.intDigits.empty() && shape.fracDigits.empty() && !shape.hasSeparator)
+    if (shape.intDigits.empty() && shape.fracDigits.empty() && !shape.hasSeparator) {
         return std::nullopt;
+    }
     if (i < end && (text[i] == 'E' || text[i] == 'e')) {
         start = ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-'))
+        if (i < end && (text[i] == '+' || text[i] == '-')) {
             ++i;
+        }
         const std::size_t digitsStart = i;
-        while (i < end && isDigit(text[i]))
+        while (i < end && isDigit(text[i])) {
             ++i;
-        if (i == digitsStart)
+        }
+        if (i == digitsStart) {
             return std::nullopt;
+        }
         shape.exponent = text.substr(start, i - start);
     }
-    if (i != end)
+    if (i != end) {
         return std::nullopt;
+    }
     return shape;
 }
 
@@ -83,25 +92,30 @@ long magnitude(const NumberShape& shape)
         exponentNegative = shape.exponent[0] == '-';
         ++i;
     }
-    for (; i < shape.exponent.size(); ++i)
+    for (; i < shape.exponent.size(); ++i) {
         exponent = std::min(kSaturation, exponent * 10 + (shape.exponent[i] - '0'));
-    if (exponentNegative)
+    }
+    if (exponentNegative) {
         exponent = -exponent;
+    }
 
     const std::size_t firstInt = shape.intDigits.find_first_not_of('0');
-    if (firstInt != std::string_view::npos)
+    if (firstInt != std::string_view::npos) {
         return exponent + static_cast<long>(shape.intDigits.size() - firstInt) - 1;
+    }
     const std::size_t firstFrac = shape.fracDigits.find_first_not_of('0');
     return exponent - static_cast<long>(firstFrac) - 1;
 }
 
 std::optional<double> convert(const NumberShape& shape, char* buffer)
 {
-    if (shape.intDigits.empty() && shape.fracDigits.empty()) // the separator alone
+    if (shape.intDigits.empty() && shape.fracDigits.empty()) { // the separator alone
         return shape.negative ? -0.0 : 0.0;
+    }
     char* out = buffer;
-    if (shape.negative)
+    if (shape.negative) {
         *out++ = '-';
+    }
     out = std::copy(shape.intDigits.begin(), shape.intDigits.end(), out);
     if (!shape.fracDigits.empty()) {
         *out++ = '.';
@@ -114,21 +128,24 @@ std::optional<double> convert(const NumberShape& shape, char* buffer)
     double value = 0.0;
     const auto result = std::from_chars(buffer, out, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        if (magnitude(shape) < 0)
+        if (magnitude(shape) < 0) {
             return shape.negative ? -0.0 : 0.0;
+        }
         // The largest doubles are written "1.79769313486232E308", which rounds above the
         // largest double: that text (and anything up to it) reads back as the largest double,
         // so that a shown value survives the next reading.
         long double wide = 0.0L;
         const auto again = std::from_chars(buffer, out, wide, std::chars_format::general);
         constexpr long double kLargestText = 1.79769313486232e308L;
-        if (again.ec == std::errc() && std::fabs(wide) <= kLargestText)
+        if (again.ec == std::errc() && std::fabs(wide) <= kLargestText) {
             return shape.negative ? -std::numeric_limits<double>::max()
                                   : std::numeric_limits<double>::max();
+        }
         return std::nullopt;
     }
-    if (result.ec != std::errc() || result.ptr != out)
+    if (result.ec != std::errc() || result.ptr != out) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -139,11 +156,13 @@ std::optional<double> convert(const NumberShape& shape, char* buffer)
 std::optional<double> quickConvert(std::string_view text, char separator)
 {
     constexpr std::size_t kQuickLength = 40;
-    if (text.empty() || text.size() > kQuickLength)
+    if (text.empty() || text.size() > kQuickLength) {
         return std::nullopt;
+    }
     const std::size_t first = text[0] == '-' ? 1 : 0;
-    if (first >= text.size() || !isDigit(text[first]))
+    if (first >= text.size() || !isDigit(text[first])) {
         return std::nullopt;
+    }
     char buffer[kQuickLength];
     const char* begin = text.data();
     if (separator != '.') {
@@ -155,15 +174,17 @@ std::optional<double> quickConvert(std::string_view text, char separator)
             hasPoint |= c == '.';
             buffer[i] = c == separator ? '.' : c;
         }
-        if (hasPoint)
+        if (hasPoint) {
             return std::nullopt;
+        }
         begin = buffer;
     }
     const char* const end = begin + text.size();
     double value = 0.0;
     const auto result = std::from_chars(begin, end, value, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != end)
+    if (result.ec != std::errc() || result.ptr != end) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -172,14 +193,16 @@ std::optional<double> quickConvert(std::string_view text, char separator)
 int scientificDigits(const char* text, const char* end, char* digits, int& exponent)
 {
     const char* p = text;
-    if (*p == '-')
+    if (*p == '-') {
         ++p;
+    }
     int count = 0;
     digits[count++] = *p++;
     if (*p == '.') {
         ++p;
-        while (*p != 'e')
+        while (*p != 'e') {
             digits[count++] = *p++;
+        }
     }
     ++p; // 'e'
     std::from_chars(*p == '+' ? p + 1 : p, end, exponent);
@@ -203,15 +226,17 @@ int roundedDigits(double x, char* digits, int& exponent)
         const auto shortest =
             std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
         int count = scientificDigits(text, shortest.ptr, digits, exponent);
-        if (count <= 15)
+        if (count <= 15) {
             return count;
+        }
         if (!(count == 16 && digits[15] == '5')) {
             const bool up = digits[15] >= '5';
             count = 15;
             if (up) {
                 int i = count - 1;
-                while (i >= 0 && digits[i] == '9')
+                while (i >= 0 && digits[i] == '9') {
                     digits[i--] = '0';
+                }
                 if (i < 0) {
                     digits[0] = '1';
                     ++exponent;
@@ -219,16 +244,18 @@ int roundedDigits(double x, char* digits, int& exponent)
                     ++digits[i];
                 }
             }
-            while (count > 1 && digits[count - 1] == '0')
+            while (count > 1 && digits[count - 1] == '0') {
                 --count;
+            }
             return count;
         }
     }
     const auto exact =
         std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 14);
     int count = scientificDigits(text, exact.ptr, digits, exponent);
-    while (count > 1 && digits[count - 1] == '0')
+    while (count > 1 && digits[count - 1] == '0') {
         --count;
+    }
     return count;
 }
 
@@ -236,11 +263,13 @@ int roundedDigits(double x, char* digits, int& exponent)
 
 std::optional<double> textToNumber(std::string_view text, char decimalSeparator)
 {
-    if (const auto quick = quickConvert(text, decimalSeparator))
+    if (const auto quick = quickConvert(text, decimalSeparator)) {
         return quick;
+    }
     const auto shape = scan(text, decimalSeparator);
-    if (!shape)
+    if (!shape) {
         return std::nullopt;
+    }
     // The rewritten number is never longer than the text plus the 'e' that replaces E.
     constexpr std::size_t kSmall = 64;
     if (text.size() < kSmall) {
@@ -253,8 +282,9 @@ std::optional<double> textToNumber(std::string_view text, char decimalSeparator)
 
 double textToNumberOrThrow(std::string_view text, char decimalSeparator)
 {
-    if (const auto value = textToNumber(text, decimalSeparator))
+    if (const auto value = textToNumber(text, decimalSeparator)) {
         return *value;
+    }
     throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
@@ -279,8 +309,9 @@ std::size_t writeNumberText(char* out, double value, char decimalSeparator)
     const int count = roundedDigits(value, digits, exponent);
     const int e = exponent + 1; // the value is 0.d1d2... x 10^e
 
-    if (value < 0)
+    if (value < 0) {
         *out++ = '-';
+    }
     if (e >= -3 && e <= 15) {
         if (e <= 0) {
             *out++ = '0';
@@ -303,8 +334,9 @@ std::size_t writeNumberText(char* out, double value, char decimalSeparator)
             out = std::copy(digits + 1, digits + count, out);
         }
         *out++ = 'E';
-        if (exponent < 0)
+        if (exponent < 0) {
             *out++ = '-';
+        }
         out = std::to_chars(out, out + 4, exponent < 0 ? -exponent : exponent).ptr;
     }
     return static_cast<std::size_t>(out - start);

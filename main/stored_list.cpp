@@ -1,11 +1,26 @@
 #include "main/main.h"
+#include "main/values.h"
 
 namespace workspace {
+namespace {
+
+// The "Width" and "Height" texts of an item: the value's column and row counts.
+std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
+{
+    if (!isMatrix(value)) {
+        return {"1", "1"};
+    }
+    const auto& matrix = asMatrix(value);
+    return {std::to_string(matrix.Cols), std::to_string(matrix.Rows)};
+}
+
+} // namespace
 
 void TFormMain::BtnAddClick()
 {
-    if (EditName.text().empty())
+    if (EditName.text().empty()) {
         EditName.setText(CBSingle.checked() ? "Single" : "Matrix");
+    }
     const std::string name = EditName.text();
     AddToList(ReadEditor(), name);
 }
@@ -15,31 +30,34 @@ void TFormMain::AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const
     const std::string caption = MakeUniqueName(name);
     ListItem& item = LVMatrix.addItem();
     item.setCaption(caption);
-    item.addSubItem(std::to_string(CSpinEditMatrixRows.value()));
-    item.addSubItem(std::to_string(CSpinEditMatrixCols.value()));
+    item.setSubItems(sizeTexts(*value));
     item.setValue(std::move(value));
 }
 
 std::string TFormMain::MakeUniqueName(const std::string& name) const
 {
     std::string candidate = name;
-    for (int n = 1; FindItemByName(candidate); ++n)
+    for (int n = 1; FindItemByName(candidate); ++n) {
         candidate = name + std::to_string(n);
+    }
     return candidate;
 }
 
 ListItem* TFormMain::FindItemByName(const std::string& text) const
 {
-    for (int i = 0; i < LVMatrix.count(); ++i)
-        if (LVMatrix.item(i)->caption() == text)
+    for (int i = 0; i < LVMatrix.count(); ++i) {
+        if (LVMatrix.item(i)->caption() == text) {
             return LVMatrix.item(i);
+        }
+    }
     return nullptr;
 }
 
 void TFormMain::LVMatrixChange(ListItem* item)
 {
-    if (!item || !item->value())
+    if (!item || !item->value()) {
         return;
+    }
     ShowValue(item->value());
     EditName.setText(item->caption());
     SelectedItem = item;
@@ -53,6 +71,7 @@ void TFormMain::ButtonSaveChangesClick()
     }
     // Read first: a reading that runs out of memory must not cost the item its value.
     std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    SelectedItem->setSubItems(sizeTexts(*value));
     SelectedItem->setValue(std::move(value));
     SelectedItem->setCaption(EditName.text());
 }
@@ -60,22 +79,25 @@ void TFormMain::ButtonSaveChangesClick()
 void TFormMain::BtnRemoveClick()
 {
     ListItem* const item = LVMatrix.focused();
-    if (!item)
+    if (!item) {
         return;
+    }
     item->setValue(nullptr);
-    if (SelectedItem == item)
+    if (SelectedItem == item) {
         SelectedItem = nullptr;
+    }
     LVMatrix.deleteItem(LVMatrix.indexOf(item));
 }
 
 void TFormMain::Timer1Timer()
 {
-    if (SelectedItem)
+    if (SelectedItem) {
         ButtonSaveChanges.setCaption("Save " + SelectedItem->caption());
-    else if (!EditName.text().empty())
+    } else if (!EditName.text().empty()) {
         ButtonSaveChanges.setCaption("Save " + EditName.text());
-    else
+    } else {
         ButtonSaveChanges.setCaption("Save");
+    }
 }
 
 } // namespace workspace

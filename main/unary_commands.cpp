@@ -1,5 +1,6 @@
 #include "main/main.h"
 #include "main/number_text.h"
+#include "main/residues.h"
 #include "main/values.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@ using mathmatrix::Matrix;
 using mathmatrix::MatrixObject;
 using mathmatrix::MatrixSingle;
 using mathmatrix::Progress;
+using Value = Command::Value;
 
 namespace {
 
@@ -21,137 +23,117 @@ std::int32_t randomBound(double value)
 {
     constexpr double kTwo32 = 4294967296.0;
     double low = std::fmod(std::trunc(value), kTwo32);
-    if (low < 0)
+    if (low < 0) {
         low += kTwo32;
+    }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
 }
 
 } // namespace
 
-void TFormMain::transformEditor(const std::string& what, const MatrixCommand& command)
-{
-    if (CBSingle.checked())
-        return;
-    std::unique_ptr<MatrixObject> previousUndo;
-    try {
-        runGuarded([&] {
-            const std::unique_ptr<MatrixObject> operand = ReadEditor();
-            previousUndo = std::exchange(UndoValue, copyValue(*operand));
-            std::unique_ptr<MatrixObject> result;
-            m_platform.runLong(jobText(what, *operand), [&](const Progress& progress) {
-                result = command(asMatrix(*operand), progress);
-            });
-            ShowValue(result.get());
-        });
-    } catch (const mathmatrix::Cancelled&) {
-        UndoValue = std::move(previousUndo);
-        return;
-    }
-    autoCleanUp();
-}
-
 void TFormMain::BtnTranClick()
 {
-    transformEditor("Transpose", [](const Matrix& a, const Progress&) { return a.Transpose(); });
+    runCommand(policy::kTransform,
+               {.what = "Transpose", .compute = [](MatrixObject* a, const Progress&) -> Value {
+                    return asMatrix(*a).Transpose();
+                }});
 }
 
 void TFormMain::BtnTriClick()
 {
-    transformEditor("Triangular form", [](const Matrix& a, const Progress& progress) {
-        return a.Triangular(progress);
-    });
+    runCommand(policy::kTransform,
+               {.what = "Triangular form",
+                .compute = [](MatrixObject* a, const Progress& progress) -> Value {
+                    return asMatrix(*a).Triangular(progress);
+                }});
 }
 
 void TFormMain::BtnDefClick()
 {
-    transformEditor("Determinant", [](const Matrix& a, const Progress& progress) {
-        return std::make_unique<MatrixSingle>(a.Determinant(progress));
-    });
+    // The determinant is judged a residue against its operand's rows.
+    std::optional<double> scale;
+    runCommand(policy::kTransform,
+               {.what = "Determinant",
+                .compute = [&scale](MatrixObject* a, const Progress& progress) -> Value {
+                    const Matrix& matrix = asMatrix(*a);
+                    auto determinant = std::make_unique<MatrixSingle>(matrix.Determinant(progress));
+                    scale = logRowScale(matrix);
+                    return determinant;
+                },
+                .determinantScale = [&scale] { return scale; }});
 }
 
 void TFormMain::BtnCtrlClick()
 {
-    transformEditor("Control column",
-                    [](const Matrix& a, const Progress&) { return a.ControlColumn(); });
+    runCommand(policy::kTransform,
+               {.what = "Control column", .compute = [](MatrixObject* a, const Progress&) -> Value {
+                    return asMatrix(*a).ControlColumn();
+                }});
 }
 
 void TFormMain::BtnInvClick()
 {
-    if (CBSingle.checked())
-        return;
-    try {
-        runGuarded([&] {
-            const std::unique_ptr<MatrixObject> operand = ReadEditor();
-            std::unique_ptr<MatrixObject> inverse;
-            m_platform.runLong(jobText("Inverse", *operand), [&](const Progress& progress) {
-                inverse = asMatrix(*operand).Inverse(progress);
-            });
-            UndoValue = copyValue(*operand);
-            ShowValue(inverse.get());
-        });
-    } catch (const mathmatrix::Cancelled&) {
-        return;
-    }
-    autoCleanUp();
+    runCommand(
+        policy::kInverse,
+        {.what = "Inverse", .compute = [](MatrixObject* a, const Progress& progress) -> Value {
+             return asMatrix(*a).Inverse(progress);
+         }});
 }
 
 void TFormMain::BtnEClick()
 {
-    if (CBSingle.checked())
+    if (CBSingle.checked()) {
         return;
+    }
     const std::string topLeft(SGMatrix.cell(0, 0));
     if (topLeft.empty() || topLeft == "0") {
-        runGuarded([&] {
-            const std::unique_ptr<MatrixObject> operand = ReadEditor();
-            UndoValue = copyValue(*operand);
-            const auto identity = asMatrix(*operand).Identity(1.0);
-            ShowValue(identity.get());
-        });
+        runCommand(policy::kIdentity,
+                   {.what = "Identity", .compute = [](MatrixObject* a, const Progress&) -> Value {
+                        return asMatrix(*a).Identity(1.0);
+                    }});
         return;
     }
     // The text as typed, in the locale's own format; a failure is no std::exception and leaves
     // the handler before anything changed.
     const double diagonal = textToNumberOrThrow(topLeft, m_platform.decimalSeparator());
-    runGuarded([&] {
-        const std::unique_ptr<MatrixObject> operand = ReadEditor();
-        const auto identity = asMatrix(*operand).Identity(diagonal);
-        ShowValue(identity.get());
-    });
+    runCommand(
+        policy::kScaledIdentity,
+        {.what = "Identity", .compute = [diagonal](MatrixObject* a, const Progress&) -> Value {
+             return asMatrix(*a).Identity(diagonal);
+         }});
 }
 
 void TFormMain::BtnLUClick()
 {
-    if (CBSingle.checked())
-        return;
-    const std::unique_ptr<MatrixObject> operand = ReadEditor();
-    const Matrix& a = asMatrix(*operand);
-    std::unique_ptr<MatrixObject> previousUndo;
-    try {
-        runGuarded([&] {
-            previousUndo = std::exchange(UndoValue, copyValue(a));
-            // The shape first: the two factors of a 10000 x 2 editor would take 1.6 GB only to
-            // be refused.
-            if (!a.IsSquare())
-                throw std::logic_error("This matrix isn't square.");
-            auto lower = std::make_unique<Matrix>(a.Rows);
-            auto upper = std::make_unique<Matrix>(a.Rows);
-            m_platform.runLong(jobText("LU decomposition", a), [&](const Progress& progress) {
-                a.DecomposeLU(*lower, *upper, progress);
-            });
-            AddToList(std::move(lower), EditName.text() + "_MatrixL");
-            AddToList(std::move(upper), EditName.text() + "_MatrixU");
-            // The names the list gave them, which a clash may have numbered.
-            const int count = LVMatrix.count();
-            StatusBar1.setText(StatusBar::Part::Note, "L and U added to the list as " +
-                                                          LVMatrix.item(count - 2)->caption() +
-                                                          " and " +
-                                                          LVMatrix.item(count - 1)->caption());
-        });
-    } catch (const mathmatrix::Cancelled&) {
-        UndoValue = std::move(previousUndo);
-        return;
-    }
-    autoCleanUp();
+    std::unique_ptr<Matrix> lower;
+    std::unique_ptr<Matrix> upper;
+    runCommand(policy::kDecomposition,
+               {.what = "LU decomposition",
+                .prepare =
+                    [&](MatrixObject* a) {
+                        // The shape first: the two factors of a 10000 x 2 editor would take
+                        // 1.6 GB only to be refused.
+                        if (!asMatrix(*a).IsSquare()) {
+                            throw std::logic_error("This matrix isn't square.");
+                        }
+                        lower = std::make_unique<Matrix>(asMatrix(*a).Rows);
+                        upper = std::make_unique<Matrix>(asMatrix(*a).Rows);
+                    },
+                .compute = [&](MatrixObject* a, const Progress& progress) -> Value {
+                    asMatrix(*a).DecomposeLU(*lower, *upper, progress);
+                    return nullptr;
+                },
+                .deliver =
+                    [&](Value) {
+                        AddToList(std::move(lower), EditName.text() + "_MatrixL");
+                        AddToList(std::move(upper), EditName.text() + "_MatrixU");
+                        // The names the list gave them, which a clash may have numbered.
+                        const int count = LVMatrix.count();
+                        StatusBar1.setText(StatusBar::Part::Note,
+                                           "L and U added to the list as " +
+                                               LVMatrix.item(count - 2)->caption() + " and " +
+                                               LVMatrix.item(count - 1)->caption());
+                    }});
 }
 
 void TFormMain::BtnRndIntClick()
@@ -166,33 +148,25 @@ void TFormMain::BtnRndFloatClick()
 
 void TFormMain::randomFill(bool reals)
 {
-    if (CBSingle.checked()) {
-        const std::unique_ptr<MatrixObject> value = ReadEditor();
-        MatrixSingle& single = asSingle(*value);
-        if (reals)
-            single.FillRandomReals();
-        else
-            single.FillRandomIntegers(randomBound(single.Value));
-        ShowValue(value.get());
-        return;
-    }
-    const std::unique_ptr<MatrixObject> value = ReadEditor();
-    std::unique_ptr<MatrixObject> previousUndo;
-    try {
-        runGuarded([&] {
-            previousUndo = std::exchange(UndoValue, copyValue(*value));
-            Matrix& matrix = asMatrix(*value);
-            m_platform.runLong(jobText("Random filling", matrix), [&](const Progress&) {
-                if (reals)
-                    matrix.FillRandomReals();
-                else
-                    matrix.FillRandomIntegers();
-            });
-            ShowValue(value.get());
-        });
-    } catch (const mathmatrix::Cancelled&) {
-        UndoValue = std::move(previousUndo);
-    }
+    const bool single = CBSingle.checked();
+    runCommand(single ? policy::kSingleInPlace : policy::kRandomMatrix,
+               {.what = "Random filling",
+                .compute = [reals](MatrixObject* value, const Progress&) -> Value {
+                    if (isSingle(*value)) {
+                        MatrixSingle& number = asSingle(*value);
+                        if (reals) {
+                            number.FillRandomReals();
+                        } else {
+                            number.FillRandomIntegers(randomBound(number.Value));
+                        }
+                    } else if (reals) {
+                        asMatrix(*value).FillRandomReals();
+                    } else {
+                        asMatrix(*value).FillRandomIntegers();
+                    }
+                    return nullptr;
+                },
+                .showsOperand = true});
 }
 
 } // namespace workspace

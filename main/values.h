@@ -45,8 +45,9 @@ inline mathmatrix::MatrixSingle& asSingle(mathmatrix::MatrixObject& value)
 // this (the first has already normalised the texts), without parsing every cell again.
 inline std::unique_ptr<mathmatrix::MatrixObject> copyValue(const mathmatrix::MatrixObject& value)
 {
-    if (isMatrix(value))
+    if (isMatrix(value)) {
         return std::make_unique<mathmatrix::Matrix>(asMatrix(value));
+    }
     return std::make_unique<mathmatrix::MatrixSingle>(asSingle(value));
 }
 
@@ -54,8 +55,9 @@ inline std::unique_ptr<mathmatrix::MatrixObject> copyValue(const mathmatrix::Mat
 // for a single number.
 inline std::string shapeText(const mathmatrix::MatrixObject& value)
 {
-    if (!isMatrix(value))
+    if (!isMatrix(value)) {
         return "a number";
+    }
     const auto& matrix = asMatrix(value);
     return std::to_string(matrix.Rows) + " x " + std::to_string(matrix.Cols);
 }
@@ -64,8 +66,9 @@ inline std::string shapeText(const mathmatrix::MatrixObject& value)
 // 5000 x 5000 matrix".
 inline std::string jobText(const std::string& what, const mathmatrix::MatrixObject& value)
 {
-    if (!isMatrix(value))
+    if (!isMatrix(value)) {
         return what + " of a number";
+    }
     return what + " of a " + shapeText(value) + " matrix";
 }
 

@@ -113,7 +113,15 @@ public:
     // Throws std::logic_error "This matrix isn't square.".
     std::unique_ptr<Matrix> Triangular(const Progress& progress = {}) const;
 
+    // The transposed matrix: result[i][j] = this[j][i], entries copied exactly (signed zeros
+    // included), determinant cache stale; this is not changed. Only square matrices: throws
+    // std::logic_error "This matrix isn't square." before anything is allocated (a 2 x 3
+    // matrix yields no 3 x 2 one). A 0 x 0 matrix yields a 0 x 0 result.
     std::unique_ptr<Matrix> Transpose() const;
+    // The n x n matrix of this one's order with diagonal on the main diagonal and 0 elsewhere,
+    // determinant cache stale: Identity(2.5) of any 2 x 2 matrix has rows (2.5, 0) and
+    // (0, 2.5). The entries of this are not read. Throws std::logic_error "This matrix isn't
+    // square." before anything is allocated.
     std::unique_ptr<Matrix> Identity(double diagonal) const;
 
     // Doolittle factorisation this = L x U without row exchanges into caller-supplied n x n

@@ -1,12 +1,9 @@
 #include "shell/dispatch.h"
 
-#include "main/number_text.h"
-#include "mathmatrix/errors.h"
+#include "main/escaped_error.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-
-#include <exception>
 
 namespace shell {
 namespace {
@@ -53,16 +50,12 @@ void Dispatcher::run(const std::function<void()>& handler, Cursor cursor)
     const BusyCursor busyCursor(cursor == Cursor::Busy);
     try {
         handler();
-    } catch (const mathmatrix::FloatingPointError& error) {
-        report(error.what());
-    } catch (const workspace::ConversionError& error) {
-        report(error.what());
-    } catch (const mathmatrix::Cancelled&) {
-        // The user asked to stop; the command has already put its state back.
-    } catch (const std::exception& error) {
-        report(error.what());
     } catch (...) {
-        report("Unknown error");
+        // A cancelled command has already put its state back: nothing to tell.
+        const workspace::EscapedError escaped = workspace::describeEscapedError();
+        if (escaped.kind != workspace::EscapedError::Kind::Cancel) {
+            report(escaped.message);
+        }
     }
 }
 

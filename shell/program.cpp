@@ -1,11 +1,8 @@
 #include "shell/program.h"
 
-#include "main/number_text.h"
-#include "mathmatrix/errors.h"
+#include "main/escaped_error.h"
 
 #include <QIcon>
-
-#include <exception>
 
 namespace shell {
 namespace {
@@ -50,20 +47,12 @@ Program::~Program()
 
 int runGuarded(ErrorBox& errorBox, const std::function<int()>& body)
 {
-    const auto fail = [&errorBox](const char* message) {
-        errorBox.show(QGuiApplication::applicationDisplayName(), QString::fromUtf8(message));
-        return 1;
-    };
     try {
         return body();
-    } catch (const mathmatrix::FloatingPointError& error) {
-        return fail(error.what());
-    } catch (const workspace::ConversionError& error) {
-        return fail(error.what());
-    } catch (const std::exception& error) {
-        return fail(error.what());
     } catch (...) {
-        return fail("Unknown error");
+        errorBox.show(QGuiApplication::applicationDisplayName(),
+                      QString::fromUtf8(workspace::describeEscapedError().message));
+        return 1;
     }
 }
 

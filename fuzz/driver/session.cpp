@@ -4,12 +4,11 @@
 #include "paste_check.h"
 #include "random_texts.h"
 
+#include "main/escaped_error.h"
 #include "main/number_text.h"
-#include "mathmatrix/errors.h"
 
 #include <algorithm>
 #include <deque>
-#include <exception>
 #include <optional>
 
 namespace reliability {
@@ -113,14 +112,15 @@ template <typename Handler> bool Session::dispatch(Handler&& handler)
     try {
         handler();
         return true;
-    } catch (const mathmatrix::FloatingPointError& error) {
-        countMessage(error.what(), m_report.defaultBoxes);
-    } catch (const workspace::ConversionError& error) {
-        countMessage(error.what(), m_report.defaultBoxes);
-    } catch (const mathmatrix::Cancelled&) {
+    } catch (...) {
+        const workspace::EscapedError escaped = workspace::describeEscapedError();
+        if (escaped.kind == workspace::EscapedError::Kind::Unknown) {
+            throw;
+        }
         // A cancelled command is no error to report.
-    } catch (const std::exception& error) {
-        countMessage(error.what(), m_report.defaultBoxes);
+        if (escaped.kind == workspace::EscapedError::Kind::Error) {
+            countMessage(escaped.message, m_report.defaultBoxes);
+        }
     }
     return false;
 }
@@ -365,6 +365,8 @@ std::string Session::check()
     const TFormMain& form = *m_form;
     if (std::string problem = findViolation(form); !problem.empty())
         return problem;
+    if (std::string problem = form.SGMatrix.checkInvariants(); !problem.empty())
+        return "cell texts: " + problem;
 
     // Items only ever leave the list by Remove; new ones are appended.
     std::vector<const ListItem*> kept = m_items;

@@ -118,9 +118,10 @@ TEST_P(BinaryOperationTest, CellsThatComputeNothingStillRecordUndoAndCleanUp)
             type(Rows{{0.25, 2}, {3, 4}});
         form->BtnIsClick();
         EXPECT_TRUE(platform.errors().empty());
-        // No result: the editor keeps the second operand, cleaned with EPS 0.5.
+        // No result: the editor keeps the second operand, cleaned with EPS 0.5 (a matrix
+        // entry small beside its row and column; a single number stays as it is).
         if (c.firstIsMatrix) {
-            EXPECT_EQ(shown(), (Texts{{"0"}}));
+            EXPECT_EQ(shown(), (Texts{{text(0.25)}}));
             EXPECT_TRUE(isSingleValue(form->undoValue(), 0.25));
         } else {
             EXPECT_EQ(readMatrix(), (Rows{{0, 2}, {3, 4}}));
@@ -162,12 +163,8 @@ TEST_P(BinaryOperationTest, QuotientRefusalsEscapeWithoutCleanUp)
     type(Rows{{1, 0.25}});
     form->BtnDivClick();
     typeSingle(0);
-    try {
-        form->BtnIsClick();
-        ADD_FAILURE() << "no error escaped";
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "Unable to divide by zero.");
-    }
+    EXPECT_TRUE(
+        throwsExactly<std::logic_error>([&] { form->BtnIsClick(); }, "Unable to divide by zero."));
     EXPECT_TRUE(platform.errors().empty());
     EXPECT_TRUE(isSingleValue(form->secondOperand(), 0));
     EXPECT_TRUE(isSingleValue(form->undoValue(), 0));
@@ -185,13 +182,13 @@ TEST_P(BinaryOperationTest, FloatingPointFaultsPassEvenGuardedCells)
     typeSingle(1);
     form->BtnDivClick();
     typeSingle(0);
-    expectThrowsWhat<mathmatrix::FloatingPointError>([&] { form->BtnIsClick(); },
-                                                     "Floating point division by zero");
+    EXPECT_TRUE(throwsExactly<mathmatrix::FloatingPointError>([&] { form->BtnIsClick(); },
+                                                              "Floating point division by zero"));
     typeSingle(1e308);
     form->BtnMultClick();
     typeSingle(10);
-    expectThrowsWhat<mathmatrix::FloatingPointError>([&] { form->BtnIsClick(); },
-                                                     "Floating point overflow");
+    EXPECT_TRUE(throwsExactly<mathmatrix::FloatingPointError>([&] { form->BtnIsClick(); },
+                                                              "Floating point overflow"));
     EXPECT_TRUE(platform.errors().empty());
 }
 

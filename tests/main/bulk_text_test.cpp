@@ -36,15 +36,6 @@ public:
     ThreadCountOverride& operator=(const ThreadCountOverride&) = delete;
 };
 
-struct Reports : StringGrid::Observer
-{
-    void cellChanged(int, int) override { ++cells; }
-    void blockChanged(int c, int r) override { blocks.emplace_back(c, r); }
-    void sizeChanged(int, int) override {}
-    int cells = 0;
-    std::vector<std::pair<int, int>> blocks;
-};
-
 unsigned mix(int col, int row)
 {
     unsigned h = static_cast<unsigned>(col) * 73856093u ^ static_cast<unsigned>(row) * 19349663u;
@@ -174,7 +165,7 @@ TEST_P(BulkTextTest, ReadingALargeEditorMatchesReadingCellByCell)
         const ThreadCountOverride override(threads);
         TFormMain target(platform);
         typeEditor(target, typed);
-        Reports reports;
+        GridReports reports;
         target.SGMatrix.setObserver(&reports);
         target.BtnPlusClick();
         target.SGMatrix.setObserver(nullptr);
@@ -241,10 +232,16 @@ TEST_P(BulkTextTest, ShowingALargeValueMatchesWritingCellByCell)
         }
     typed.at(kChangedCols - 1, 0) = text(1.25);
     ASSERT_NE(typed.at(kChangedCols - 1, 0), expected.at(kChangedCols - 1, 0));
+    // The shown value is the whole editor: every text beyond it is gone.
+    for (int row = 0; row < kModelRows; ++row)
+        for (int col = 0; col < kModelCols; ++col)
+            if (row >= kShownRows || col >= kShownCols)
+                expected.at(col, row).clear();
 
     // The store as one write per cell leaves it, for its byte count.
     StringGrid reference;
     typeModel(reference, typed);
+    reference.clearOutside(kShownCols, kShownRows);
     for (int row = 0; row < kShownRows; ++row)
         for (int col = 0; col < kShownCols; ++col)
             reference.setCell(col, row, expected.at(col, row));
@@ -256,7 +253,7 @@ TEST_P(BulkTextTest, ShowingALargeValueMatchesWritingCellByCell)
         typeEditor(target, typed);
         ListItem& item = target.LVMatrix.addItem();
         item.setValue(std::make_unique<mathmatrix::Matrix>(*value));
-        Reports reports;
+        GridReports reports;
         target.SGMatrix.setObserver(&reports);
         target.LVMatrixChange(&item);
         target.SGMatrix.setObserver(nullptr);

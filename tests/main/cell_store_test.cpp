@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace workspace {
 namespace {
@@ -74,6 +76,7 @@ TEST(CellStore, KeepsInlineAndLongTextsApart)
     EXPECT_EQ(store.get(1, 2), longText);
     EXPECT_FALSE(store.set(1, 2, longText));
     EXPECT_EQ(store.filledCells(), 3u);
+    EXPECT_EQ(store.checkInvariants(), "");
 }
 
 TEST(CellStore, ClearingTheLastTextOfARegionFreesIt)
@@ -88,8 +91,64 @@ TEST(CellStore, ClearingTheLastTextOfARegionFreesIt)
     EXPECT_EQ(store.filledCells(), 0u);
     EXPECT_LT(store.storeBytes(), oneTile);
     EXPECT_EQ(store.get(3, 3), "");
+    EXPECT_EQ(store.checkInvariants(), "");
     store.set(3, 3, "again");
     EXPECT_EQ(store.get(3, 3), "again");
+    EXPECT_EQ(store.checkInvariants(), "");
+}
+
+TEST(CellStore, ClearingOutsideABlockKeepsOnlyTheBlock)
+{
+    // The block's edges fall inside tiles; texts beyond it are short, long and far.
+    constexpr int kCols = 11;
+    constexpr int kRows = 13;
+    CellStore store;
+    fillAround(store, kCols, kRows);
+    store.set(kCols - 1, kRows, kLong);
+    store.set(5000, 7000, "x");
+    EXPECT_TRUE(store.clearOutside(kCols, kRows));
+    EXPECT_EQ(store.checkInvariants(), "");
+    EXPECT_EQ(store.filledCells(), 4u);
+    EXPECT_EQ(store.get(0, 0), kLong);
+    EXPECT_EQ(store.get(kCols - 1, kRows - 1), kLong);
+    EXPECT_EQ(store.get(1, 0), "same");
+    EXPECT_EQ(store.get(2, kRows - 1), "old");
+    EXPECT_EQ(store.get(kCols, kRows - 1), "");
+    EXPECT_EQ(store.get(kCols - 1, kRows), "");
+    EXPECT_EQ(store.get(5000, 7000), "");
+    // What is left costs what the four texts written alone cost.
+    CellStore alone;
+    alone.set(0, 0, kLong);
+    alone.set(kCols - 1, kRows - 1, kLong);
+    alone.set(1, 0, "same");
+    alone.set(2, kRows - 1, "old");
+    EXPECT_LE(store.storeBytes(), alone.storeBytes() + 4096);
+    // Writing beyond the block again works as before.
+    EXPECT_TRUE(store.set(kCols, kRows, "new"));
+    EXPECT_EQ(store.get(kCols, kRows), "new");
+    EXPECT_FALSE(store.clearOutside(kCols + 1, kRows + 1));
+    EXPECT_TRUE(store.clearOutside(1, 1));
+    EXPECT_EQ(store.filledCells(), 1u);
+    EXPECT_TRUE(store.clearOutside(0, 0));
+    EXPECT_EQ(store.filledCells(), 0u);
+    EXPECT_EQ(store.get(0, 0), "");
+    EXPECT_EQ(store.checkInvariants(), "");
+}
+
+TEST(CellStore, ForEachFilledVisitsEveryTextInRowMajorOrder)
+{
+    CellStore store;
+    store.set(9, 0, "b");
+    store.set(0, 0, "a");
+    store.set(3, 9, kLong);
+    store.set(20, 8, "c");
+    store.set(1, 1, "gone");
+    store.set(1, 1, "");
+    std::vector<std::string> seen;
+    store.forEachFilled([&](int col, int row, std::string_view text) {
+        seen.push_back(std::to_string(col) + "," + std::to_string(row) + " " + std::string(text));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"0,0 a", "9,0 b", "20,8 c", "3,9 " + kLong}));
 }
 
 TEST(CellStore, DenseNumberTextsTakeAtMostTwentyFourBytesPerCell)
@@ -160,6 +219,7 @@ TEST(CellStore, ShortTextBlocksWriteWhatSetWrites)
                 ASSERT_EQ(block.get(col, row), cellByCell.get(col, row)) << col << ", " << row;
         EXPECT_EQ(block.filledCells(), cellByCell.filledCells());
         EXPECT_EQ(block.storeBytes(), cellByCell.storeBytes());
+        EXPECT_EQ(block.checkInvariants(), "");
     }
 }
 
@@ -201,6 +261,7 @@ TEST(CellStore, AShortTextBlockThatFailsLeavesTheStoreConsistent)
             for (int col = 0; col < kCols + 2 * CellStore::kTileSide; ++col)
                 filled += !store.get(col, row).empty();
         EXPECT_EQ(store.filledCells(), filled);
+        EXPECT_EQ(store.checkInvariants(), "");
         // Cleared again, the block leaves what a store that never held it holds: no tile or
         // long text left behind, no count off.
         CellStore untouched;

@@ -1,6 +1,8 @@
 #include "workspace_fixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace workspace {
 namespace {
@@ -92,8 +94,10 @@ TEST_P(EditorTest, ShowingASingleNumberChecksSingle)
     EXPECT_EQ(shown(), (Texts{{comma() ? "0,3" : "0.3"}}));
     EXPECT_TRUE(form->CBSingle.checked());
     EXPECT_TRUE(form->CBSingle.enabled());
-    // The texts beyond the 1 x 1 table stay, hidden.
-    EXPECT_EQ(form->SGMatrix.cell(1, 1), "4");
+    // The value is the whole editor: growing it again shows empty cells.
+    form->CSpinEditMatrixRows.setValue(2);
+    form->CSpinEditMatrixCols.setValue(2);
+    EXPECT_EQ(shown(), (Texts{{comma() ? "0,3" : "0.3", ""}, {"", ""}}));
 }
 
 TEST_P(EditorTest, ShrinkingAndGrowingBringsTextsBack)
@@ -105,6 +109,52 @@ TEST_P(EditorTest, ShrinkingAndGrowingBringsTextsBack)
     form->CSpinEditMatrixRows.setValue(3);
     form->CSpinEditMatrixCols.setValue(3);
     EXPECT_EQ(shown(), (Texts{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+}
+
+TEST_P(EditorTest, AShownValueClearsEveryTextBeyondIt)
+{
+    const Texts old{{"11", "12", "13"}, {"14", "15", "16"}, {"17", "18", "19"}};
+    const Texts grown{{"1", "2", ""}, {"4", "5", ""}, {"", "", ""}};
+    // Each way a value reaches the editor: a recalled item, a result, Undo and Redo.
+    const std::pair<const char*, std::function<void()>> shows[] = {
+        {"Recalled",
+         [&] {
+             showThroughList(makeMatrix({{1, 2}, {4, 5}}));
+         }},
+        {"Result",
+         [&] {
+             type(Texts{{"1", "4"}, {"2", "5"}}); // the old third row and column stay hidden
+             form->BtnTranClick();
+         }},
+        {"Undo",
+         [&] {
+             type(Texts{{"1", "2"}, {"4", "5"}});
+             form->BtnTranClick(); // records 1 2 / 4 5
+             type(old);
+             form->Undo1Click();
+         }},
+        {"Redo",
+         [&] {
+             form->BtnTranClick(); // records the 3 x 3
+             type(Texts{{"1", "2"}, {"4", "5"}});
+             form->Undo1Click(); // the 3 x 3 again; 1 2 / 4 5 becomes the redo
+             form->Undo1Click();
+         }},
+    };
+    for (const auto& [name, show] : shows) {
+        SCOPED_TRACE(name);
+        type(old);
+        show();
+        form->CSpinEditMatrixRows.setValue(3);
+        form->CSpinEditMatrixCols.setValue(3);
+        EXPECT_EQ(shown(), grown);
+        EXPECT_EQ(readMatrix(), (Rows{{1, 2, 0}, {4, 5, 0}, {0, 0, 0}}));
+    }
+    // Texts far outside the table go as well, and a single number keeps only its cell.
+    form->SGMatrix.setCell(500, 700, "x");
+    showThroughList(std::make_unique<MatrixSingle>(7));
+    EXPECT_EQ(form->SGMatrix.filledCells(), 1u);
+    EXPECT_EQ(form->SGMatrix.cell(0, 0), "7");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EditorTest, ::testing::Values('.', ','), localeName);
@@ -156,14 +206,7 @@ TEST_F(WorkspaceTest, ASizeChangeDropsTheSecondOperandAndNothingElse)
 
 TEST_F(WorkspaceTest, ReadingALargeEditorReportsOneBlock)
 {
-    struct Counter : StringGrid::Observer
-    {
-        void cellChanged(int, int) override { ++cells; }
-        void blockChanged(int c, int r) override { blocks.emplace_back(c, r); }
-        void sizeChanged(int, int) override {}
-        int cells = 0;
-        std::vector<std::pair<int, int>> blocks;
-    } counter;
+    GridReports counter;
     form->SGMatrix.setObserver(&counter);
     form->CSpinEditMatrixRows.setValue(300);
     form->CSpinEditMatrixCols.setValue(200);

@@ -205,8 +205,8 @@ TEST_F(FunctionCallTest, OverflowPassesToTheDefaultErrorBox)
 {
     type(Rows{{1e200}});
     call("Power A^k");
-    expectThrowsWhat<mathmatrix::FloatingPointError>([&] { form->FunctionCallOKClick(); },
-                                                     "Floating point overflow");
+    EXPECT_TRUE(throwsExactly<mathmatrix::FloatingPointError>([&] { form->FunctionCallOKClick(); },
+                                                              "Floating point overflow"));
     EXPECT_EQ(shown(), (Texts{{"1E200"}}));
     EXPECT_EQ(form->undoValue(), nullptr);
     EXPECT_TRUE(form->FormFunctionCall.visible());

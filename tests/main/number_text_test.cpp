@@ -117,10 +117,10 @@ TEST_P(TextToNumberTest, ThrowingFormNamesTheText)
                   "guarded blocks must let the conversion error pass");
     const char separator = GetParam();
     EXPECT_EQ(textToNumberOrThrow(withSeparator("2#5", separator), separator), 2.5);
-    expectThrowsWhat<ConversionError>([&] { textToNumberOrThrow("abc", separator); },
-                                      "'abc' is not a valid floating point value");
-    expectThrowsWhat<ConversionError>([&] { textToNumberOrThrow("", separator); },
-                                      "'' is not a valid floating point value");
+    EXPECT_TRUE(throwsExactly<ConversionError>([&] { textToNumberOrThrow("abc", separator); },
+                                               "'abc' is not a valid floating point value"));
+    EXPECT_TRUE(throwsExactly<ConversionError>([&] { textToNumberOrThrow("", separator); },
+                                               "'' is not a valid floating point value"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TextToNumberTest, ::testing::Values('.', ','), localeName);

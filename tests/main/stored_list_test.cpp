@@ -48,14 +48,6 @@ TEST_F(StoredListTest, UniqueNamesTryNameThenDigitsAndRespectCase)
     EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A2", "A1", "A11", "Matrix", "matrix"}));
 }
 
-TEST_F(StoredListTest, SizeTextsAreRowsThenColumns)
-{
-    type(Rows{{1, 2}, {3, 4}, {5, 6}});
-    form->BtnAddClick();
-    EXPECT_EQ(item(0).subItems(), (std::vector<std::string>{"3", "2"}));
-    EXPECT_EQ(entriesOf(item(0).value()), (Rows{{1, 2}, {3, 4}, {5, 6}}));
-}
-
 TEST_F(StoredListTest, SelectingShowsTheValueAndNamesTheSaveTarget)
 {
     type(Rows{{1, 2}, {3, 4}});
@@ -81,7 +73,7 @@ TEST_F(StoredListTest, SaveOverwritesTheSelectedItemWithTheEditorAndName)
     form->ButtonSaveChangesClick();
     EXPECT_EQ(captions(), (std::vector<std::string>{"Renamed", "B"}));
     EXPECT_EQ(entriesOf(item(0).value()), (Rows{{7, 8, 9}}));
-    EXPECT_EQ(item(0).subItems(), (std::vector<std::string>{"2", "2"})); // not updated
+    EXPECT_EQ(item(0).subItems(), (std::vector<std::string>{"3", "1"}));
 
     form->EditName.setText("");
     form->ButtonSaveChangesClick();
@@ -170,6 +162,50 @@ TEST_F(StoredListTest, AChangeReportWithoutAValueIsIgnored)
     EXPECT_EQ(form->selectedItem(), nullptr);
     EXPECT_EQ(shown(), (Texts{{"3"}}));
 }
+
+// "Width" is the column count and "Height" the row count of the item's value.
+class ListSizeTest : public LocaleTest
+{
+protected:
+    const std::vector<std::string>& sizes(int index) const
+    {
+        return form->LVMatrix.item(index)->subItems();
+    }
+};
+
+TEST_P(ListSizeTest, WidthIsTheColumnCountAndHeightTheRowCount)
+{
+    type(Rows{{1, 2, 3}, {4, 5, 6}});
+    form->BtnAddClick();
+    EXPECT_EQ(sizes(0), (std::vector<std::string>{"3", "2"}));
+    type(Rows{{1}});
+    form->BtnAddClick();
+    EXPECT_EQ(sizes(1), (std::vector<std::string>{"1", "1"}));
+    typeSingle(2.5);
+    form->BtnAddClick();
+    EXPECT_EQ(sizes(2), (std::vector<std::string>{"1", "1"}));
+    type(Rows{{4, 3}, {6, 3}});
+    form->BtnLUClick();
+    EXPECT_EQ(sizes(3), (std::vector<std::string>{"2", "2"}));
+    EXPECT_EQ(sizes(4), (std::vector<std::string>{"2", "2"}));
+}
+
+TEST_P(ListSizeTest, SaveUpdatesBothSizes)
+{
+    type(Rows{{1, 2, 3}, {4, 5, 6}});
+    form->BtnAddClick();
+    form->LVMatrix.userSelect(form->LVMatrix.item(0));
+    typeSingle(0.5);
+    form->ButtonSaveChangesClick();
+    EXPECT_EQ(sizes(0), (std::vector<std::string>{"1", "1"}));
+    form->CBSingle.setChecked(false);
+    type(Rows{{1}, {2}, {3}});
+    form->ButtonSaveChangesClick();
+    EXPECT_EQ(sizes(0), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(entriesOf(form->LVMatrix.item(0)->value()), (Rows{{1}, {2}, {3}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ListSizeTest, ::testing::Values('.', ','), localeName);
 
 } // namespace
 } // namespace workspace

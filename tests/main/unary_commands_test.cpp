@@ -83,8 +83,8 @@ TEST_P(UnaryCommandsTest, IdentityConvertsTheTopLeftTextAsTyped)
     for (const std::string& typed : {std::string("abc"), otherSeparator}) {
         SCOPED_TRACE(typed);
         type(Texts{{typed, "1"}, {"1", "1"}});
-        expectThrowsWhat<ConversionError>([&] { form->BtnEClick(); },
-                                          "'" + typed + "' is not a valid floating point value");
+        EXPECT_TRUE(throwsExactly<ConversionError>(
+            [&] { form->BtnEClick(); }, "'" + typed + "' is not a valid floating point value"));
         EXPECT_EQ(shown(), (Texts{{typed, "1"}, {"1", "1"}}));
         EXPECT_EQ(form->undoValue(), nullptr);
     }
@@ -145,10 +145,15 @@ TEST_P(UnaryCommandsTest, DeterminantLeavesASingleNumber)
     EXPECT_TRUE(form->CBSingle.checked());
     EXPECT_EQ(entriesOf(form->undoValue()), (Rows{{1, 2}, {3, 4}}));
 
+    // A residue beside its operand's rows shows as 0; a small determinant of small rows stays.
+    form->CBSingle.setChecked(false);
+    type(Rows{{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}});
+    form->BtnDefClick();
+    EXPECT_EQ(shown(), (Texts{{"0"}}));
     form->CBSingle.setChecked(false);
     type(Rows{{1e-17}});
     form->BtnDefClick();
-    EXPECT_EQ(shown(), (Texts{{"0"}}));
+    EXPECT_EQ(shown(), (Texts{{text(1e-17)}}));
 }
 
 TEST_P(UnaryCommandsTest, InverseRecordsUndoOnlyAfterSuccess)

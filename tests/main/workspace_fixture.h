@@ -3,6 +3,7 @@
 #pragma once
 
 #include "memory_platform.h"
+#include "throws.h"
 
 #include "main/main.h"
 #include "main/number_text.h"
@@ -11,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace workspace {
@@ -50,20 +52,17 @@ inline bool isSingleValue(const mathmatrix::MatrixObject* value, double expected
            static_cast<const mathmatrix::MatrixSingle&>(*value).Value == expected;
 }
 
-// Calls f and expects it to throw E (a class outside std::exception) with this what().
-template <class E, class F> void expectThrowsWhat(F&& f, const std::string& what)
+using tabulon::testing::throwsExactly;
+
+// Counts what a grid reports: single cells, and blocks by their extent.
+struct GridReports : StringGrid::Observer
 {
-    try {
-        f();
-    } catch (const E& error) {
-        EXPECT_EQ(error.what(), what);
-        return;
-    } catch (...) {
-        ADD_FAILURE() << "threw another type than expected";
-        return;
-    }
-    ADD_FAILURE() << "threw nothing, expected " << what;
-}
+    void cellChanged(int, int) override { ++cells; }
+    void blockChanged(int c, int r) override { blocks.emplace_back(c, r); }
+    void sizeChanged(int, int) override {}
+    int cells = 0;
+    std::vector<std::pair<int, int>> blocks;
+};
 
 class WorkspaceTest : public ::testing::Test
 {

@@ -1,7 +1,8 @@
-// Building matrices from literals, reading them back, and checking thrown errors by exact type
-// and message (FloatingPointError and Cancelled are no std::exception, so gmock's matchers do
-// not take them).
+// Building matrices from literals and reading them back; thrown errors are checked by
+// throwsExactly (tests/support/throws.h).
 #pragma once
+
+#include "throws.h"
 
 #include "mathmatrix/mathmatrix.h"
 
@@ -69,28 +70,7 @@ inline ::testing::AssertionResult sameEntries(const Matrix& a, const Matrix& b)
     return ::testing::AssertionSuccess();
 }
 
-// Whether calling f throws exactly E (not a class derived from it) with what() == message.
-template <class E, class F>
-::testing::AssertionResult throwsExactly(F&& f, const std::string& message)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        if (typeid(e) != typeid(E)) {
-            return ::testing::AssertionFailure() << "threw the derived " << typeid(e).name();
-        }
-        if (message != e.what()) {
-            return ::testing::AssertionFailure() << "threw \"" << e.what() << "\"";
-        }
-        return ::testing::AssertionSuccess();
-    } catch (const std::exception& e) {
-        return ::testing::AssertionFailure()
-               << "threw " << typeid(e).name() << " \"" << e.what() << "\"";
-    } catch (...) {
-        return ::testing::AssertionFailure() << "threw something else";
-    }
-    return ::testing::AssertionFailure() << "threw nothing";
-}
+using tabulon::testing::throwsExactly;
 
 inline constexpr const char* kOverflow = "Floating point overflow";
 inline constexpr const char* kNotSquare = "This matrix isn't square.";

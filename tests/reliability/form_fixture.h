@@ -4,31 +4,27 @@
 
 #include "memory_platform.h"
 
+#include "main/escaped_error.h"
 #include "main/main.h"
-#include "main/number_text.h"
-#include "mathmatrix/errors.h"
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <vector>
 
 namespace reliability {
 
-// Runs a handler as the window's dispatch does; returns the message of what escaped it ("" when
-// nothing did).
+// Runs a handler as the window's dispatch does; returns the description of what escaped it
+// ("" when nothing did, "Cancelled" for a cancel). A type the window does not know passes.
 template <typename Handler> std::string pressAsWindow(Handler&& handler)
 {
     try {
         handler();
-    } catch (const mathmatrix::FloatingPointError& error) {
-        return error.what();
-    } catch (const mathmatrix::Cancelled& error) {
-        return error.what();
-    } catch (const workspace::ConversionError& error) {
-        return error.what();
-    } catch (const std::exception& error) {
-        return error.what();
+    } catch (...) {
+        const workspace::EscapedError escaped = workspace::describeEscapedError();
+        if (escaped.kind == workspace::EscapedError::Kind::Unknown) {
+            throw;
+        }
+        return escaped.message;
     }
     return {};
 }

@@ -1,3 +1,5 @@
+#include "throws.h"
+
 #include "mathmatrix/errors.h"
 #include "shell/long_job.h"
 
@@ -16,6 +18,7 @@ namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
+using tabulon::testing::throwsExactly;
 
 // A job that reports progress every few milliseconds until it has run for `duration` or is
 // told to stop, as the value library does.
@@ -119,25 +122,31 @@ TEST(LongJob, CancelMakesTheJobStopAndRunRethrowCancelled)
 TEST(LongJob, WhatTheJobThrowsIsRethrownOnTheCallingThread)
 {
     LongJob longJob(1000ms);
-    EXPECT_THROW(longJob.run([](const mathmatrix::Progress&) {
-        throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
-    }),
-                 std::logic_error);
-    try {
-        longJob.run([](const mathmatrix::Progress&) {
-            throw mathmatrix::FloatingPointError(mathmatrix::FloatingPointError::Fault::Overflow);
-        });
-        FAIL() << "nothing was rethrown";
-    } catch (const mathmatrix::FloatingPointError& error) {
-        EXPECT_STREQ(error.what(), "Floating point overflow");
-    }
+    EXPECT_TRUE(throwsExactly<std::logic_error>(
+        [&] {
+            longJob.run([](const mathmatrix::Progress&) {
+                throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
+            });
+        },
+        "Matrix determinant is null. Matrix can't be inverted."));
+    EXPECT_TRUE(throwsExactly<mathmatrix::FloatingPointError>(
+        [&] {
+            longJob.run([](const mathmatrix::Progress&) {
+                throw mathmatrix::FloatingPointError(
+                    mathmatrix::FloatingPointError::Fault::Overflow);
+            });
+        },
+        "Floating point overflow"));
     // Also after the dialog has come up.
     LongJob slow(20ms);
-    EXPECT_THROW(slow.run([](const mathmatrix::Progress&) {
-        std::this_thread::sleep_for(150ms);
-        throw std::runtime_error("late");
-    }),
-                 std::runtime_error);
+    EXPECT_TRUE(throwsExactly<std::runtime_error>(
+        [&] {
+            slow.run([](const mathmatrix::Progress&) {
+                std::this_thread::sleep_for(150ms);
+                throw std::runtime_error("late");
+            });
+        },
+        "late"));
 }
 
 } // namespace

@@ -204,8 +204,8 @@ TEST_F(MainWindowTest, SelectingAStoredMatrixShowsItsValue)
     auto* list = widget<QTreeView>("LVMatrix");
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("A"));
-    EXPECT_EQ(list->model()->index(0, 1).data().toString(), QStringLiteral("2"));
-    EXPECT_EQ(list->model()->index(0, 2).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(list->model()->index(0, 1).data().toString(), QStringLiteral("1")); // columns
+    EXPECT_EQ(list->model()->index(0, 2).data().toString(), QStringLiteral("2")); // rows
 
     typeMatrix({{"9", "8", "7"}});
     widget<QLineEdit>("EditName")->clear();

@@ -1,0 +1,25 @@
+// The reading of one cell text into a number, the same for every path that reads the editor
+// (ReadEditor's single number and its blocks of cells, main/bulk_text.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace workspace {
+
+// What a cell reads as, and the text it holds afterwards when that differs from what it held.
+struct CellReading
+{
+    double value = 0.0;
+    std::optional<std::string_view> rewrite;
+};
+
+// Every `wrong` separator becomes `right`, then the text converts with textToNumber(text,
+// separator). A text that does not convert reads as 0 and is rewritten "0"; a text that
+// converts is rewritten only when a separator was replaced. A rewrite may view scratch, which
+// must outlive it.
+CellReading readCellText(std::string_view text, char separator, char wrong, char right,
+                         std::string& scratch);
+
+} // namespace workspace
