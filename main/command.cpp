@@ -80,9 +80,10 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
             ShowValue(command.showsOperand ? operand : result.get());
         }
     };
+    bool completed = true;
     try {
         if (policy.guarded) {
-            runGuarded(block);
+            completed = runGuarded(block);
         } else {
             block();
         }
@@ -95,7 +96,7 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
         }
         return;
     }
-    if (policy.cleanUp) {
+    if (policy.cleanUp && (completed || policy.cleanUpOnError)) {
         autoCleanUp(command.determinantScale ? command.determinantScale() : std::nullopt);
     }
 }

@@ -8,7 +8,8 @@
 //   3. the block, guarded (a std::exception goes to ShowError and the command goes on) or not:
 //      the reading of Read::InGuard, the Undo record of Undo::BeforeComputing, prepare, compute
 //      (inside Platform::runLong when longJob), the Undo record of Undo::AfterSuccess, deliver;
-//   4. the automatic clean-up when the policy says cleanUp, also after a caught error.
+//   4. the automatic clean-up when the policy says cleanUp, also after a caught error unless
+//      the policy says cleanUpOnError false.
 // A cancel (mathmatrix::Cancelled, from the progress dialog) ends the command at once: the
 // UndoValue held before comes back when cancelRestoresUndo, onCancel runs, no clean-up.
 // FloatingPointError and ConversionError pass every guarded block and leave the command with
@@ -54,6 +55,7 @@ struct CommandPolicy
     bool longJob = true;            // compute runs in Platform::runLong (progress, Cancel)
     bool cleanUp = true;            // the automatic clean-up runs after the command
     bool cancelRestoresUndo = true; // a cancel puts back the UndoValue held before
+    bool cleanUpOnError = true;     // false: a caught error leaves the editor as it was
 };
 
 struct Command
@@ -88,9 +90,15 @@ struct Command
 // The policies the commands declare.
 namespace policy {
 
-// Tran, Tri, Det, Ctrl, and the function catalogue: a matrix result to the editor, the
-// editor recorded for Undo first, then the clean-up.
+// Tran, Tri, Det, Ctrl: a matrix result to the editor, the editor recorded for Undo first,
+// then the clean-up.
 inline constexpr CommandPolicy kTransform{};
+// The function catalogue's run: its inputs may be stored matrices while the editor holds a
+// number; the editor is recorded and cleaned up only once a result is shown, so a refusal
+// changes nothing. Who runs it sets read (Nothing when no input comes from the editor and
+// the result is no matrix), and undo and cleanUp (only for a matrix result).
+inline constexpr CommandPolicy kFunction{
+    .matrixOnly = false, .undo = CommandPolicy::Undo::AfterSuccess, .cleanUpOnError = false};
 // Inv: Undo is recorded only after a successful inversion.
 inline constexpr CommandPolicy kInverse{.undo = CommandPolicy::Undo::AfterSuccess};
 // E on an empty or "0" top-left cell: recorded, quick (no long job), no clean-up.

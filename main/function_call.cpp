@@ -38,13 +38,8 @@ void TFormMain::FunctionCallOKClick()
         FormFunctionCall.close();
         return;
     }
-    const FunctionEntry& entry =
-        functionCatalogue().at(static_cast<std::size_t>(FormFunctionCall.entryIndex()));
-    try {
-        runGuarded([&] { runFunction(entry); });
-    } catch (const mathmatrix::Cancelled&) {
-        // Nothing has changed yet; the dialog stays open for another try.
-    }
+    // A cancelled run changes nothing and leaves the dialog open for another try.
+    runFunction(functionCatalogue().at(static_cast<std::size_t>(FormFunctionCall.entryIndex())));
 }
 
 std::int32_t TFormMain::functionNumber(const FunctionInput& input, const std::string& text) const
@@ -81,51 +76,64 @@ void TFormMain::runFunction(const FunctionEntry& entry)
     // First the inputs that need no reading of the editor, so that a refusal leaves even the
     // editor's cell texts as they were.
     FunctionArguments arguments;
-    std::vector<int> fromEditor;
-    for (int i = 0; i < FormFunctionCall.inputCount(); ++i) {
-        const FunctionInput& input = entry.inputs.at(static_cast<std::size_t>(i));
-        const FunctionDialog::InputRow& row = FormFunctionCall.input(i);
-        if (input.kind == InputKind::Number) {
-            arguments.numbers.push_back(functionNumber(input, row.number.text()));
-        } else if (row.choice.itemIndex() <= 0) {
-            fromEditor.push_back(static_cast<int>(arguments.matrices.size()));
-            arguments.matrices.push_back(nullptr);
-        } else {
-            arguments.matrices.push_back(&storedFunctionInput(input, row.choice));
+    std::vector<std::size_t> fromEditor;
+    const bool chosen = runGuarded([&] {
+        for (int i = 0; i < FormFunctionCall.inputCount(); ++i) {
+            const FunctionInput& input = entry.inputs.at(static_cast<std::size_t>(i));
+            const FunctionDialog::InputRow& row = FormFunctionCall.input(i);
+            if (input.kind == InputKind::Number) {
+                arguments.numbers.push_back(functionNumber(input, row.number.text()));
+            } else if (row.choice.itemIndex() <= 0) {
+                fromEditor.push_back(arguments.matrices.size());
+                arguments.matrices.push_back(nullptr);
+            } else {
+                arguments.matrices.push_back(&storedFunctionInput(input, row.choice));
+            }
         }
-    }
-    std::unique_ptr<MatrixObject> editor;
-    if (!fromEditor.empty() || entry.matrixResult)
-        editor = ReadEditor();
-    for (const int slot : fromEditor) {
-        if (!isMatrix(*editor))
-            throw std::logic_error(entry.inputs[static_cast<std::size_t>(slot)].name +
-                                   " must be a matrix, and the editor holds a single number.");
-        arguments.matrices[static_cast<std::size_t>(slot)] = &asMatrix(*editor);
-    }
+    });
+    if (!chosen)
+        return;
 
-    const std::string what =
-        arguments.matrices.empty() ? entry.name : jobText(entry.name, *arguments.matrices.front());
-    FunctionResult result;
-    m_platform.runLong(what,
-                       [&](const Progress& progress) { result = entry.run(arguments, progress); });
-
-    FunctionDialog::OutputRows rows;
-    const char separator = m_platform.decimalSeparator();
-    for (const OutputRow& row : result.rows)
-        rows.emplace_back(row.name,
-                          row.note.empty() ? numberToText(row.value, separator) : row.note);
-    if (result.matrix) {
-        // The editor's content before the result, as every keypad command records it.
-        UndoValue = std::move(editor);
-        ShowValue(result.matrix.get());
-    }
-    if (rows.empty())
-        FormFunctionCall.close();
-    else
-        FormFunctionCall.showResults(std::move(rows));
-    if (result.matrix)
-        autoCleanUp();
+    CommandPolicy policy = policy::kFunction;
+    const bool readsEditor = !fromEditor.empty() || entry.matrixResult;
+    policy.read = readsEditor ? CommandPolicy::Read::InGuard : CommandPolicy::Read::Nothing;
+    // Only a matrix result changes the editor, so only it is recorded and cleaned up.
+    if (!entry.matrixResult)
+        policy.undo = CommandPolicy::Undo::Never;
+    policy.cleanUp = entry.matrixResult;
+    std::vector<OutputRow> rows;
+    Command command;
+    command.describe = [&](const MatrixObject*) {
+        return arguments.matrices.empty() ? entry.name
+                                          : jobText(entry.name, *arguments.matrices.front());
+    };
+    command.prepare = [&](MatrixObject* editor) {
+        for (const std::size_t slot : fromEditor) {
+            if (!isMatrix(*editor))
+                throw std::logic_error(entry.inputs[slot].name +
+                                       " must be a matrix, and the editor holds a single number.");
+            arguments.matrices[slot] = &asMatrix(*editor);
+        }
+    };
+    command.compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+        FunctionResult result = entry.run(arguments, progress);
+        rows = std::move(result.rows);
+        return std::move(result.matrix);
+    };
+    command.deliver = [&](Command::Value matrix) {
+        if (matrix)
+            ShowValue(matrix.get());
+        FunctionDialog::OutputRows texts;
+        const char separator = m_platform.decimalSeparator();
+        for (const OutputRow& row : rows)
+            texts.emplace_back(row.name,
+                               row.note.empty() ? numberToText(row.value, separator) : row.note);
+        if (texts.empty())
+            FormFunctionCall.close();
+        else
+            FormFunctionCall.showResults(std::move(texts));
+    };
+    runCommand(policy, command);
 }
 
 } // namespace workspace

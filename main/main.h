@@ -202,9 +202,11 @@ private:
     bool m_destroyed = false;
 
 private:
-    // The function dialog's run: reads the chosen inputs (refusing a bad one before anything
-    // changes), computes inside Platform::runLong, shows a matrix result as a keypad command
-    // does and the scalar results in the dialog.
+    // The function dialog's run: checks the typed and stored inputs (refusing a bad one before
+    // anything changes), then runs as a command (runCommand, policy::kFunction): the editor
+    // read where an input or the result needs it, the computation in Platform::runLong, a
+    // matrix result shown and recorded for Undo as a keypad command's, the scalar results in
+    // the dialog.
     void runFunction(const FunctionEntry& entry);
     std::int32_t functionNumber(const FunctionInput& input, const std::string& text) const;
     const mathmatrix::Matrix& storedFunctionInput(const FunctionInput& input,

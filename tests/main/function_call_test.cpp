@@ -171,6 +171,19 @@ TEST_F(FunctionCallTest, RefusalsChangeNothing)
     }
 }
 
+// A keypad command cleans up also after a refusal; a function's refusal leaves the editor as it
+// was, its rounding residues included.
+TEST_F(FunctionCallTest, ARefusedMatrixFunctionDoesNotCleanUp)
+{
+    type(Rows{{1, 1e-20, 3}});
+    call("Power A^k");
+    form->FunctionCallOKClick();
+    EXPECT_EQ(platform.errors(), std::vector<std::string>{"This matrix isn't square."});
+    EXPECT_EQ(shown(), (Texts{{"1", "1E-20", "3"}}));
+    form->BtnTranClick();
+    EXPECT_EQ(shown(), (Texts{{"1", "0", "3"}}));
+}
+
 // The dialog remembers the list as it was when it opened; an item gone since is refused.
 TEST_F(FunctionCallTest, AStoredInputRemovedMeanwhileIsRefused)
 {
