@@ -1,8 +1,30 @@
 #include "shell/grid_view.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 
 namespace shell {
+namespace {
+
+// The path of the one local .csv or .txt file that data carries, or "".
+QString tableFileOf(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString path = urls.front().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt") ? path : QString();
+}
+
+} // namespace
 
 GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
 {
@@ -25,6 +47,37 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
+
+void GridView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Ignored drags go on to the window, which may take other files.
+    if (tableFileOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void GridView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (tableFileOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void GridView::dropEvent(QDropEvent* event)
+{
+    const QString path = tableFileOf(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit tableFileDropped(path);
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

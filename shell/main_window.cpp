@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -187,6 +188,17 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setFont(m_scaling.font(kGridFontHeight));
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    // Queued: the import's progress dialog must not run inside the desktop's drop.
+    connect(
+        grid, &GridView::tableFileDropped, this,
+        [this](const QString& path) {
+            m_dispatcher.run(
+                [this, local = QFile::encodeName(path).toStdString()] {
+                    m_form.importMatrixFile(local);
+                },
+                Dispatcher::Cursor::Busy);
+        },
+        Qt::QueuedConnection);
     layout->addWidget(grid, 1);
 
     layout->addWidget(buildEditorBottom(panel));

@@ -37,6 +37,11 @@ public:
     bool clipboardHasText() override { return !m_clipboard.empty(); }
     void setClipboardText(const std::string& text) override { m_clipboard = text; }
     std::string clipboardText() override { return m_clipboard; }
+    void setClipboardTable(const std::string& plain, const std::string& html) override
+    {
+        m_clipboard = plain;
+        m_html = html;
+    }
     void showError(const std::string& message) override
     {
         throw std::runtime_error("unexpected error box: " + message);
@@ -79,6 +84,7 @@ public:
 
 private:
     std::string m_clipboard;
+    std::string m_html;
     bool m_showProgress;
     mutable std::int64_t m_seconds = 0;
 };
