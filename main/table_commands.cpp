@@ -137,6 +137,12 @@ void TFormMain::showTable(const TextTable& table)
             return text.size();
         },
         bandRunner(textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))));
+    bool rectangular = true;
+    for (int row = 0; row < rows; ++row)
+        rectangular = rectangular && table.fieldCount(row) == cols;
+    if (rectangular && table.shortestField() > 0 &&
+        table.longestField() <= CellStore::kInlineCapacity)
+        return;
     for (int row = 0; row < rows; ++row)
         for (int col = 0; col < cols; ++col)
             if (const std::string_view text = table.field(row, col); !fitsInline(text))

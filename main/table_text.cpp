@@ -41,7 +41,7 @@ constexpr std::size_t kNone = std::string::npos;
 constexpr std::size_t kBytesPerField = 20;
 // Scanning and splitting work in pieces of about this size, so that all workers get some and
 // progress moves between rounds of pieces.
-constexpr std::size_t kPieceBytes = 1u << 20;
+constexpr std::size_t kPieceBytes = 1u << 18;
 constexpr double kScanShare = 0.3; // of the progress, the rest is splitting into fields
 
 bool isBlank(char c)
@@ -330,6 +330,8 @@ private:
             return;
         if (length >= kUnescapedBit)
             fail("field " + std::to_string(m_count) + " is longer than 2 GB.");
+        m_chunk.shortest = std::min(m_chunk.shortest, static_cast<std::uint32_t>(length));
+        m_chunk.longest = std::max(m_chunk.longest, static_cast<std::uint32_t>(length));
         m_chunk.fields.push_back(
             {static_cast<std::uint32_t>(start),
              static_cast<std::uint32_t>(length) | (unescaped ? kUnescapedBit : 0u)});
@@ -365,15 +367,19 @@ std::vector<std::size_t> pieceBounds(std::string_view text, std::size_t begin, s
 }
 
 // Runs piece(i) for i in 0..count-1 on the workers, in rounds, with progress between rounds
-// from `from` to `to`.
+// from `from` to `to`; afterRound(first, last), if given, runs on the calling thread after the
+// pieces first..last-1.
 void runRounds(std::int32_t workers, std::size_t count, const mathmatrix::Progress& progress,
-               double from, double to, const std::function<void(std::size_t)>& piece)
+               double from, double to, const std::function<void(std::size_t)>& piece,
+               const std::function<void(std::size_t, std::size_t)>& afterRound = {})
 {
-    const std::size_t round = static_cast<std::size_t>(std::max(1, workers)) * 4;
+    const std::size_t round = static_cast<std::size_t>(std::max(1, workers)) * 16;
     for (std::size_t first = 0; first < count; first += round) {
         const std::size_t last = std::min(count, first + round);
         runChunks(workers, static_cast<std::int32_t>(last - first),
                   [&](std::int32_t i) { piece(first + static_cast<std::size_t>(i)); });
+        if (afterRound)
+            afterRound(first, last);
         report(progress, from + (to - from) * static_cast<double>(last) / count);
     }
 }
@@ -447,6 +453,15 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     std::vector<LineError> errors(chunks);
     using Splitter = LineSplitter<TextTable::Chunk, TextTable::Field, TextTable::kUnescapedBit>;
     runRounds(workers, chunks, progress, kScanShare, 1.0, [&](std::size_t c) {
+        // Room for every field at once: a separator starts at most one more field per line,
+        // and a line keeps at most kMaxTableSide.
+        const std::size_t lineCount = firstLines[c + 1] - firstLines[c];
+        const auto from = all.begin() + static_cast<std::ptrdiff_t>(lines[firstLines[c]].begin);
+        const auto to = all.begin() + static_cast<std::ptrdiff_t>(lines[firstLines[c + 1] - 1].end);
+        table.m_chunks[c].fields.reserve(
+            std::min(lineCount * kMaxTableSide,
+                     lineCount + static_cast<std::size_t>(
+                                     std::count(from, to, static_cast<char>(table.m_separator)))));
         Splitter splitter(all, table.m_separator, table.m_chunks[c]);
         for (std::size_t i = firstLines[c]; i < firstLines[c + 1]; ++i) {
             const auto first = static_cast<std::uint32_t>(table.m_chunks[c].fields.size());
@@ -471,6 +486,15 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     if (cols > static_cast<std::size_t>(kMaxTableSide))
         throw TableError(sideText("columns", cols));
     table.m_cols = static_cast<int>(cols);
+    table.m_shortest = kNone;
+    for (const TextTable::Chunk& chunk : table.m_chunks) {
+        if (chunk.fields.empty())
+            continue;
+        table.m_shortest = std::min<std::size_t>(table.m_shortest, chunk.shortest);
+        table.m_longest = std::max<std::size_t>(table.m_longest, chunk.longest);
+    }
+    if (table.m_shortest == kNone)
+        table.m_shortest = 0;
     return table;
 }
 
@@ -503,24 +527,21 @@ std::string matrixTableText(const mathmatrix::Matrix& matrix, char fieldSeparato
     std::string out;
     out.reserve(cells * kBytesPerField);
     report(progress, 0.0);
-    const std::size_t round = static_cast<std::size_t>(std::max(1, workers)) * 4;
-    for (std::size_t first = 0; first < bands; first += round) {
-        const std::size_t last = std::min(bands, first + round);
-        runChunks(workers, static_cast<std::int32_t>(last - first), [&](std::int32_t i) {
-            const std::size_t band = first + static_cast<std::size_t>(i);
-            std::string& text = texts[band];
-            const int endRow = std::min(
-                matrix.Rows, static_cast<int>((band + 1) * static_cast<std::size_t>(bandRows)));
+    runRounds(
+        workers, bands, progress, 0.0, 1.0,
+        [&](std::size_t band) {
+            const int endRow = static_cast<int>(std::min<std::size_t>(
+                matrix.Rows, (band + 1) * static_cast<std::size_t>(bandRows)));
             for (int row = static_cast<int>(band) * bandRows; row < endRow; ++row)
-                appendRow(text, matrix, row, fieldSeparator, decimalSeparator);
+                appendRow(texts[band], matrix, row, fieldSeparator, decimalSeparator);
+        },
+        [&](std::size_t first, std::size_t last) {
+            // Each band's text is appended and freed at once, so the whole text is held once.
+            for (std::size_t band = first; band < last; ++band) {
+                out.append(texts[band]);
+                std::string().swap(texts[band]);
+            }
         });
-        // Each band's text is appended and freed at once, so the whole text exists only once.
-        for (std::size_t band = first; band < last; ++band) {
-            out.append(texts[band]);
-            std::string().swap(texts[band]);
-        }
-        report(progress, static_cast<double>(last) / static_cast<double>(bands));
-    }
     return out;
 }
 

@@ -81,6 +81,9 @@ public:
     FieldSeparator separator() const { return m_separator; }
     // The fields that row holds; columns beyond read as "".
     int fieldCount(int row) const { return static_cast<int>(m_rows[row].count); }
+    // The lengths of the shortest and the longest field that the rows hold.
+    std::size_t shortestField() const { return m_shortest; }
+    std::size_t longestField() const { return m_longest; }
     // row in 0..rows()-1; "" for col at or past fieldCount(row).
     std::string_view field(int row, int col) const
     {
@@ -110,6 +113,8 @@ private:
     {
         std::vector<Field> fields;
         std::string unescaped;
+        std::uint32_t shortest = 0xFFFF'FFFFu;
+        std::uint32_t longest = 0;
     };
     struct Row
     {
@@ -122,6 +127,8 @@ private:
     std::vector<Row> m_rows;
     std::vector<Chunk> m_chunks;
     int m_cols = 0;
+    std::size_t m_shortest = 0;
+    std::size_t m_longest = 0;
     FieldSeparator m_separator = FieldSeparator::Blanks;
 };
 
