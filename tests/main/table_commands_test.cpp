@@ -1,3 +1,4 @@
+#include "temp_folder.h"
 #include "workspace_fixture.h"
 
 #include "main/file_io.h"
@@ -39,13 +40,6 @@ std::vector<std::vector<std::uint64_t>> bitsOf(const Rows& rows)
 class TableCommandsTest : public LocaleTest
 {
 protected:
-    TableCommandsTest()
-    {
-        char pattern[] = "/tmp/tabulon-table-XXXXXX";
-        folder = ::mkdtemp(pattern);
-    }
-    ~TableCommandsTest() override { fs::remove_all(folder); }
-
     // Types each number as its shortest exact text, as another program's table brings it.
     void showExact(const Rows& rows)
     {
@@ -83,7 +77,8 @@ protected:
         form->ExportMatrix1Click();
     }
 
-    std::string folder;
+    TempFolder temp{"tabulon-table"};
+    const std::string& folder = temp.path();
 };
 
 TEST_P(TableCommandsTest, CopyAsTablePutsTabsLfAndExactNumbersWithTheirHtml)

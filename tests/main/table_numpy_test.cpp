@@ -1,6 +1,7 @@
 // Exchange with numpy, bit for bit: what Export Matrix writes, numpy.loadtxt reads to the same
 // doubles, and what numpy.savetxt writes, Import Matrix reads to the same doubles. Runs
 // Debian's python3 with python3-numpy; skipped where they are missing.
+#include "temp_folder.h"
 #include "workspace_fixture.h"
 
 #include "main/file_io.h"
@@ -69,13 +70,6 @@ std::string bitsText(const Rows& rows)
 class TableNumpyTest : public WorkspaceTest
 {
 protected:
-    TableNumpyTest()
-    {
-        char pattern[] = "/tmp/tabulon-numpy-XXXXXX";
-        folder = ::mkdtemp(pattern);
-    }
-    ~TableNumpyTest() override { fs::remove_all(folder); }
-
     // Runs a python script with numpy imported as np; returns whether it succeeded.
     bool python(const std::string& script) const
     {
@@ -99,7 +93,8 @@ protected:
         return readWholeFile(out, 1 << 20);
     }
 
-    std::string folder;
+    TempFolder temp{"tabulon-numpy"};
+    const std::string& folder = temp.path();
 };
 
 TEST_F(TableNumpyTest, NumpyLoadtxtReadsExportedFilesBitForBit)

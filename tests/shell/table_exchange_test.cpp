@@ -19,14 +19,14 @@ namespace {
 class TableExchangeTest : public ProgramFixture
 {
 public:
-    void fill2x2()
+    // Sets the size with the spinners and types each text into its cell.
+    void typeTable(const std::vector<std::vector<QString>>& rows)
     {
-        typeSpin("CSpinEditMatrixRows", 2);
-        typeSpin("CSpinEditMatrixCols", 2);
-        typeCell(0, 0, QStringLiteral("0.1"));
-        typeCell(1, 0, QStringLiteral("2"));
-        typeCell(0, 1, QStringLiteral("-3e-9"));
-        typeCell(1, 1, QStringLiteral("4.5"));
+        typeSpin("CSpinEditMatrixRows", static_cast<int>(rows.size()));
+        typeSpin("CSpinEditMatrixCols", static_cast<int>(rows.front().size()));
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                typeCell(static_cast<int>(c), static_cast<int>(r), rows[r][c]);
     }
 
     void press(Qt::Key key)
@@ -80,7 +80,7 @@ TEST_F(TableExchangeTest, TheMenusShowTheTableCommands)
 
 TEST_F(TableExchangeTest, CopyAsTablePutsPlainTextAndAnHtmlTable)
 {
-    fill2x2();
+    typeTable({{"0.1", "2"}, {"-3e-9", "4.5"}});
     press(Qt::Key_C);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
