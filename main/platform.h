@@ -29,8 +29,8 @@ public:
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0; // "" when it holds no text
     // A table for other programs: plain is the text flavour, html the same table as an HTML
-    // table (text/html), which spreadsheets prefer. Where the clipboard has no HTML flavour,
-    // the plain text alone.
+    // table (text/html), which spreadsheets prefer; an empty html puts the plain text alone.
+    // Where the clipboard has no HTML flavour, the plain text alone.
     virtual void setClipboardTable(const std::string& plain, const std::string& html)
     {
         static_cast<void>(html);

@@ -18,6 +18,10 @@ using mathmatrix::Progress;
 
 namespace {
 
+// Above this many cells Copy as Table leaves out the HTML flavour: no spreadsheet takes such a
+// table, and the HTML text would be several times the size of the plain one.
+constexpr std::size_t kMaxHtmlCells = 1'000'000;
+
 constexpr const char* kTableFiles =
     "Tables (*.csv *.txt);;CSV files (*.csv);;Text files (*.txt);;All files (*)";
 
@@ -54,7 +58,10 @@ void TFormMain::CopyTable1Click()
     // A single number goes as its bare text, so that it pastes into one cell of any program.
     const std::string plain = isMatrix(*value) ? matrixTableText(*table, '\t', separator)
                                                : exactNumberText(asSingle(*value).Value, separator);
-    m_platform.setClipboardTable(plain, matrixHtmlTable(*table, separator));
+    const std::size_t cells =
+        static_cast<std::size_t>(table->Rows) * static_cast<std::size_t>(table->Cols);
+    m_platform.setClipboardTable(plain,
+                                 cells <= kMaxHtmlCells ? matrixHtmlTable(*table, separator) : "");
 }
 
 void TFormMain::PasteTable1Click()

@@ -238,7 +238,7 @@ public:
 
     // Appends the fields of line (number lineNumber, from 1) and returns how many it holds;
     // beyond kMaxTableSide they are counted, not kept. Throws TableError.
-    std::uint32_t split(const Line& line, std::size_t lineNumber)
+    std::uint64_t split(const Line& line, std::size_t lineNumber)
     {
         m_lineNumber = lineNumber;
         m_count = 0;
@@ -301,7 +301,7 @@ private:
         }
         if (!doubled) {
             keep(open + 1, close - open - 1, false);
-        } else if (m_count < static_cast<std::uint32_t>(kMaxTableSide)) {
+        } else if (m_count < static_cast<std::uint64_t>(kMaxTableSide)) {
             const std::size_t first = m_chunk.unescaped.size();
             for (std::size_t i = open + 1; i < close; ++i) {
                 m_chunk.unescaped.push_back(m_text[i]);
@@ -326,7 +326,7 @@ private:
 
     void keep(std::size_t start, std::size_t length, bool unescaped)
     {
-        if (m_count++ >= static_cast<std::uint32_t>(kMaxTableSide))
+        if (m_count++ >= static_cast<std::uint64_t>(kMaxTableSide))
             return;
         if (length >= kUnescapedBit)
             fail("field " + std::to_string(m_count) + " is longer than 2 GB.");
@@ -346,7 +346,8 @@ private:
     char m_separator;
     Chunk& m_chunk;
     std::size_t m_lineNumber = 0;
-    std::uint32_t m_count = 0;
+    // 64 bits: a line of a text under 4 GB may still hold 2^32 fields.
+    std::uint64_t m_count = 0;
 };
 
 // Pieces of [begin, end) of about kPieceBytes, cut where a character starts (never inside a
@@ -451,6 +452,7 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     table.m_chunks.resize(chunks);
     table.m_rows.resize(lines.size());
     std::vector<LineError> errors(chunks);
+    std::vector<std::uint64_t> widest(chunks, 1);
     using Splitter = LineSplitter<TextTable::Chunk, TextTable::Field, TextTable::kUnescapedBit>;
     runRounds(workers, chunks, progress, kScanShare, 1.0, [&](std::size_t c) {
         // Room for every field at once: a separator starts at most one more field per line,
@@ -466,8 +468,11 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
         for (std::size_t i = firstLines[c]; i < firstLines[c + 1]; ++i) {
             const auto first = static_cast<std::uint32_t>(table.m_chunks[c].fields.size());
             try {
-                table.m_rows[i] = {static_cast<std::uint32_t>(c), first,
-                                   splitter.split(lines[i], i + 1)};
+                const std::uint64_t count = splitter.split(lines[i], i + 1);
+                widest[c] = std::max(widest[c], count);
+                table.m_rows[i] = {
+                    static_cast<std::uint32_t>(c), first,
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kMaxTableSide))};
             } catch (const TableError& error) {
                 errors[c] = {i, error.what()};
                 return;
@@ -478,12 +483,8 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
         if (error.line != kNone)
             throw TableError(error.message);
 
-    std::size_t cols = 1;
-    for (TextTable::Row& row : table.m_rows) {
-        cols = std::max<std::size_t>(cols, row.count);
-        row.count = std::min<std::uint32_t>(row.count, kMaxTableSide);
-    }
-    if (cols > static_cast<std::size_t>(kMaxTableSide))
+    const std::uint64_t cols = *std::max_element(widest.begin(), widest.end());
+    if (cols > static_cast<std::uint64_t>(kMaxTableSide))
         throw TableError(sideText("columns", cols));
     table.m_cols = static_cast<int>(cols);
     table.m_shortest = kNone;

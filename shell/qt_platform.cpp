@@ -26,7 +26,8 @@ void QtPlatform::setClipboardTable(const std::string& plain, const std::string& 
 {
     auto data = std::make_unique<QMimeData>();
     data->setText(QString::fromStdString(plain));
-    data->setHtml(QString::fromStdString(html));
+    if (!html.empty())
+        data->setHtml(QString::fromStdString(html));
     // The clipboard takes ownership of the data.
     QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
 }

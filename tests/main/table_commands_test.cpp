@@ -101,6 +101,15 @@ TEST_P(TableCommandsTest, CopyAsTablePutsTabsLfAndExactNumbersWithTheirHtml)
                                                 : "<table>\n<tr><td>2.5</td></tr>\n</table>\n");
 }
 
+TEST_P(TableCommandsTest, CopyAsTableLeavesOutTheHtmlOfTablesNoSpreadsheetTakes)
+{
+    form->CSpinEditMatrixRows.setValue(1001);
+    form->CSpinEditMatrixCols.setValue(1000);
+    form->CopyTable1Click();
+    EXPECT_EQ(platform.clipboardText().size(), 1001u * 2000u);
+    EXPECT_EQ(platform.clipboardHtml(), "");
+}
+
 TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsEveryBit)
 {
     showExact(kExact);
