@@ -40,7 +40,9 @@ bool CellStore::set(int col, int row, std::string_view text)
     if (static_cast<unsigned char>(cell.bytes[kInlineCapacity]) == kOutOfLine)
         m_longTexts.erase(key(col, row));
     if (text.size() <= kInlineCapacity) {
-        std::memcpy(cell.bytes.data(), text.data(), text.size());
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!text.empty())
+            std::memcpy(cell.bytes.data(), text.data(), text.size());
         cell.bytes[kInlineCapacity] = static_cast<char>(text.size());
     } else {
         m_longTexts.insert_or_assign(key(col, row), std::string(text));
