@@ -227,8 +227,9 @@ struct LineError
     std::string message;
 };
 
-// Splits lines into fields for one chunk of a TextTable.
-template <class Chunk, class Field, std::uint32_t kUnescapedBit> class LineSplitter
+// Splits lines into fields for one chunk of a TextTable (a template, as the chunk is the
+// table's own type).
+template <class Chunk, std::uint32_t kUnescapedBit> class LineSplitter
 {
 public:
     LineSplitter(std::string_view text, FieldSeparator separator, Chunk& chunk)
@@ -453,7 +454,7 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     table.m_rows.resize(lines.size());
     std::vector<LineError> errors(chunks);
     std::vector<std::uint64_t> widest(chunks, 1);
-    using Splitter = LineSplitter<TextTable::Chunk, TextTable::Field, TextTable::kUnescapedBit>;
+    using Splitter = LineSplitter<TextTable::Chunk, TextTable::kUnescapedBit>;
     runRounds(workers, chunks, progress, kScanShare, 1.0, [&](std::size_t c) {
         // Room for every field at once: a separator starts at most one more field per line,
         // and a line keeps at most kMaxTableSide.
