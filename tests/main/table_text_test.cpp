@@ -212,7 +212,9 @@ TEST(TableTextReader, SplitsLargeTextsOnTheWorkersAsOnOneThread)
             text += '\t';
             expected.back().push_back(field);
         }
-        text.back() = '\n';
+        // Every kind of line end, so that pieces are cut after each.
+        text.pop_back();
+        text += r % 3 == 0 ? "\n" : r % 3 == 1 ? "\r\n" : "\r";
         expected.back().resize(300);
     }
     int calls = 0;
