@@ -5,6 +5,9 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 tabulon_install_missing
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The window alone: no test suites or benchmarks, so GoogleTest and Google Benchmark are not
+# needed.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DTABULON_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target tabulon
 exec build/shell/tabulon "$@"

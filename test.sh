@@ -3,10 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-tabulon_install_missing
+tabulon_install_missing "${tabulon_test_packages[@]}"
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+    -DTABULON_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900 | tee build/ctest.log

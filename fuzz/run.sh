@@ -8,7 +8,7 @@ seconds=${1:-60}
 jobs=${TABULON_JOBS:-$(nproc)}
 
 source scripts/deps.sh
-tabulon_install_missing
+tabulon_install_missing "${tabulon_test_packages[@]}"
 
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DTABULON_BUILD_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs" >/dev/null

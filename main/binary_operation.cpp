@@ -101,6 +101,10 @@ void TFormMain::operatorClick(Operation operation)
     if (SecondOperand && !IsStored(SecondOperand.get()))
         SecondOperand.reset();
     PendingOperation = static_cast<std::uint8_t>(operation);
+    static constexpr char kSymbols[] = {' ', '+', '-', '*', '/'};
+    StatusBar1.setText(StatusBar::Part::Pending,
+                       pendingOperationText(*FirstOperand, kSymbols[static_cast<int>(operation)],
+                                            m_platform.decimalSeparator()));
 }
 
 void TFormMain::BtnIsClick()
@@ -138,9 +142,10 @@ void TFormMain::BtnIsClick()
             else
                 SecondOperand.reset();
             UndoValue = std::move(previousUndo);
-            return;
+            return; // still pending, as before "="
         }
     }
+    StatusBar1.clear(StatusBar::Part::Pending);
     autoCleanUp();
 }
 

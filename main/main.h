@@ -15,6 +15,7 @@
 
 #include "main/controls.h"
 #include "main/platform.h"
+#include "main/status_bar.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstdint>
@@ -100,6 +101,9 @@ public:
     MenuItem Contents1{"Contents", "F1", false};
     MenuItem N2{"-", "", false};
     MenuItem About1{"About"};
+
+    // Status bar.
+    StatusBar StatusBar1;
 
     // Event handlers (the click's sender is never used, so it is not passed).
     void FormDestroy();

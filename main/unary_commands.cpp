@@ -140,6 +140,12 @@ void TFormMain::BtnLUClick()
             });
             AddToList(std::move(lower), EditName.text() + "_MatrixL");
             AddToList(std::move(upper), EditName.text() + "_MatrixU");
+            // The names the list gave them, which a clash may have numbered.
+            const int count = LVMatrix.count();
+            StatusBar1.setText(StatusBar::Part::Note, "L and U added to the list as " +
+                                                          LVMatrix.item(count - 2)->caption() +
+                                                          " and " +
+                                                          LVMatrix.item(count - 1)->caption());
         });
     } catch (const mathmatrix::Cancelled&) {
         UndoValue = std::move(previousUndo);

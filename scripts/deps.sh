@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Tabulon need, when any is missing.
-# Sourced by run.sh and test.sh.
-tabulon_packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev clang libclang-rt-14-dev
-    nlohmann-json3-dev python3 python3-numpy)
+# Installs the Debian packages that Tabulon needs, when any is missing. Sourced by run.sh,
+# test.sh and fuzz/run.sh.
+# What building and running the window needs; ./run.sh installs only these.
+tabulon_packages=(cmake g++ make ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
+    nlohmann-json3-dev)
+# What only the tests, the sanitizer and fuzz builds and the benchmarks need; ./test.sh adds
+# them.
+tabulon_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    python3 python3-numpy)
 
+# Installs tabulon_packages and the packages given as arguments.
 tabulon_install_missing() {
     local missing=() p
     for p in "${tabulon_packages[@]}" "$@"; do

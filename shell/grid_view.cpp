@@ -1,11 +1,14 @@
 #include "shell/grid_view.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QUrl>
 
 namespace shell {
@@ -26,7 +29,7 @@ QString tableFileOf(const QMimeData* data)
 
 } // namespace
 
-GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
+GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent), m_scaling(scaling)
 {
     // Both headers stay hidden and fixed: sizing sections to their contents would visit every
     // one of up to 10000 rows and columns.
@@ -35,7 +38,7 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
         header->setMinimumSectionSize(1);
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
-    horizontalHeader()->setDefaultSectionSize(scaling.px(68));
+    horizontalHeader()->setDefaultSectionSize(scaling.px(kDefaultCellWidth));
     verticalHeader()->setDefaultSectionSize(scaling.px(34));
     // Qt paints every widget through a back buffer: the grid is drawn double-buffered as it is.
     setShowGrid(true);
@@ -44,12 +47,83 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
     // The current cell is the selected one, drawn selected.
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+
+    m_clickEdit.setSingleShot(true);
+    connect(&m_clickEdit, &QTimer::timeout, this, [this] {
+        if (state() == NoState && currentIndex().isValid())
+            edit(currentIndex());
+    });
+}
+
+bool GridView::setCellWidth(int designWidth)
+{
+    if (designWidth < kMinCellWidth || designWidth > kMaxCellWidth ||
+        (designWidth - kMinCellWidth) % kCellWidthStep != 0)
+        return false;
+    if (designWidth == m_cellWidth)
+        return true;
+    m_cellWidth = designWidth;
+    // No column has a width of its own, so the default size is every column's width.
+    horizontalHeader()->setDefaultSectionSize(m_scaling.px(designWidth));
+    emit cellWidthChanged(designWidth);
+    return true;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    m_clickEdit.stop();
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    m_clickEdit.stop();
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    m_pressOnCurrent = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+                       pressed.isValid() && pressed == currentIndex() && state() == NoState;
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (m_pressOnCurrent && indexAt(event->position().toPoint()) == currentIndex() &&
+        state() == NoState)
+        m_clickEdit.start(QApplication::styleHints()->mouseDoubleClickInterval());
+    m_pressOnCurrent = false;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_clickEdit.stop();
+    m_pressOnCurrent = false;
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridView::focusOutEvent(QFocusEvent* event)
+{
+    m_clickEdit.stop();
+    QTableView::focusOutEvent(event);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem &&
+        hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex next = moveCursor(
+        hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
 }
 
 void GridView::dragEnterEvent(QDragEnterEvent* event)
@@ -78,20 +152,6 @@ void GridView::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     emit tableFileDropped(path);
-}
-
-void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    if (hint != QAbstractItemDelegate::EditNextItem &&
-        hint != QAbstractItemDelegate::EditPreviousItem) {
-        QTableView::closeEditor(editor, hint);
-        return;
-    }
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    const QModelIndex next = moveCursor(
-        hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
-    if (next.isValid())
-        setCurrentIndex(next);
 }
 
 } // namespace shell

@@ -119,8 +119,11 @@ void buildKeypad(QWidget* group, TFormMain& form, Dispatcher& dispatcher, const 
             palette.setColor(state, QPalette::ButtonText, colour);
         button->setPalette(palette);
         workspace::Button& model = form.*key.model;
-        bindButton(button, model, dispatcher,
-                   [&form, handler = key.handler] { (form.*handler)(); });
+        bindButton(button, model, dispatcher, [&form, handler = key.handler] {
+            // A note tells of the last command only.
+            form.StatusBar1.clear(workspace::StatusBar::Part::Note);
+            (form.*handler)();
+        });
     }
 }
 

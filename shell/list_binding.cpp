@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace shell {
 namespace {
 
@@ -26,6 +28,18 @@ public:
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->restore();
     }
+
+    // The style's row is as tall as the font, so the bottom grid line would cover the
+    // descenders and an underscore ("A_MatrixL"): each row gets a margin above and below.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics metrics(option.font);
+        size.setHeight(std::max(size.height(), metrics.height()) + 2 * rowMargin(metrics) + 1);
+        return size;
+    }
+
+    static int rowMargin(const QFontMetrics& metrics) { return std::max(2, metrics.height() / 6); }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <future>
@@ -22,6 +23,11 @@ bool isReady(const std::future<void>& finished, std::chrono::milliseconds wait)
 }
 
 } // namespace
+
+QString progressLabel(const QString& what, int percent)
+{
+    return QStringLiteral("%1: %2 %").arg(what).arg(percent);
+}
 
 void LongJob::run(const Job& job, const QString& label)
 {
@@ -49,8 +55,8 @@ void LongJob::run(const Job& job, const QString& label)
         });
 
         if (!isReady(finished, m_dialogDelay)) {
-            QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, kProgressSteps,
-                                   m_parent.data());
+            QProgressDialog dialog(progressLabel(label, 0), QStringLiteral("Cancel"), 0,
+                                   kProgressSteps, m_parent.data());
             dialog.setWindowTitle(QGuiApplication::applicationDisplayName());
             dialog.setWindowModality(Qt::ApplicationModal);
             dialog.setAutoReset(false);
@@ -65,7 +71,12 @@ void LongJob::run(const Job& job, const QString& label)
                     dialog.accept();
                     return;
                 }
-                dialog.setValue(static_cast<int>(fraction.load() * kProgressSteps));
+                const int steps =
+                    static_cast<int>(std::clamp(fraction.load(), 0.0, 1.0) * kProgressSteps);
+                if (steps == dialog.value())
+                    return;
+                dialog.setValue(steps);
+                dialog.setLabelText(progressLabel(label, steps * 100 / kProgressSteps));
             });
             poll.start(kPollMilliseconds);
 

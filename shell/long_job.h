@@ -13,6 +13,10 @@
 
 namespace shell {
 
+// The progress dialog's text: what runs and how much of it is done, "Inverse of a 5000 x 5000
+// matrix: 42 %".
+QString progressLabel(const QString& what, int percent);
+
 class LongJob
 {
 public:

@@ -8,6 +8,10 @@
 #include "shell/list_binding.h"
 #include "shell/main_menu.h"
 #include "shell/spin_box.h"
+#include "shell/status_binding.h"
+#include "shell/tool_tips.h"
+#include "shell/view_menu.h"
+#include "shell/window_settings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -126,8 +130,10 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     QStatusBar* status = statusBar();
     status->setObjectName(QStringLiteral("StatusBar1"));
     status->setFixedHeight(m_scaling.px(19));
+    bindStatusBar(status, m_form.StatusBar1);
 
     buildMainMenu(this, m_form, m_dispatcher, {[this] { close(); }, [this] { showAboutBox(); }});
+    buildViewMenu(this, findChild<GridView*>(QStringLiteral("SGMatrix")));
 
     m_timer = named(new QTimer(this), "Timer1");
     m_timer->setInterval(m_form.Timer1.interval);
@@ -139,6 +145,7 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     if (m_form.Timer1.enabled)
         m_timer->start();
 
+    applyToolTips(this);
     placeOnScreen();
 }
 
@@ -199,6 +206,9 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
                 Dispatcher::Cursor::Busy);
         },
         Qt::QueuedConnection);
+    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
+    // Typing goes into the editor from the start, as on a calculator.
+    grid->setFocus(Qt::OtherFocusReason);
     layout->addWidget(grid, 1);
 
     layout->addWidget(buildEditorBottom(panel));
@@ -288,6 +298,7 @@ void MainWindow::placeOnScreen()
     if (screen != nullptr)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
+    restoreWindowPlace(this); // where the user left it last time, if that reads back
 }
 
 void MainWindow::showAboutBox()
@@ -302,6 +313,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!m_formDestroyed) {
         m_formDestroyed = true;
         m_timer->stop();
+        saveWindowPlace(this);
         m_dispatcher.run([this] { m_form.FormDestroy(); });
     }
     event->accept();

@@ -141,3 +141,27 @@ TEST_F(ListBindingTest, SecondClickRenamesInPlace)
 
 } // namespace
 } // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(ListBindingTest, RowsLeaveRoomForDescendersAboveTheGridLine)
+{
+    // The window's list font at 96 and 144 dots per inch, and a large one.
+    for (const int pixels : {10, 16, 24}) {
+        SCOPED_TRACE(pixels);
+        QFont font = m_view.font();
+        font.setPixelSize(pixels);
+        m_view.setFont(font);
+        m_list.item(0)->setCaption("A_MatrixL");
+        QApplication::processEvents();
+        const QFontMetrics metrics(font);
+        const QRect row = m_view.visualRect(m_view.model()->index(0, 0));
+        // The text's full height, a margin of at least 2 above and below, and the line.
+        EXPECT_GE(row.height(), metrics.height() + 2 * 2 + 1);
+        EXPECT_EQ(m_view.visualRect(m_view.model()->index(1, 0)).top(), row.bottom() + 1);
+    }
+}
+
+} // namespace
+} // namespace shell

@@ -70,6 +70,33 @@ TEST(LongJob, SlowJobShowsAModalProgressDialogUntilItEnds)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST(LongJob, DialogSaysWhatRunsAndHowMuchIsDone)
+{
+    LongJob longJob(20ms);
+    QString shown;
+    int value = -1;
+    const QObject context;
+    QTimer::singleShot(300, &context, [&] {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->labelText();
+            value = dialog->value() * 100 / dialog->maximum();
+        }
+    });
+    longJob.run(
+        [](const mathmatrix::Progress& progress) {
+            const auto end = std::chrono::steady_clock::now() + 600ms;
+            while (std::chrono::steady_clock::now() < end) {
+                progress(0.426);
+                std::this_thread::sleep_for(5ms);
+            }
+        },
+        QStringLiteral("Inverse of a 5000 x 5000 matrix"));
+    EXPECT_EQ(shown, QStringLiteral("Inverse of a 5000 x 5000 matrix: 42 %"));
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(progressLabel(QStringLiteral("Sum of 2 x 2 and 2 x 2"), 100),
+              QStringLiteral("Sum of 2 x 2 and 2 x 2: 100 %"));
+}
+
 TEST(LongJob, CancelMakesTheJobStopAndRunRethrowCancelled)
 {
     LongJob longJob(50ms);

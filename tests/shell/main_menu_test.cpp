@@ -59,7 +59,7 @@ TEST_F(MainMenuTest, ShowsOnlyTheVisibleItemsWithTheirShortcuts)
     QStringList menus;
     for (const QAction* menu : window().menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{"File", "Edit", "Help"}));
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Help"}));
     EXPECT_EQ(shownItems("File"), (QStringList{"Import Matrix...", "Export Matrix...", "Exit"}));
     EXPECT_EQ(shownItems("File1"),
               (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V",

@@ -1,0 +1,20 @@
+// The status bar StatusBar1 bound to its model: one label a part, left to right the pending
+// operation, the current cell and the last command's note.
+#pragma once
+
+#include "main/controls.h"
+#include "main/status_bar.h"
+
+class QAbstractItemView;
+class QStatusBar;
+
+namespace shell {
+
+void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model);
+
+// Keeps the model's cell part on the view's current cell and its text, also while the
+// workspace rewrites the cell.
+void followCurrentCell(QAbstractItemView* view, const workspace::StringGrid& grid,
+                       workspace::StatusBar& model);
+
+} // namespace shell
