@@ -37,10 +37,10 @@ public:
     bool clipboardHasText() override { return !m_clipboard.empty(); }
     void setClipboardText(const std::string& text) override { m_clipboard = text; }
     std::string clipboardText() override { return m_clipboard; }
-    void setClipboardTable(const std::string& plain, const std::string& html) override
+    // The pipeline reads back only the plain text, as Paste as Table does.
+    void setClipboardTable(const std::string& plain, const std::string&) override
     {
         m_clipboard = plain;
-        m_html = html;
     }
     void showError(const std::string& message) override
     {
@@ -84,7 +84,6 @@ public:
 
 private:
     std::string m_clipboard;
-    std::string m_html;
     bool m_showProgress;
     mutable std::int64_t m_seconds = 0;
 };
