@@ -47,7 +47,10 @@ bool CellStore::set(int col, int row, std::string_view text)
         m_longTexts.erase(key(col, row));
     }
     if (text.size() <= kInlineCapacity) {
-        std::memcpy(cell.bytes.data(), text.data(), text.size());
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!text.empty()) {
+            std::memcpy(cell.bytes.data(), text.data(), text.size());
+        }
         cell.bytes[kInlineCapacity] = static_cast<char>(text.size());
     } else {
         m_longTexts.insert_or_assign(key(col, row), std::string(text));
@@ -79,7 +82,7 @@ CellStore::Extent CellStore::setShortTexts(int cols, int rows, const ShortText& 
     std::vector<BandResult> results;
     try {
         results.resize(static_cast<std::size_t>((rows - 1) / kTileSide + 1));
-        createTiles(cols, rows);
+        prepareDirectory(cols, rows);
         runBands(static_cast<int>(results.size()), [&](int band) {
             writeBand(band, cols, rows, text, results[static_cast<std::size_t>(band)]);
         });
@@ -96,22 +99,19 @@ CellStore::Extent CellStore::setShortTexts(int cols, int rows, const ShortText& 
     return changed;
 }
 
-void CellStore::createTiles(int cols, int rows)
+void CellStore::prepareDirectory(int cols, int rows)
 {
     const auto tileRows = static_cast<std::size_t>((rows - 1) / kTileSide + 1);
     const auto tileCols = static_cast<std::size_t>((cols - 1) / kTileSide + 1);
     if (m_tiles.size() < tileRows) {
         m_tiles.resize(tileRows);
     }
+    // Only the directory here: each band makes the missing tiles of its own tile row, so that
+    // the tiles of a large block are made (and their memory first touched) by all workers.
     for (std::size_t tileRow = 0; tileRow < tileRows; ++tileRow) {
         TileRow& line = m_tiles[tileRow];
         if (line.size() < tileCols) {
             line.resize(tileCols);
-        }
-        for (std::size_t tileCol = 0; tileCol < tileCols; ++tileCol) {
-            if (!line[tileCol]) {
-                line[tileCol] = std::make_unique<Tile>();
-            }
         }
     }
 }
@@ -122,12 +122,16 @@ void CellStore::writeBand(int band, int cols, int rows, const ShortText& text, B
     BandResult local;
     const int firstRow = band << kTileShift;
     const int endRow = std::min(rows, firstRow + kTileSide);
-    const TileRow& line = m_tiles[static_cast<std::size_t>(band)];
+    TileRow& line = m_tiles[static_cast<std::size_t>(band)];
     char buffer[kShortTextRoom];
     try {
         // Tile by tile, so that the cells written lie together.
         for (int firstCol = 0; firstCol < cols; firstCol += kTileSide) {
-            Tile& tile = *line[static_cast<std::size_t>(firstCol >> kTileShift)];
+            std::unique_ptr<Tile>& slot = line[static_cast<std::size_t>(firstCol >> kTileShift)];
+            if (!slot) {
+                slot = std::make_unique<Tile>();
+            }
+            Tile& tile = *slot;
             const int endCol = std::min(cols, firstCol + kTileSide);
             for (int row = firstRow; row < endRow; ++row) {
                 for (int col = firstCol; col < endCol; ++col) {

@@ -51,8 +51,8 @@ public:
     //
     // setShortTexts writes a text into every cell of 0..cols-1 x 0..rows-1, with the result of
     // set() for each cell: text(col, row, out) writes the cell's text, 1..kInlineCapacity
-    // characters, to out (kShortTextRoom bytes) and returns its length. The block's tiles are
-    // created first, on the calling thread; then runBands(count, band) must run band(i) once for
+    // characters, to out (kShortTextRoom bytes) and returns its length. The tile directory is
+    // made ready on the calling thread; then runBands(count, band) must run band(i) once for
     // every i in 0..count-1 and return when all have run, on any threads and at the same time:
     // band i writes rows 8i..8i+7 only, which no other band's tiles hold, and never the side
     // table of long texts (short texts always fit inline). Returns the extent of the cells whose
@@ -136,7 +136,7 @@ private:
         bool replacedLongText = false;
         Extent changed;
     };
-    void createTiles(int cols, int rows);
+    void prepareDirectory(int cols, int rows);
     void writeBand(int band, int cols, int rows, const ShortText& text, BandResult& result);
     void finishBlock(int cols, int rows, const std::vector<BandResult>& results);
 

@@ -43,6 +43,8 @@ enum class Operation : std::uint8_t
 
 inline constexpr int kMaxGridSize = 10000;
 
+class TextTable;
+
 class TFormMain
 {
 public:
@@ -146,6 +148,19 @@ public:
     void FunctionCallOKClick();
     void FunctionCallCancelClick();
 
+    // Exchange of tables with other programs: the clipboard as tab-separated text, and .csv
+    // and .txt files (main/table_commands.cpp).
+    MenuItem CopyTable1{"Copy as Table", "Ctrl+Shift+C"};
+    MenuItem PasteTable1{"Paste as Table", "Ctrl+Shift+V"};
+    MenuItem ImportMatrix1{"Import Matrix..."};
+    MenuItem ExportMatrix1{"Export Matrix..."};
+    void CopyTable1Click();
+    void PasteTable1Click();
+    void ImportMatrix1Click();
+    void ExportMatrix1Click();
+    // Import Matrix of a chosen file, also for a file dropped on the grid.
+    void importMatrixFile(const std::string& path);
+
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
     const mathmatrix::MatrixObject* secondOperand() const { return SecondOperand.get(); }
@@ -197,6 +212,9 @@ private:
     // Runs a computing command under its policy (main/command.h).
     void runCommand(const CommandPolicy& policy, const Command& command);
     void randomFill(bool reals);
+
+    // Records UndoValue and puts the table into the editor, at exactly its size.
+    void showTable(const TextTable& table);
 
     Platform& m_platform;
     bool m_destroyed = false;

@@ -28,6 +28,14 @@ public:
     virtual bool clipboardHasText() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0; // "" when it holds no text
+    // A table for other programs: plain is the text flavour, html the same table as an HTML
+    // table (text/html), which spreadsheets prefer; an empty html puts the plain text alone.
+    // Where the clipboard has no HTML flavour, the plain text alone.
+    virtual void setClipboardTable(const std::string& plain, const std::string& html)
+    {
+        static_cast<void>(html);
+        setClipboardText(plain);
+    }
 
     // A modal error box with one OK button; returns when the user has closed it.
     virtual void showError(const std::string& message) = 0;

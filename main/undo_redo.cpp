@@ -18,6 +18,7 @@ void TFormMain::Undo1Click()
 void TFormMain::File1Click()
 {
     Paste1.setEnabled(m_platform.clipboardHasText());
+    PasteTable1.setEnabled(Paste1.enabled());
     if (UndoValue || RedoValue) {
         Undo1.setEnabled(true);
         Undo1.setCaption(UndoValue ? "Undo" : "Redo");

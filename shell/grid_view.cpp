@@ -1,11 +1,33 @@
 #include "shell/grid_view.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QUrl>
 
 namespace shell {
+namespace {
+
+// The path of the one local .csv or .txt file that data carries, or "".
+QString tableFileOf(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString path = urls.front().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt") ? path : QString();
+}
+
+} // namespace
 
 GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent), m_scaling(scaling)
 {
@@ -28,6 +50,9 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
 
     m_clickEdit.setSingleShot(true);
     connect(&m_clickEdit, &QTimer::timeout, this, [this] {
@@ -99,6 +124,34 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
     if (next.isValid())
         setCurrentIndex(next);
+}
+
+void GridView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Ignored drags go on to the window, which may take other files.
+    if (tableFileOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void GridView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (tableFileOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void GridView::dropEvent(QDropEvent* event)
+{
+    const QString path = tableFileOf(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit tableFileDropped(path);
 }
 
 } // namespace shell

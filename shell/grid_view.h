@@ -2,7 +2,8 @@
 // cell replaces its text, F2, a double click or a click on the current cell edits it, Enter or
 // leaving the cell commits; arrow keys and Tab move between cells, Tab also out of a cell being
 // edited, without opening the next one. Every column has one width, which the user can widen
-// and narrow in steps, so that numbers of up to 22 characters can be read whole.
+// and narrow in steps, so that numbers of up to 22 characters can be read whole. A .csv or
+// .txt file dropped on the grid is reported to be imported; other drops go on to the window.
 #pragma once
 
 #include "shell/scaling.h"
@@ -35,6 +36,8 @@ public:
 
 signals:
     void cellWidthChanged(int designWidth);
+    // A local .csv or .txt file, alone, was dropped on the grid.
+    void tableFileDropped(const QString& path);
 
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -43,6 +46,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     Scaling m_scaling;

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <tuple>
+
 namespace shell {
 namespace {
 
@@ -66,6 +68,14 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
     QMenu* file = addMenu(bar, form.File, "File");
     addItem(file, form.OpenSession1, "OpenSession1");
     addItem(file, form.SaveSesion1, "SaveSesion1");
+    for (auto [item, name, handler] :
+         {std::tuple{&form.ImportMatrix1, "ImportMatrix1", &TFormMain::ImportMatrix1Click},
+          std::tuple{&form.ExportMatrix1, "ExportMatrix1", &TFormMain::ExportMatrix1Click}}) {
+        QObject::connect(addItem(file, *item, name), &QAction::triggered, window,
+                         [&form, &dispatcher, handler] {
+                             dispatcher.run([&form, handler] { (form.*handler)(); });
+                         });
+    }
     addItem(file, form.N1, "N1");
     QAction* exit = addItem(file, form.Exit1, "Exit1");
     QObject::connect(exit, &QAction::triggered, window,
@@ -95,6 +105,10 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
     addItem(edit, form.N3, "N3");
     editCommand(addItem(edit, form.Copy1, "Copy1"), form.Copy1, &TFormMain::Copy1Click);
     editCommand(addItem(edit, form.Paste1, "Paste1"), form.Paste1, &TFormMain::Paste1Click);
+    editCommand(addItem(edit, form.CopyTable1, "CopyTable1"), form.CopyTable1,
+                &TFormMain::CopyTable1Click);
+    editCommand(addItem(edit, form.PasteTable1, "PasteTable1"), form.PasteTable1,
+                &TFormMain::PasteTable1Click);
 
     QMenu* help = addMenu(bar, form.Help1, "Help1");
     QAction* contents = addItem(help, form.Contents1, "Contents1");

@@ -1,5 +1,6 @@
-// The main menu: File (Exit), Edit (Undo, Copy, Paste) and Help (Contents, About), with the hidden
-// items kept but inert. Every Edit command, chosen with the mouse or by its shortcut, first runs
+// The main menu: File (Import Matrix, Export Matrix, Exit), Edit (Undo, Copy, Paste, Copy as
+// Table, Paste as Table) and Help (Contents, About), with the hidden items kept but inert.
+// Every Edit command, chosen with the mouse or by its shortcut, first runs
 // File1Click and then runs only if File1Click left its item enabled.
 #pragma once
 

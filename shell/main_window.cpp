@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -197,6 +198,17 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setFont(m_scaling.font(kGridFontHeight));
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    // Queued: the import's progress dialog must not run inside the desktop's drop.
+    connect(
+        grid, &GridView::tableFileDropped, this,
+        [this](const QString& path) {
+            m_dispatcher.run(
+                [this, local = QFile::encodeName(path).toStdString()] {
+                    m_form.importMatrixFile(local);
+                },
+                Dispatcher::Cursor::Busy);
+        },
+        Qt::QueuedConnection);
     followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
     // Typing goes into the editor from the start, as on a calculator.
     grid->setFocus(Qt::OtherFocusReason);

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QMimeData>
 
+#include <memory>
+
 namespace shell {
 
 bool QtPlatform::clipboardHasText()
@@ -18,6 +20,16 @@ bool QtPlatform::clipboardHasText()
 void QtPlatform::setClipboardText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+}
+
+void QtPlatform::setClipboardTable(const std::string& plain, const std::string& html)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QString::fromStdString(plain));
+    if (!html.empty())
+        data->setHtml(QString::fromStdString(html));
+    // The clipboard takes ownership of the data.
+    QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
 }
 
 std::string QtPlatform::clipboardText()

@@ -21,6 +21,7 @@ public:
     bool clipboardHasText() override;
     void setClipboardText(const std::string& text) override;
     std::string clipboardText() override;
+    void setClipboardTable(const std::string& plain, const std::string& html) override;
     void showError(const std::string& message) override;
     char decimalSeparator() const override;
     std::int64_t clockSeconds() const override;

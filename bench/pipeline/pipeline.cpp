@@ -37,6 +37,11 @@ public:
     bool clipboardHasText() override { return !m_clipboard.empty(); }
     void setClipboardText(const std::string& text) override { m_clipboard = text; }
     std::string clipboardText() override { return m_clipboard; }
+    // The pipeline reads back only the plain text, as Paste as Table does.
+    void setClipboardTable(const std::string& plain, const std::string&) override
+    {
+        m_clipboard = plain;
+    }
     void showError(const std::string& message) override
     {
         throw std::runtime_error("unexpected error box: " + message);

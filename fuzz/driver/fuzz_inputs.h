@@ -1,4 +1,4 @@
-// The checks of the three fuzz targets, each taking one fuzz input, so that libFuzzer and the
+// The checks of the fuzz targets, each taking one fuzz input, so that libFuzzer and the
 // replay of the committed seed corpora (tests/reliability) run exactly the same code.
 #pragma once
 
@@ -15,6 +15,11 @@ std::string checkNumberTextInput(std::span<const std::uint8_t> input);
 // Two bytes for the editor's rows, two for its columns, one for Single and the separator, then
 // the clipboard text (NUL bytes dropped). "" when nothing is wrong.
 std::string checkPasteInput(std::span<const std::uint8_t> input);
+
+// One byte of options (whether a comma may separate, the text repeated past the editor's
+// limits, a progress that cancels), then the text for the table reader. "" when nothing is
+// wrong.
+std::string checkTableTextInput(std::span<const std::uint8_t> input);
 
 // The bytes drive a random session of at most maxActions actions. "" when every invariant
 // held; otherwise the violation and the last actions.

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, FuzzCorpus,
     ::testing::Values(Target{"NumberText", "number_text", checkNumberTextInput},
                       Target{"Paste", "paste", checkPasteInput},
+                      Target{"TableText", "table_text", checkTableTextInput},
                       Target{"Session", "session",
                              [](std::span<const std::uint8_t> input) {
                                  return checkSessionInput(input, kSessionActions);

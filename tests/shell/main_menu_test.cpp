@@ -60,9 +60,10 @@ TEST_F(MainMenuTest, ShowsOnlyTheVisibleItemsWithTheirShortcuts)
     for (const QAction* menu : window().menuBar()->actions())
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Help"}));
-    EXPECT_EQ(shownItems("File"), QStringList{"Exit"});
+    EXPECT_EQ(shownItems("File"), (QStringList{"Import Matrix...", "Export Matrix...", "Exit"}));
     EXPECT_EQ(shownItems("File1"),
-              (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V"}));
+              (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V",
+                           "Copy as Table\tCtrl+Shift+C", "Paste as Table\tCtrl+Shift+V"}));
     EXPECT_EQ(shownItems("Help1"), (QStringList{"Contents\tF1", "-", "About"}));
     // The hidden items are there, but not to be seen.
     for (const char* hidden : {"OpenSession1", "SaveSesion1", "N1"})

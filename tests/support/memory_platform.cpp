@@ -5,12 +5,20 @@ namespace workspace {
 void MemoryPlatform::setClipboardText(const std::string& text)
 {
     m_clipboard = text;
+    m_html.clear();
     m_hasText = true;
+}
+
+void MemoryPlatform::setClipboardTable(const std::string& plain, const std::string& html)
+{
+    setClipboardText(plain);
+    m_html = html;
 }
 
 void MemoryPlatform::clearClipboard()
 {
     m_clipboard.clear();
+    m_html.clear();
     m_hasText = false;
 }
 

@@ -22,6 +22,7 @@ public:
     bool clipboardHasText() override { return m_hasText; }
     void setClipboardText(const std::string& text) override;
     std::string clipboardText() override { return m_hasText ? m_clipboard : std::string(); }
+    void setClipboardTable(const std::string& plain, const std::string& html) override;
     void showError(const std::string& message) override { m_errors.push_back(message); }
     char decimalSeparator() const override { return m_separator; }
     std::int64_t clockSeconds() const override { return m_clock; }
@@ -38,6 +39,8 @@ public:
     void setDecimalSeparator(char separator) { m_separator = separator; }
     void setClock(std::int64_t seconds) { m_clock = seconds; }
 
+    // The HTML flavour of the last setClipboardTable; "" after any other clipboard change.
+    const std::string& clipboardHtml() const { return m_html; }
     const std::vector<std::string>& errors() const { return m_errors; }
     void clearErrors() { m_errors.clear(); }
 
@@ -61,6 +64,7 @@ public:
 
 private:
     std::string m_clipboard;
+    std::string m_html;
     bool m_hasText = false;
     std::vector<std::string> m_errors;
     char m_separator;

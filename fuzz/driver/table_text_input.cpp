@@ -1,0 +1,106 @@
+#include "fuzz_inputs.h"
+
+#include "main/table_text.h"
+
+#include <string>
+#include <string_view>
+
+namespace reliability {
+namespace {
+
+using workspace::TableError;
+using workspace::TextTable;
+
+// The table written again with every field quoted: reading it must give the same fields.
+std::string quotedText(const TextTable& table)
+{
+    std::string text;
+    for (int r = 0; r < table.rows(); ++r) {
+        for (int c = 0; c < table.fieldCount(r); ++c) {
+            if (c > 0)
+                text += '\t';
+            text += '"';
+            for (const char ch : table.field(r, c)) {
+                text += ch;
+                if (ch == '"')
+                    text += '"';
+            }
+            text += '"';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string compare(const TextTable& table, const TextTable& again)
+{
+    if (again.rows() != table.rows() || again.cols() != table.cols())
+        return "the quoted table has another size";
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.cols(); ++c)
+            if (again.field(r, c) != table.field(r, c))
+                return "field (" + std::to_string(r) + ", " + std::to_string(c) +
+                       ") reads back as another text";
+    return {};
+}
+
+std::string checkShape(const TextTable& table)
+{
+    if (table.rows() < 1 || table.rows() > workspace::kMaxTableSide || table.cols() < 1 ||
+        table.cols() > workspace::kMaxTableSide)
+        return "size " + std::to_string(table.rows()) + " x " + std::to_string(table.cols()) +
+               " outside the editor's limits";
+    for (int r = 0; r < table.rows(); ++r) {
+        if (table.fieldCount(r) > table.cols())
+            return "row " + std::to_string(r) + " is wider than the table";
+        if (!table.field(r, table.cols()).empty())
+            return "a field beyond the table's width";
+        for (int c = 0; c < table.fieldCount(r); ++c)
+            if (table.field(r, c).find_first_of("\r\n") != std::string_view::npos)
+                return "a field holds a line end";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string checkTableTextInput(std::span<const std::uint8_t> input)
+{
+    if (input.empty())
+        return {};
+    const std::uint8_t options = input[0];
+    const bool commaSeparates = (options & 1) != 0;
+    // Now and then the text many times over, past the editor's limits.
+    const int repeats = (options & 6) == 6 ? 3000 : 1;
+    // Now and then a progress that cancels after a few reports.
+    const int cancelAfter = (options & 8) != 0 ? (options >> 4) : -1;
+    const std::string_view piece(reinterpret_cast<const char*>(input.data()) + 1, input.size() - 1);
+    std::string text;
+    for (int i = 0; i < repeats; ++i)
+        text.append(piece);
+
+    int reports = 0;
+    const mathmatrix::Progress progress = [&](double fraction) {
+        if (fraction < 0 || fraction > 1)
+            throw std::logic_error("progress outside 0..1");
+        return cancelAfter < 0 || reports++ < cancelAfter;
+    };
+    try {
+        const TextTable table = workspace::readTable(text, commaSeparates, progress);
+        if (std::string problem = checkShape(table); !problem.empty())
+            return problem;
+        return compare(table, workspace::readTable(quotedText(table), commaSeparates));
+    } catch (const TableError& error) {
+        if (std::string_view(error.what()).empty())
+            return "a refusal without a message";
+        return {};
+    } catch (const mathmatrix::Cancelled&) {
+        if (cancelAfter < 0)
+            return "cancelled without being asked";
+        return {};
+    } catch (const std::exception& error) {
+        return std::string("unexpected exception: ") + error.what();
+    }
+}
+
+} // namespace reliability

@@ -1,0 +1,159 @@
+#include "main/bulk_text.h"
+#include "main/file_io.h"
+#include "main/main.h"
+#include "main/number_text.h"
+#include "main/table_text.h"
+#include "main/values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+
+namespace workspace {
+
+using mathmatrix::Matrix;
+using mathmatrix::MatrixObject;
+using mathmatrix::Progress;
+
+namespace {
+
+// Above this many cells Copy as Table leaves out the HTML flavour: no spreadsheet takes such a
+// table, and the HTML text would be several times the size of the plain one.
+constexpr std::size_t kMaxHtmlCells = 1'000'000;
+
+constexpr const char* kTableFiles =
+    "Tables (*.csv *.txt);;CSV files (*.csv);;Text files (*.txt);;All files (*)";
+
+// A .csv file holds ',' between its fields and '.' in its numbers; every other file blanks
+// between the fields, as numpy.savetxt writes and numpy.loadtxt reads by default.
+bool isCsvFile(const std::string& path)
+{
+    const std::string name = fileNameOf(path);
+    if (name.size() < 5)
+        return false;
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".csv";
+}
+
+// The value as a 1 x 1 matrix when it is a single number, so that one writer serves both.
+std::unique_ptr<Matrix> asTable(const MatrixObject& value)
+{
+    if (isMatrix(value))
+        return std::make_unique<Matrix>(asMatrix(value));
+    auto matrix = std::make_unique<Matrix>(1, 1);
+    matrix->Entries[0][0] = asSingle(value).Value;
+    return matrix;
+}
+
+} // namespace
+
+void TFormMain::CopyTable1Click()
+{
+    const std::unique_ptr<MatrixObject> value = ReadEditor();
+    const char separator = m_platform.decimalSeparator();
+    const std::unique_ptr<Matrix> table = asTable(*value);
+    // A single number goes as its bare text, so that it pastes into one cell of any program.
+    const std::string plain = isMatrix(*value) ? matrixTableText(*table, '\t', separator)
+                                               : exactNumberText(asSingle(*value).Value, separator);
+    const std::size_t cells =
+        static_cast<std::size_t>(table->Rows) * static_cast<std::size_t>(table->Cols);
+    m_platform.setClipboardTable(plain,
+                                 cells <= kMaxHtmlCells ? matrixHtmlTable(*table, separator) : "");
+}
+
+void TFormMain::PasteTable1Click()
+{
+    std::optional<TextTable> table;
+    try {
+        table = readTable(m_platform.clipboardText(), m_platform.decimalSeparator() == '.');
+    } catch (const TableError& error) {
+        ShowError(error.what());
+        return;
+    }
+    showTable(*table);
+}
+
+void TFormMain::ImportMatrix1Click()
+{
+    if (const auto path = m_platform.chooseOpenFile("Import Matrix", kTableFiles))
+        importMatrixFile(*path);
+}
+
+void TFormMain::importMatrixFile(const std::string& path)
+{
+    const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
+    std::optional<TextTable> table;
+    try {
+        m_platform.runLong("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
+            table = readTable(readWholeFile(path, kMaxTableBytes), commaSeparates, progress);
+        });
+    } catch (const FileError& error) {
+        ShowError(error.what());
+        return;
+    } catch (const TableError& error) {
+        ShowError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
+        return;
+    } catch (const mathmatrix::Cancelled&) {
+        return;
+    }
+    showTable(*table);
+}
+
+void TFormMain::ExportMatrix1Click()
+{
+    const auto path = m_platform.chooseSaveFile("Export Matrix", kTableFiles, "matrix.csv");
+    if (!path)
+        return;
+    const std::unique_ptr<MatrixObject> value = ReadEditor();
+    const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
+    try {
+        m_platform.runLong(
+            "Export to \"" + fileNameOf(*path) + "\"", [&](const Progress& progress) {
+                writeFileAtomically(
+                    *path, matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
+            });
+    } catch (const FileError& error) {
+        ShowError(error.what());
+    } catch (const mathmatrix::Cancelled&) {
+    }
+}
+
+void TFormMain::showTable(const TextTable& table)
+{
+    UndoValue = ReadEditor();
+    CSpinEditMatrixRows.setValue(table.rows());
+    CSpinEditMatrixCols.setValue(table.cols());
+    const StringGrid::BulkUpdate bulk(SGMatrix);
+    const int rows = table.rows();
+    const int cols = table.cols();
+    const auto fitsInline = [](std::string_view text) {
+        return !text.empty() && text.size() <= CellStore::kInlineCapacity;
+    };
+    // Number texts fit a cell inline, so the block is written by bands on all workers; the
+    // few cells that stay empty or hold a longer text are written one by one afterwards.
+    SGMatrix.setShortTexts(
+        cols, rows,
+        [&table, &fitsInline](int col, int row, char* out) {
+            std::string_view text = table.field(row, col);
+            if (!fitsInline(text))
+                text = "?";
+            std::memcpy(out, text.data(), text.size());
+            return text.size();
+        },
+        bandRunner(textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))));
+    bool rectangular = true;
+    for (int row = 0; row < rows; ++row)
+        rectangular = rectangular && table.fieldCount(row) == cols;
+    if (rectangular && table.shortestField() > 0 &&
+        table.longestField() <= CellStore::kInlineCapacity)
+        return;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col)
+            if (const std::string_view text = table.field(row, col); !fitsInline(text))
+                SGMatrix.setCell(col, row, text);
+}
+
+} // namespace workspace

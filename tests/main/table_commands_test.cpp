@@ -1,0 +1,286 @@
+#include "temp_folder.h"
+#include "workspace_fixture.h"
+
+#include "main/file_io.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+
+namespace workspace {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Entries whose every bit matters: the extremes and texts that six or 15 digits lose. (-0
+// cannot stand in a matrix read from the editor: it reads as 0.)
+const Rows kExact = {
+    {1.0 / 3.0, -5e-7, 1e-9, 0.1 + 0.2},
+    {std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+     -std::numeric_limits<double>::min(), 123456789.98765432},
+};
+
+std::vector<std::vector<std::uint64_t>> bitsOf(const Rows& rows)
+{
+    std::vector<std::vector<std::uint64_t>> bits;
+    for (const auto& row : rows) {
+        bits.emplace_back();
+        for (const double x : row)
+            bits.back().push_back(std::bit_cast<std::uint64_t>(x));
+    }
+    return bits;
+}
+
+class TableCommandsTest : public LocaleTest
+{
+protected:
+    // Types each number as its shortest exact text, as another program's table brings it.
+    void showExact(const Rows& rows)
+    {
+        Texts texts;
+        for (const auto& row : rows) {
+            texts.emplace_back();
+            for (const double x : row)
+                texts.back().push_back(exactNumberText(x, platform.decimalSeparator()));
+        }
+        type(texts);
+    }
+
+    std::string file(const std::string& name, const std::string& content = {}) const
+    {
+        const std::string path = folder + "/" + name;
+        if (!content.empty())
+            std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    static std::string contentOf(const std::string& path)
+    {
+        return readWholeFile(path, std::size_t{1} << 30);
+    }
+
+    void import(const std::string& path)
+    {
+        platform.answerOpenFile(path);
+        form->ImportMatrix1Click();
+    }
+
+    void exportTo(const std::string& path)
+    {
+        platform.answerSaveFile(path);
+        form->ExportMatrix1Click();
+    }
+
+    TempFolder temp{"tabulon-table"};
+    const std::string& folder = temp.path();
+};
+
+TEST_P(TableCommandsTest, CopyAsTablePutsTabsLfAndExactNumbersWithTheirHtml)
+{
+    showExact({{1.0 / 3.0, 2}, {-1e300, 1e-9}});
+    form->File1Click();
+    form->CopyTable1Click();
+    const std::string third = comma() ? "0,3333333333333333" : "0.3333333333333333";
+    EXPECT_EQ(platform.clipboardText(), third + "\t2\n-1e+300\t1e-09\n");
+    EXPECT_EQ(platform.clipboardHtml(),
+              "<table>\n<tr><td>" + third +
+                  "</td><td>2</td></tr>\n<tr><td>-1e+300</td><td>1e-09</td>"
+                  "</tr>\n</table>\n");
+    EXPECT_EQ(form->undoValue(), nullptr);
+
+    typeSingle(2.5);
+    form->CopyTable1Click();
+    EXPECT_EQ(platform.clipboardText(), comma() ? "2,5" : "2.5");
+    EXPECT_EQ(platform.clipboardHtml(), comma() ? "<table>\n<tr><td>2,5</td></tr>\n</table>\n"
+                                                : "<table>\n<tr><td>2.5</td></tr>\n</table>\n");
+}
+
+TEST_P(TableCommandsTest, CopyAsTableLeavesOutTheHtmlOfTablesNoSpreadsheetTakes)
+{
+    form->CSpinEditMatrixRows.setValue(1001);
+    form->CSpinEditMatrixCols.setValue(1000);
+    form->CopyTable1Click();
+    EXPECT_EQ(platform.clipboardText().size(), 1001u * 2000u);
+    EXPECT_EQ(platform.clipboardHtml(), "");
+}
+
+TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsEveryBit)
+{
+    showExact(kExact);
+    form->CopyTable1Click();
+    type(Rows{{0}});
+    form->PasteTable1Click();
+    EXPECT_EQ(bitsOf(readMatrix()), bitsOf(kExact));
+}
+
+TEST_P(TableCommandsTest, PasteAsTableSizesTheEditorToTheTable)
+{
+    type(Texts{{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+    const std::string decimal = comma() ? "1,5" : "1.5";
+    platform.setClipboardText("1\t" + decimal + "\n 3 \n");
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), (Texts{{"1", decimal}, {"3", ""}}));
+    EXPECT_TRUE(platform.errors().empty());
+    // The third column's texts (as the reading for Undo left them) stay outside the editor.
+    EXPECT_EQ(form->SGMatrix.cell(2, 0), "0");
+
+    // Recorded for Undo: the editor comes back as it was, its size included.
+    form->Undo1Click();
+    EXPECT_EQ(shown(), (Texts{{"0", "0", "0"}, {"0", "0", "0"}, {"0", "0", "0"}}));
+}
+
+TEST_P(TableCommandsTest, PasteAsTableKeepsSingleModeForOneNumber)
+{
+    typeSingle(4);
+    platform.setClipboardText("7\r\n");
+    form->PasteTable1Click();
+    EXPECT_TRUE(form->CBSingle.checked());
+    form->BtnPlusClick();
+    EXPECT_TRUE(isSingleValue(form->firstOperand(), 7));
+
+    platform.setClipboardText("1 2");
+    form->PasteTable1Click();
+    EXPECT_FALSE(form->CBSingle.checked());
+    EXPECT_FALSE(form->CBSingle.enabled());
+}
+
+TEST_P(TableCommandsTest, RefusedPasteLeavesTheEditorAsItWas)
+{
+    type(Texts{{"1", "2"}});
+    std::string tall;
+    for (int i = 0; i < 12000; ++i)
+        tall += "5\n";
+    for (const std::string& text : {tall, std::string("1;\"2\n")}) {
+        platform.setClipboardText(text);
+        form->PasteTable1Click();
+    }
+    EXPECT_EQ(platform.errors(), (std::vector<std::string>{
+                                     "The table has 12000 rows; at most 10000 fit in the editor.",
+                                     "Line 1: the quote that opens field 2 does not close."}));
+    EXPECT_EQ(shown(), (Texts{{"1", "2"}}));
+    EXPECT_EQ(form->undoValue(), nullptr);
+}
+
+TEST_P(TableCommandsTest, PasteAsTableIsEnabledWithTextOnTheClipboard)
+{
+    platform.clearClipboard();
+    form->File1Click();
+    EXPECT_FALSE(form->PasteTable1.enabled());
+    platform.setClipboardText("1");
+    form->File1Click();
+    EXPECT_TRUE(form->PasteTable1.enabled());
+}
+
+TEST_P(TableCommandsTest, ExportWritesCsvAndTextThatImportReadsBackBitForBit)
+{
+    showExact(kExact);
+    exportTo(file("m.csv"));
+    exportTo(file("m.txt"));
+    EXPECT_EQ(contentOf(file("m.csv")),
+              "0.3333333333333333,-5e-07,1e-09,0.30000000000000004\n"
+              "1.7976931348623157e+308,5e-324,-2.2250738585072014e-308,123456789.98765431\n");
+    EXPECT_EQ(contentOf(file("m.txt")),
+              "0.3333333333333333 -5e-07 1e-09 0.30000000000000004\n"
+              "1.7976931348623157e+308 5e-324 -2.2250738585072014e-308 123456789.98765431\n");
+    EXPECT_EQ(platform.lastLongJob(), "Export to \"m.txt\"");
+    for (const char* name : {"m.csv", "m.txt"}) {
+        SCOPED_TRACE(name);
+        type(Rows{{0}});
+        import(file(name));
+        EXPECT_EQ(platform.lastLongJob(), "Import of \"" + std::string(name) + "\"");
+        EXPECT_EQ(bitsOf(readMatrix()), bitsOf(kExact));
+    }
+    EXPECT_TRUE(platform.errors().empty());
+}
+
+TEST_P(TableCommandsTest, ExportOfASingleNumberIsOneLine)
+{
+    typeSingle(-1.25);
+    exportTo(file("one.CSV"));
+    EXPECT_EQ(contentOf(file("one.CSV")), "-1.25\n");
+}
+
+TEST_P(TableCommandsTest, ImportReadsCommasInCsvFilesInEitherLocale)
+{
+    // A .csv always separates by commas; other files by the locale's rule.
+    import(file("a.csv", "1.5,2\n"));
+    EXPECT_EQ(shown(), (Texts{{"1.5", "2"}}));
+    import(file("a.txt", "1,5 2,5\n"));
+    EXPECT_EQ(shown(), (comma() ? Texts{{"1,5", "2,5"}} : Texts{{"1", "5 2", "5"}}));
+}
+
+TEST_P(TableCommandsTest, ImportIsRecordedForUndo)
+{
+    type(Texts{{"8"}});
+    import(file("t.txt", "1 2\n3 4\n"));
+    EXPECT_EQ(readMatrix(), (Rows{{1, 2}, {3, 4}}));
+    form->Undo1Click();
+    EXPECT_EQ(shown(), (Texts{{"8"}}));
+}
+
+TEST_P(TableCommandsTest, RefusedImportsLeaveTheEditorAsItWas)
+{
+    type(Texts{{"1", "2"}});
+    const std::string missing = file("missing.csv");
+    const std::string empty = file("empty.csv", "\n\n");
+    const std::string binary = file("binary.txt", std::string("1 2\n\0\0", 6));
+    const std::string latin = file("latin.txt", "1 \xE9\n");
+    import(missing);
+    import(empty);
+    import(binary);
+    import(latin);
+    import(folder); // a folder is no file
+    ASSERT_EQ(platform.errors().size(), 5u);
+    EXPECT_EQ(platform.errors()[0], "Cannot open \"" + missing + "\": No such file or directory.");
+    EXPECT_EQ(platform.errors()[1],
+              "\"empty.csv\" cannot be imported. The text holds no table: it is empty.");
+    EXPECT_EQ(platform.errors()[2],
+              "\"binary.txt\" cannot be imported. The text holds a NUL byte on line 2.");
+    EXPECT_EQ(platform.errors()[3], "\"latin.txt\" cannot be imported. The text is not UTF-8: "
+                                    "line 1 holds a byte that is no character.");
+    EXPECT_EQ(platform.errors()[4], "Cannot read \"" + folder + "\": it is not a regular file.");
+    EXPECT_EQ(shown(), (Texts{{"1", "2"}}));
+    EXPECT_EQ(form->undoValue(), nullptr);
+}
+
+TEST_P(TableCommandsTest, CancelledDialogsAndProgressChangeNothing)
+{
+    type(Texts{{"1", "2"}});
+    const std::string target = file("keep.csv", "old\n");
+    platform.answerOpenFile(std::nullopt);
+    form->ImportMatrix1Click();
+    platform.answerSaveFile(std::nullopt);
+    form->ExportMatrix1Click();
+    EXPECT_EQ(platform.longRuns(), 0);
+
+    platform.cancelAfter(0);
+    import(file("t.txt", "5 6 7\n"));
+    exportTo(target);
+    EXPECT_EQ(platform.longRuns(), 2);
+    EXPECT_EQ(shown(), (Texts{{"1", "2"}}));
+    EXPECT_EQ(form->undoValue(), nullptr);
+    EXPECT_EQ(contentOf(target), "old\n");
+    EXPECT_EQ(fs::directory_entry(folder + "/t.txt").exists(), true);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    EXPECT_TRUE(platform.errors().empty());
+}
+
+TEST_P(TableCommandsTest, FailedExportSaysWhyAndLeavesNoFile)
+{
+    type(Texts{{"1"}});
+    exportTo(folder + "/no/such/folder/m.csv");
+    ASSERT_EQ(platform.errors().size(), 1u);
+    EXPECT_NE(platform.errors()[0].find("m.csv"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TableCommandsTest, ::testing::Values('.', ','), localeName);
+
+} // namespace
+} // namespace workspace
