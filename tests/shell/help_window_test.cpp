@@ -39,8 +39,9 @@ TEST_F(HelpWindowTest, PageCoversTheKeysAndEveryLinkLeadsSomewhere)
     auto* browser = help()->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
     ASSERT_NE(browser, nullptr);
     const QString text = browser->document()->toPlainText();
-    for (const char* topic : {"Tabulon Help", "Ctrl+Z", "Ctrl+C", "Ctrl+V", "F1", "Single",
-                              "Save target", "Redo", "Power A^k", "Kronecker product"})
+    for (const char* topic :
+         {"Tabulon Help", "Ctrl+Z", "Ctrl+C", "Ctrl+V", "F1", "Single", "Save target", "Redo",
+          "Power A^k", "Kronecker product", "Ctrl+Shift+V", "Import Matrix", "Export Matrix"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(topic))) << topic;
 
     QFile page(QStringLiteral(":/tabulon/help/index.html"));
