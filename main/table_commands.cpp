@@ -1,4 +1,5 @@
 #include "main/bulk_text.h"
+#include "main/command.h"
 #include "main/file_io.h"
 #include "main/main.h"
 #include "main/number_text.h"
@@ -66,14 +67,11 @@ void TFormMain::CopyTable1Click()
 
 void TFormMain::PasteTable1Click()
 {
-    std::optional<TextTable> table;
-    try {
-        table = readTable(m_platform.clipboardText(), m_platform.decimalSeparator() == '.');
-    } catch (const TableError& error) {
-        ShowError(error.what());
-        return;
-    }
-    showTable(*table);
+    const std::string text = m_platform.clipboardText();
+    const bool commaSeparates = m_platform.decimalSeparator() == '.';
+    replaceEditorWithTable("Paste of a table", [&](const Progress& progress) {
+        return readTable(text, commaSeparates, progress);
+    });
 }
 
 void TFormMain::ImportMatrix1Click()
@@ -85,21 +83,27 @@ void TFormMain::ImportMatrix1Click()
 void TFormMain::importMatrixFile(const std::string& path)
 {
     const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
+    replaceEditorWithTable("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
+        const std::string content = readWholeFile(path, kMaxTableBytes);
+        try {
+            return readTable(content, commaSeparates, progress);
+        } catch (const TableError& error) {
+            throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
+        }
+    });
+}
+
+void TFormMain::replaceEditorWithTable(const std::string& what,
+                                       const std::function<TextTable(const Progress&)>& read)
+{
     std::optional<TextTable> table;
-    try {
-        m_platform.runLong("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
-            table = readTable(readWholeFile(path, kMaxTableBytes), commaSeparates, progress);
-        });
-    } catch (const FileError& error) {
-        ShowError(error.what());
-        return;
-    } catch (const TableError& error) {
-        ShowError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
-        return;
-    } catch (const mathmatrix::Cancelled&) {
-        return;
-    }
-    showTable(*table);
+    runCommand(policy::kReplaceEditor,
+               {.describe = [&](const MatrixObject*) { return what; },
+                .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+                    table = read(progress);
+                    return nullptr;
+                },
+                .deliver = [&](Command::Value) { showTable(*table); }});
 }
 
 void TFormMain::ExportMatrix1Click()
@@ -123,9 +127,11 @@ void TFormMain::ExportMatrix1Click()
 
 void TFormMain::showTable(const TextTable& table)
 {
-    UndoValue = ReadEditor();
     CSpinEditMatrixRows.setValue(table.rows());
     CSpinEditMatrixCols.setValue(table.cols());
+    // The table is the whole editor, as a shown value is: texts the old, larger editor hid
+    // would otherwise come back when the user grows it.
+    SGMatrix.clearOutside(table.cols(), table.rows());
     const StringGrid::BulkUpdate bulk(SGMatrix);
     const int rows = table.rows();
     const int cols = table.cols();
