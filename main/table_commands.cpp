@@ -31,8 +31,9 @@ constexpr const char* kTableFiles =
 bool isCsvFile(const std::string& path)
 {
     const std::string name = fileNameOf(path);
-    if (name.size() < 5)
+    if (name.size() < 5) {
         return false;
+    }
     std::string extension = name.substr(name.size() - 4);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -42,8 +43,9 @@ bool isCsvFile(const std::string& path)
 // The value as a 1 x 1 matrix when it is a single number, so that one writer serves both.
 std::unique_ptr<Matrix> asTable(const MatrixObject& value)
 {
-    if (isMatrix(value))
+    if (isMatrix(value)) {
         return std::make_unique<Matrix>(asMatrix(value));
+    }
     auto matrix = std::make_unique<Matrix>(1, 1);
     matrix->Entries[0][0] = asSingle(value).Value;
     return matrix;
@@ -76,8 +78,9 @@ void TFormMain::PasteTable1Click()
 
 void TFormMain::ImportMatrix1Click()
 {
-    if (const auto path = m_platform.chooseOpenFile("Import Matrix", kTableFiles))
+    if (const auto path = m_platform.chooseOpenFile("Import Matrix", kTableFiles)) {
         importMatrixFile(*path);
+    }
 }
 
 void TFormMain::importMatrixFile(const std::string& path)
@@ -109,8 +112,9 @@ void TFormMain::replaceEditorWithTable(const std::string& what,
 void TFormMain::ExportMatrix1Click()
 {
     const auto path = m_platform.chooseSaveFile("Export Matrix", kTableFiles, "matrix.csv");
-    if (!path)
+    if (!path) {
         return;
+    }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
     const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
     try {
@@ -144,22 +148,28 @@ void TFormMain::showTable(const TextTable& table)
         cols, rows,
         [&table, &fitsInline](int col, int row, char* out) {
             std::string_view text = table.field(row, col);
-            if (!fitsInline(text))
+            if (!fitsInline(text)) {
                 text = "?";
+            }
             std::memcpy(out, text.data(), text.size());
             return text.size();
         },
         bandRunner(textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))));
     bool rectangular = true;
-    for (int row = 0; row < rows; ++row)
+    for (int row = 0; row < rows; ++row) {
         rectangular = rectangular && table.fieldCount(row) == cols;
+    }
     if (rectangular && table.shortestField() > 0 &&
-        table.longestField() <= CellStore::kInlineCapacity)
+        table.longestField() <= CellStore::kInlineCapacity) {
         return;
-    for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < cols; ++col)
-            if (const std::string_view text = table.field(row, col); !fitsInline(text))
+    }
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col) {
+            if (const std::string_view text = table.field(row, col); !fitsInline(text)) {
                 SGMatrix.setCell(col, row, text);
+            }
+        }
+    }
 }
 
 } // namespace workspace
