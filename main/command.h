@@ -135,9 +135,11 @@ inline constexpr CommandPolicy kCleanUpMatrix{.matrixOnly = false,
                                               .read = CommandPolicy::Read::BeforeGuard,
                                               .undo = CommandPolicy::Undo::Never,
                                               .cleanUp = false};
-// "Paste as Table" and "Import": a value from outside replaces the editor, which is recorded
-// for Undo first as by a keypad command; no clean-up (the data is shown as it came).
-inline constexpr CommandPolicy kReplaceEditor{.matrixOnly = false, .cleanUp = false};
+// "Paste as Table" and "Import": a table from outside replaces the editor, which is recorded
+// for Undo once the table has been read and accepted (a refused table changes nothing); no
+// clean-up (the data is shown as it came).
+inline constexpr CommandPolicy kReplaceEditor{
+    .matrixOnly = false, .undo = CommandPolicy::Undo::AfterSuccess, .cleanUp = false};
 // Session Open and Save: no operand, nothing recorded, a long job, no clean-up; deliver (or
 // compute's captures) carry what they read or write.
 inline constexpr CommandPolicy kSessionFile{.matrixOnly = false,

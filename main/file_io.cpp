@@ -29,8 +29,9 @@ public:
     explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor()
     {
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             ::close(m_fd);
+        }
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -50,10 +51,12 @@ private:
 std::string folderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return ".";
-    if (slash == 0)
+    }
+    if (slash == 0) {
         return "/";
+    }
     return path.substr(0, slash);
 }
 
@@ -62,18 +65,22 @@ std::string folderOf(const std::string& path)
 std::string readWholeFile(const std::string& path, std::size_t maxBytes)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
+    if (file.get() < 0) {
         fail("open", path, errno);
+    }
     struct stat status
     {
     };
-    if (::fstat(file.get(), &status) != 0)
+    if (::fstat(file.get(), &status) != 0) {
         fail("read", path, errno);
-    if (!S_ISREG(status.st_mode))
+    }
+    if (!S_ISREG(status.st_mode)) {
         throw FileError("Cannot read \"" + path + "\": it is not a regular file.");
-    if (static_cast<unsigned long long>(status.st_size) > maxBytes)
+    }
+    if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
         throw FileError("Cannot read \"" + path + "\": it is larger than " +
                         std::to_string(maxBytes) + " bytes.");
+    }
 
     std::string content;
     content.resize(static_cast<std::size_t>(status.st_size));
@@ -84,8 +91,9 @@ std::string readWholeFile(const std::string& path, std::size_t maxBytes)
             if (content.size() >= maxBytes) {
                 char probe;
                 const ssize_t more = ::read(file.get(), &probe, 1);
-                if (more == 0)
+                if (more == 0) {
                     break;
+                }
                 throw FileError("Cannot read \"" + path + "\": it is larger than " +
                                 std::to_string(maxBytes) + " bytes.");
             }
@@ -93,12 +101,14 @@ std::string readWholeFile(const std::string& path, std::size_t maxBytes)
         }
         const ssize_t got = ::read(file.get(), content.data() + done, content.size() - done);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             fail("read", path, errno);
         }
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         done += static_cast<std::size_t>(got);
     }
     content.resize(done);
@@ -112,8 +122,9 @@ void writeFileAtomically(const std::string& path, std::string_view content)
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
-    if (file.get() < 0)
+    if (file.get() < 0) {
         fail("write", path, errno);
+    }
     temporary = name.data();
 
     // From here on every failure removes the temporary file before it reports.
@@ -128,32 +139,39 @@ void writeFileAtomically(const std::string& path, std::string_view content)
     struct stat existing
     {
     };
-    if (::stat(path.c_str(), &existing) == 0)
+    if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
-    if (::fchmod(file.get(), mode) != 0)
+    }
+    if (::fchmod(file.get(), mode) != 0) {
         abandon(errno);
+    }
 
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t put = ::write(file.get(), content.data() + done, content.size() - done);
         if (put < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             abandon(errno);
         }
         done += static_cast<std::size_t>(put);
     }
-    if (::fsync(file.get()) != 0)
+    if (::fsync(file.get()) != 0) {
         abandon(errno);
-    if (file.close() != 0)
+    }
+    if (file.close() != 0) {
         abandon(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
         abandon(errno);
+    }
 
     // The rename itself reaches the disk with the folder's entry.
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
+    if (directory.get() >= 0) {
         ::fsync(directory.get());
+    }
 }
 
 std::string fileNameOf(const std::string& path)

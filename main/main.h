@@ -213,7 +213,11 @@ private:
     void runCommand(const CommandPolicy& policy, const Command& command);
     void randomFill(bool reals);
 
-    // Records UndoValue and puts the table into the editor, at exactly its size.
+    // Paste as Table and Import: read (in a long job) yields the table, which then replaces
+    // the editor under the policy kReplaceEditor; a refusal goes to the error box.
+    void replaceEditorWithTable(const std::string& what,
+                                const std::function<TextTable(const mathmatrix::Progress&)>& read);
+    // Puts the table into the editor, at exactly its size, and nothing beyond it.
     void showTable(const TextTable& table);
 
     Platform& m_platform;

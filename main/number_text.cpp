@@ -363,8 +363,9 @@ std::string exactNumberText(double value, char decimalSeparator)
     std::string text(buffer.data(), error == std::errc() ? end : buffer.data());
     if (decimalSeparator != '.') {
         for (char& c : text) {
-            if (c == '.')
+            if (c == '.') {
                 c = decimalSeparator;
+            }
         }
     }
     return text;

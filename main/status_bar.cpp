@@ -10,11 +10,13 @@ namespace workspace {
 void StatusBar::setText(Part part, std::string text)
 {
     std::string& shown = m_texts[static_cast<std::size_t>(part)];
-    if (shown == text)
+    if (shown == text) {
         return;
+    }
     shown = std::move(text);
-    if (viewChanged)
+    if (viewChanged) {
         viewChanged();
+    }
 }
 
 std::string pendingOperationText(const mathmatrix::MatrixObject& first, char operatorSymbol,

@@ -1,4 +1,5 @@
 #include "main/bulk_text.h"
+#include "main/command.h"
 #include "main/file_io.h"
 #include "main/main.h"
 #include "main/number_text.h"
@@ -30,8 +31,9 @@ constexpr const char* kTableFiles =
 bool isCsvFile(const std::string& path)
 {
     const std::string name = fileNameOf(path);
-    if (name.size() < 5)
+    if (name.size() < 5) {
         return false;
+    }
     std::string extension = name.substr(name.size() - 4);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -41,8 +43,9 @@ bool isCsvFile(const std::string& path)
 // The value as a 1 x 1 matrix when it is a single number, so that one writer serves both.
 std::unique_ptr<Matrix> asTable(const MatrixObject& value)
 {
-    if (isMatrix(value))
+    if (isMatrix(value)) {
         return std::make_unique<Matrix>(asMatrix(value));
+    }
     auto matrix = std::make_unique<Matrix>(1, 1);
     matrix->Entries[0][0] = asSingle(value).Value;
     return matrix;
@@ -66,47 +69,52 @@ void TFormMain::CopyTable1Click()
 
 void TFormMain::PasteTable1Click()
 {
-    std::optional<TextTable> table;
-    try {
-        table = readTable(m_platform.clipboardText(), m_platform.decimalSeparator() == '.');
-    } catch (const TableError& error) {
-        ShowError(error.what());
-        return;
-    }
-    showTable(*table);
+    const std::string text = m_platform.clipboardText();
+    const bool commaSeparates = m_platform.decimalSeparator() == '.';
+    replaceEditorWithTable("Paste of a table", [&](const Progress& progress) {
+        return readTable(text, commaSeparates, progress);
+    });
 }
 
 void TFormMain::ImportMatrix1Click()
 {
-    if (const auto path = m_platform.chooseOpenFile("Import Matrix", kTableFiles))
+    if (const auto path = m_platform.chooseOpenFile("Import Matrix", kTableFiles)) {
         importMatrixFile(*path);
+    }
 }
 
 void TFormMain::importMatrixFile(const std::string& path)
 {
     const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
+    replaceEditorWithTable("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
+        const std::string content = readWholeFile(path, kMaxTableBytes);
+        try {
+            return readTable(content, commaSeparates, progress);
+        } catch (const TableError& error) {
+            throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
+        }
+    });
+}
+
+void TFormMain::replaceEditorWithTable(const std::string& what,
+                                       const std::function<TextTable(const Progress&)>& read)
+{
     std::optional<TextTable> table;
-    try {
-        m_platform.runLong("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
-            table = readTable(readWholeFile(path, kMaxTableBytes), commaSeparates, progress);
-        });
-    } catch (const FileError& error) {
-        ShowError(error.what());
-        return;
-    } catch (const TableError& error) {
-        ShowError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
-        return;
-    } catch (const mathmatrix::Cancelled&) {
-        return;
-    }
-    showTable(*table);
+    runCommand(policy::kReplaceEditor,
+               {.describe = [&](const MatrixObject*) { return what; },
+                .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+                    table = read(progress);
+                    return nullptr;
+                },
+                .deliver = [&](Command::Value) { showTable(*table); }});
 }
 
 void TFormMain::ExportMatrix1Click()
 {
     const auto path = m_platform.chooseSaveFile("Export Matrix", kTableFiles, "matrix.csv");
-    if (!path)
+    if (!path) {
         return;
+    }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
     const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
     try {
@@ -123,9 +131,11 @@ void TFormMain::ExportMatrix1Click()
 
 void TFormMain::showTable(const TextTable& table)
 {
-    UndoValue = ReadEditor();
     CSpinEditMatrixRows.setValue(table.rows());
     CSpinEditMatrixCols.setValue(table.cols());
+    // The table is the whole editor, as a shown value is: texts the old, larger editor hid
+    // would otherwise come back when the user grows it.
+    SGMatrix.clearOutside(table.cols(), table.rows());
     const StringGrid::BulkUpdate bulk(SGMatrix);
     const int rows = table.rows();
     const int cols = table.cols();
@@ -138,22 +148,28 @@ void TFormMain::showTable(const TextTable& table)
         cols, rows,
         [&table, &fitsInline](int col, int row, char* out) {
             std::string_view text = table.field(row, col);
-            if (!fitsInline(text))
+            if (!fitsInline(text)) {
                 text = "?";
+            }
             std::memcpy(out, text.data(), text.size());
             return text.size();
         },
         bandRunner(textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))));
     bool rectangular = true;
-    for (int row = 0; row < rows; ++row)
+    for (int row = 0; row < rows; ++row) {
         rectangular = rectangular && table.fieldCount(row) == cols;
+    }
     if (rectangular && table.shortestField() > 0 &&
-        table.longestField() <= CellStore::kInlineCapacity)
+        table.longestField() <= CellStore::kInlineCapacity) {
         return;
-    for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < cols; ++col)
-            if (const std::string_view text = table.field(row, col); !fitsInline(text))
+    }
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col) {
+            if (const std::string_view text = table.field(row, col); !fitsInline(text)) {
                 SGMatrix.setCell(col, row, text);
+            }
+        }
+    }
 }
 
 } // namespace workspace

@@ -63,8 +63,9 @@ std::string sideText(const char* side, std::size_t count)
 
 void report(const mathmatrix::Progress& progress, double fraction)
 {
-    if (progress && !progress(fraction))
+    if (progress && !progress(fraction)) {
         throw mathmatrix::Cancelled();
+    }
 }
 
 // Length of the well-formed UTF-8 sequence at text[i] (not ASCII), 0 when there is none.
@@ -83,25 +84,32 @@ std::size_t utf8SequenceAt(std::string_view text, std::size_t i)
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         // No overlong forms, no surrogates.
-        if (lead == 0xE0)
+        if (lead == 0xE0) {
             low = 0xA0;
-        if (lead == 0xED)
+        }
+        if (lead == 0xED) {
             high = 0x9F;
+        }
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0)
+        if (lead == 0xF0) {
             low = 0x90;
-        if (lead == 0xF4)
+        }
+        if (lead == 0xF4) {
             high = 0x8F;
+        }
     } else {
         return 0;
     }
     const unsigned second = byte(i + 1);
-    if (second < low || second > high)
+    if (second < low || second > high) {
         return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (!continuation(byte(i + k)))
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+        if (!continuation(byte(i + k))) {
             return 0;
+        }
+    }
     return length;
 }
 
@@ -125,8 +133,9 @@ std::size_t firstBadUtf8(std::string_view text, std::size_t begin, std::size_t e
             continue;
         }
         const std::size_t length = utf8SequenceAt(text, i);
-        if (length == 0)
+        if (length == 0) {
             return i;
+        }
         i += length;
     }
     return kNone;
@@ -141,9 +150,11 @@ bool isLineEnd(std::string_view text, std::size_t i)
 std::size_t lineNumberAt(std::string_view text, std::size_t begin, std::size_t at)
 {
     std::size_t line = 1;
-    for (std::size_t i = begin; i < at; ++i)
-        if (isLineEnd(text, i))
+    for (std::size_t i = begin; i < at; ++i) {
+        if (isLineEnd(text, i)) {
             ++line;
+        }
+    }
     return line;
 }
 
@@ -152,12 +163,15 @@ std::size_t lineNumberAt(std::string_view text, std::size_t begin, std::size_t a
 std::size_t tableEnd(std::string_view text, std::size_t begin)
 {
     std::size_t last = text.size();
-    while (last > begin && isTrailingBlank(text[last - 1]))
+    while (last > begin && isTrailingBlank(text[last - 1])) {
         --last;
-    if (last == begin)
+    }
+    if (last == begin) {
         return begin;
-    while (last < text.size() && text[last] != '\r' && text[last] != '\n')
+    }
+    while (last < text.size() && text[last] != '\r' && text[last] != '\n') {
         ++last;
+    }
     return last;
 }
 
@@ -180,36 +194,44 @@ bool holds(std::string_view text, std::size_t begin, std::size_t end, char c)
 
 void scanPiece(std::string_view text, std::size_t begin, std::size_t end, Scan& scan)
 {
-    if (const void* nul = std::memchr(text.data() + begin, '\0', end - begin))
+    if (const void* nul = std::memchr(text.data() + begin, '\0', end - begin)) {
         scan.nul = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    }
     scan.badUtf8 = firstBadUtf8(text, begin, end);
     scan.tab = holds(text, begin, end, '\t');
     scan.semicolon = holds(text, begin, end, ';');
     scan.comma = holds(text, begin, end, ',');
     const auto lineEnd = [&](std::size_t i) {
         ++scan.lineEnds;
-        if (scan.ends.size() <= static_cast<std::size_t>(kMaxTableSide))
+        if (scan.ends.size() <= static_cast<std::size_t>(kMaxTableSide)) {
             scan.ends.push_back(i);
+        }
     };
     if (!holds(text, begin, end, '\r')) {
         for (const char* at = text.data() + begin;
-             (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + end - at))); ++at)
+             (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + end - at))); ++at) {
             lineEnd(static_cast<std::size_t>(at - text.data()));
+        }
         return;
     }
-    for (std::size_t i = begin; i < end; ++i)
-        if ((text[i] == '\n' || text[i] == '\r') && isLineEnd(text, i))
+    for (std::size_t i = begin; i < end; ++i) {
+        if ((text[i] == '\n' || text[i] == '\r') && isLineEnd(text, i)) {
             lineEnd(i);
+        }
+    }
 }
 
 FieldSeparator separatorFor(bool tab, bool semicolon, bool comma, bool commaSeparates)
 {
-    if (tab)
+    if (tab) {
         return FieldSeparator::Tab;
-    if (semicolon)
+    }
+    if (semicolon) {
         return FieldSeparator::Semicolon;
-    if (comma && commaSeparates)
+    }
+    if (comma && commaSeparates) {
         return FieldSeparator::Comma;
+    }
     return FieldSeparator::Blanks;
 }
 
@@ -246,17 +268,20 @@ public:
         std::size_t at = line.begin;
         if (m_separator == ' ') {
             for (;;) {
-                while (at < line.end && isBlank(m_text[at]))
+                while (at < line.end && isBlank(m_text[at])) {
                     ++at;
-                if (at == line.end)
+                }
+                if (at == line.end) {
                     return m_count;
+                }
                 at = field(at, line.end);
             }
         }
         for (;;) {
             at = field(at, line.end);
-            if (at == kNone)
+            if (at == kNone) {
                 return m_count;
+            }
         }
     }
 
@@ -267,19 +292,24 @@ private:
     std::size_t field(std::size_t at, std::size_t end)
     {
         std::size_t start = at;
-        while (start < end && isBlank(m_text[start]))
+        while (start < end && isBlank(m_text[start])) {
             ++start;
-        if (start < end && m_text[start] == '"')
+        }
+        if (start < end && m_text[start] == '"') {
             return quoted(start, end);
+        }
         std::size_t stop = end;
-        if (const void* found = std::memchr(m_text.data() + start, m_separator, end - start))
+        if (const void* found = std::memchr(m_text.data() + start, m_separator, end - start)) {
             stop = static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
+        }
         std::size_t last = stop;
-        while (last > start && isBlank(m_text[last - 1]))
+        while (last > start && isBlank(m_text[last - 1])) {
             --last;
+        }
         keep(start, last - start, false);
-        if (m_separator == ' ')
+        if (m_separator == ' ') {
             return stop;
+        }
         return stop == end ? kNone : stop + 1;
     }
 
@@ -290,8 +320,9 @@ private:
         std::size_t close = open + 1;
         for (;;) {
             const void* found = std::memchr(m_text.data() + close, '"', end - close);
-            if (!found)
+            if (!found) {
                 fail("the quote that opens field " + std::to_string(number) + " does not close.");
+            }
             close = static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
             if (close + 1 < end && m_text[close + 1] == '"') {
                 doubled = true;
@@ -306,31 +337,38 @@ private:
             const std::size_t first = m_chunk.unescaped.size();
             for (std::size_t i = open + 1; i < close; ++i) {
                 m_chunk.unescaped.push_back(m_text[i]);
-                if (m_text[i] == '"')
+                if (m_text[i] == '"') {
                     ++i; // the second of a doubled quote
+                }
             }
             keep(first, m_chunk.unescaped.size() - first, true);
         } else {
             ++m_count;
         }
         std::size_t after = close + 1;
-        while (after < end && isBlank(m_text[after]))
+        while (after < end && isBlank(m_text[after])) {
             ++after;
-        if (after == end)
+        }
+        if (after == end) {
             return m_separator == ' ' ? end : kNone;
-        if (m_separator == ' ' && after > close + 1)
+        }
+        if (m_separator == ' ' && after > close + 1) {
             return after;
-        if (m_separator != ' ' && m_text[after] == m_separator)
+        }
+        if (m_separator != ' ' && m_text[after] == m_separator) {
             return after + 1;
+        }
         fail("field " + std::to_string(number) + " goes on after its closing quote.");
     }
 
     void keep(std::size_t start, std::size_t length, bool unescaped)
     {
-        if (m_count++ >= static_cast<std::uint64_t>(kMaxTableSide))
+        if (m_count++ >= static_cast<std::uint64_t>(kMaxTableSide)) {
             return;
-        if (length >= kUnescapedBit)
+        }
+        if (length >= kUnescapedBit) {
             fail("field " + std::to_string(m_count) + " is longer than 2 GB.");
+        }
         m_chunk.shortest = std::min(m_chunk.shortest, static_cast<std::uint32_t>(length));
         m_chunk.longest = std::max(m_chunk.longest, static_cast<std::uint32_t>(length));
         m_chunk.fields.push_back(
@@ -359,10 +397,12 @@ std::vector<std::size_t> pieceBounds(std::string_view text, std::size_t begin, s
     for (std::size_t at = begin + kPieceBytes; at < end; at += kPieceBytes) {
         std::size_t cut = at;
         for (int k = 0;
-             k < 3 && cut < end && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++k)
+             k < 3 && cut < end && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++k) {
             ++cut;
-        if (cut > bounds.back() && cut < end)
+        }
+        if (cut > bounds.back() && cut < end) {
             bounds.push_back(cut);
+        }
     }
     bounds.push_back(end);
     return bounds;
@@ -380,8 +420,9 @@ void runRounds(std::int32_t workers, std::size_t count, const mathmatrix::Progre
         const std::size_t last = std::min(count, first + round);
         runChunks(workers, static_cast<std::int32_t>(last - first),
                   [&](std::int32_t i) { piece(first + static_cast<std::size_t>(i)); });
-        if (afterRound)
+        if (afterRound) {
             afterRound(first, last);
+        }
         report(progress, from + (to - from) * static_cast<double>(last) / count);
     }
 }
@@ -390,15 +431,17 @@ void runRounds(std::int32_t workers, std::size_t count, const mathmatrix::Progre
 
 TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Progress& progress)
 {
-    if (text.size() > kMaxTableBytes)
+    if (text.size() > kMaxTableBytes) {
         throw TableError("The text is larger than 4 GB; no table the editor holds is that long.");
+    }
     TextTable table;
     table.m_text = std::move(text);
     const std::string_view all = table.m_text;
     const std::size_t begin = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     const std::size_t end = tableEnd(all, begin);
-    if (end == begin)
+    if (end == begin) {
         throw TableError("The text holds no table: it is empty.");
+    }
     report(progress, 0.0);
 
     const std::int32_t workers = textWorkers((end - begin) / kBytesPerField);
@@ -410,21 +453,24 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     std::size_t lineEnds = 0;
     bool tab = false, semicolon = false, comma = false;
     for (const Scan& scan : scans) {
-        if (scan.nul != kNone)
+        if (scan.nul != kNone) {
             throw TableError("The text holds a NUL byte on line " +
                              std::to_string(lineNumberAt(all, begin, scan.nul)) + ".");
-        if (scan.badUtf8 != kNone)
+        }
+        if (scan.badUtf8 != kNone) {
             throw TableError("The text is not UTF-8: line " +
                              std::to_string(lineNumberAt(all, begin, scan.badUtf8)) +
                              " holds a byte that is no character.");
+        }
         lineEnds += scan.lineEnds;
         tab = tab || scan.tab;
         semicolon = semicolon || scan.semicolon;
         comma = comma || scan.comma;
     }
     const std::size_t rows = lineEnds + 1;
-    if (rows > static_cast<std::size_t>(kMaxTableSide))
+    if (rows > static_cast<std::size_t>(kMaxTableSide)) {
         throw TableError(sideText("rows", rows));
+    }
     table.m_separator = separatorFor(tab, semicolon, comma, commaSeparates);
 
     std::vector<Line> lines;
@@ -480,23 +526,28 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
             }
         }
     });
-    for (const LineError& error : errors)
-        if (error.line != kNone)
+    for (const LineError& error : errors) {
+        if (error.line != kNone) {
             throw TableError(error.message);
+        }
+    }
 
     const std::uint64_t cols = *std::max_element(widest.begin(), widest.end());
-    if (cols > static_cast<std::uint64_t>(kMaxTableSide))
+    if (cols > static_cast<std::uint64_t>(kMaxTableSide)) {
         throw TableError(sideText("columns", cols));
+    }
     table.m_cols = static_cast<int>(cols);
     table.m_shortest = kNone;
     for (const TextTable::Chunk& chunk : table.m_chunks) {
-        if (chunk.fields.empty())
+        if (chunk.fields.empty()) {
             continue;
+        }
         table.m_shortest = std::min<std::size_t>(table.m_shortest, chunk.shortest);
         table.m_longest = std::max<std::size_t>(table.m_longest, chunk.longest);
     }
-    if (table.m_shortest == kNone)
+    if (table.m_shortest == kNone) {
         table.m_shortest = 0;
+    }
     return table;
 }
 
@@ -506,8 +557,9 @@ void appendRow(std::string& out, const mathmatrix::Matrix& matrix, int row, char
                char decimalSeparator)
 {
     for (int col = 0; col < matrix.Cols; ++col) {
-        if (col > 0)
+        if (col > 0) {
             out.push_back(fieldSeparator);
+        }
         out.append(exactNumberText(matrix.Entries[row][col], decimalSeparator));
     }
     out.push_back('\n');
@@ -534,8 +586,9 @@ std::string matrixTableText(const mathmatrix::Matrix& matrix, char fieldSeparato
         [&](std::size_t band) {
             const int endRow = static_cast<int>(std::min<std::size_t>(
                 matrix.Rows, (band + 1) * static_cast<std::size_t>(bandRows)));
-            for (int row = static_cast<int>(band) * bandRows; row < endRow; ++row)
+            for (int row = static_cast<int>(band) * bandRows; row < endRow; ++row) {
                 appendRow(texts[band], matrix, row, fieldSeparator, decimalSeparator);
+            }
         },
         [&](std::size_t first, std::size_t last) {
             // Each band's text is appended and freed at once, so the whole text is held once.

@@ -127,8 +127,12 @@ TEST_P(TableCommandsTest, PasteAsTableSizesTheEditorToTheTable)
     form->PasteTable1Click();
     EXPECT_EQ(shown(), (Texts{{"1", decimal}, {"3", ""}}));
     EXPECT_TRUE(platform.errors().empty());
-    // The third column's texts (as the reading for Undo left them) stay outside the editor.
-    EXPECT_EQ(form->SGMatrix.cell(2, 0), "0");
+    // The table is the whole editor: growing it again shows empty cells, not the old texts.
+    form->CSpinEditMatrixCols.setValue(3);
+    form->CSpinEditMatrixRows.setValue(3);
+    EXPECT_EQ(shown(), (Texts{{"1", decimal, ""}, {"3", "", ""}, {"", "", ""}}));
+    form->CSpinEditMatrixCols.setValue(2);
+    form->CSpinEditMatrixRows.setValue(2);
 
     // Recorded for Undo: the editor comes back as it was, its size included.
     form->Undo1Click();
