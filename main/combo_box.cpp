@@ -6,18 +6,21 @@ void ComboBox::setItems(std::vector<std::string> items)
 {
     m_items = std::move(items);
     m_index = m_items.empty() ? -1 : 0;
-    if (viewChanged)
+    if (viewChanged) {
         viewChanged();
+    }
 }
 
 void ComboBox::setItemIndex(int index)
 {
     const int chosen = index >= 0 && index < static_cast<int>(m_items.size()) ? index : -1;
-    if (chosen == m_index)
+    if (chosen == m_index) {
         return;
+    }
     m_index = chosen;
-    if (viewChanged)
+    if (viewChanged) {
         viewChanged();
+    }
 }
 
 std::string ComboBox::text() const

@@ -16,11 +16,13 @@ void TFormMain::BtnCallClick()
 {
     const int index = ComBOperation.itemIndex();
     const std::vector<FunctionEntry>& catalogue = functionCatalogue();
-    if (index < 0 || index >= static_cast<int>(catalogue.size()))
+    if (index < 0 || index >= static_cast<int>(catalogue.size())) {
         return;
+    }
     std::vector<std::string> names;
-    for (int i = 0; i < LVMatrix.count(); ++i)
+    for (int i = 0; i < LVMatrix.count(); ++i) {
         names.push_back(LVMatrix.item(i)->caption());
+    }
     const int selected = SelectedItem ? LVMatrix.indexOf(SelectedItem) : -1;
     FormFunctionCall.open(index, catalogue[static_cast<std::size_t>(index)], names, selected);
 }
@@ -32,8 +34,9 @@ void TFormMain::FunctionCallCancelClick()
 
 void TFormMain::FunctionCallOKClick()
 {
-    if (!FormFunctionCall.visible())
+    if (!FormFunctionCall.visible()) {
         return;
+    }
     if (FormFunctionCall.showsResults()) {
         FormFunctionCall.close();
         return;
@@ -46,8 +49,9 @@ std::int32_t TFormMain::functionNumber(const FunctionInput& input, const std::st
 {
     const char separator = m_platform.decimalSeparator();
     std::optional<double> value = textToNumber(text, separator);
-    if (!value)
+    if (!value) {
         value = textToNumber(text, separator == ',' ? '.' : ',');
+    }
     if (!value || *value != std::trunc(*value) || *value < input.minimum ||
         *value > input.maximum) {
         throw std::invalid_argument(input.name + " must be a whole number from " +
@@ -62,12 +66,14 @@ const Matrix& TFormMain::storedFunctionInput(const FunctionInput& input,
 {
     // Choice i > 0 is the list's item i - 1, as the dialog listed them when it opened.
     const ListItem* item = LVMatrix.item(choice.itemIndex() - 1);
-    if (!item || item->caption() != choice.text() || !item->value())
+    if (!item || item->caption() != choice.text() || !item->value()) {
         throw std::logic_error("The stored matrix \"" + choice.text() + "\" chosen for " +
                                input.name + " is no longer in the list.");
-    if (!isMatrix(*item->value()))
+    }
+    if (!isMatrix(*item->value())) {
         throw std::logic_error(input.name + " must be a matrix, and \"" + choice.text() +
                                "\" holds a single number.");
+    }
     return asMatrix(*item->value());
 }
 
@@ -91,15 +97,17 @@ void TFormMain::runFunction(const FunctionEntry& entry)
             }
         }
     });
-    if (!chosen)
+    if (!chosen) {
         return;
+    }
 
     CommandPolicy policy = policy::kFunction;
     const bool readsEditor = !fromEditor.empty() || entry.matrixResult;
     policy.read = readsEditor ? CommandPolicy::Read::InGuard : CommandPolicy::Read::Nothing;
     // Only a matrix result changes the editor, so only it is recorded and cleaned up.
-    if (!entry.matrixResult)
+    if (!entry.matrixResult) {
         policy.undo = CommandPolicy::Undo::Never;
+    }
     policy.cleanUp = entry.matrixResult;
     std::vector<OutputRow> rows;
     Command command;
@@ -109,9 +117,10 @@ void TFormMain::runFunction(const FunctionEntry& entry)
     };
     command.prepare = [&](MatrixObject* editor) {
         for (const std::size_t slot : fromEditor) {
-            if (!isMatrix(*editor))
+            if (!isMatrix(*editor)) {
                 throw std::logic_error(entry.inputs[slot].name +
                                        " must be a matrix, and the editor holds a single number.");
+            }
             arguments.matrices[slot] = &asMatrix(*editor);
         }
     };
@@ -121,17 +130,20 @@ void TFormMain::runFunction(const FunctionEntry& entry)
         return std::move(result.matrix);
     };
     command.deliver = [&](Command::Value matrix) {
-        if (matrix)
+        if (matrix) {
             ShowValue(matrix.get());
+        }
         FunctionDialog::OutputRows texts;
         const char separator = m_platform.decimalSeparator();
-        for (const OutputRow& row : rows)
+        for (const OutputRow& row : rows) {
             texts.emplace_back(row.name,
                                row.note.empty() ? numberToText(row.value, separator) : row.note);
-        if (texts.empty())
+        }
+        if (texts.empty()) {
             FormFunctionCall.close();
-        else
+        } else {
             FormFunctionCall.showResults(std::move(texts));
+        }
     };
     runCommand(policy, command);
 }

@@ -18,8 +18,9 @@ void FunctionDialog::open(int entryIndex, const FunctionEntry& entry,
             std::vector<std::string> choices{kEditorChoice};
             choices.insert(choices.end(), storedNames.begin(), storedNames.end());
             row->choice.setItems(std::move(choices));
-            if (!firstMatrix && selected >= 0)
+            if (!firstMatrix && selected >= 0) {
                 row->choice.setItemIndex(selected + 1);
+            }
             firstMatrix = false;
         } else {
             row->number.setText(input.initialText);
@@ -27,8 +28,9 @@ void FunctionDialog::open(int entryIndex, const FunctionEntry& entry,
         m_inputs.push_back(std::move(row));
     }
     m_outputs.clear();
-    for (const std::string& name : entry.outputs)
+    for (const std::string& name : entry.outputs) {
         m_outputs.emplace_back(name, std::string());
+    }
     m_okCaption = "OK";
     m_showsResults = false;
     m_visible = true;
@@ -46,16 +48,18 @@ void FunctionDialog::showResults(OutputRows rows)
 
 void FunctionDialog::close()
 {
-    if (!m_visible)
+    if (!m_visible) {
         return;
+    }
     m_visible = false;
     changed();
 }
 
 void FunctionDialog::changed()
 {
-    if (viewChanged)
+    if (viewChanged) {
         viewChanged();
+    }
 }
 
 } // namespace workspace
