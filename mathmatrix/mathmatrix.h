@@ -17,12 +17,18 @@
 #include "mathmatrix/progress.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
 namespace mathmatrix {
 
 using Extended = long double;
+// Every result depends on the 64-bit mantissa of the intermediates: where long double is the
+// 53-bit double (Windows compilers) or a 113-bit software format, the bits would differ.
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "Extended must be the 80-bit x87 format with a 64-bit mantissa: this compiler's "
+              "long double is another format, so the library's results would not be its own");
 
 // Codes of MatrixObject::Kind.
 inline constexpr std::uint8_t kKindMatrix = 0;
