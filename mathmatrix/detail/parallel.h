@@ -5,9 +5,18 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace mathmatrix::detail {
+
+// The workers a cgroup CPU quota allows: quota / period microseconds of CPU time per period,
+// rounded up ("150000" per "100000" gives 2). None for "max" or "-1" (no quota) and for a text
+// that is not a positive whole number.
+std::optional<std::int32_t> quotaWorkers(std::string_view quota, std::string_view period);
+// The same from the text of cgroup v2's cpu.max, "quota period" ("max 100000": none).
+std::optional<std::int32_t> cpuMaxWorkers(std::string_view cpuMax);
 
 // How many workers an operation of about `steps` multiply-add steps gets: the thread count in
 // effect, but no more than one per kMinStepsPerWorker, so that small operands stay on the
