@@ -27,6 +27,8 @@ namespace {
 
 // The one process-wide setting of SetThreadCount; 0 means one worker per CPU the process may use.
 std::atomic<std::int32_t> g_threadCount{0};
+// The work per worker that detail::workersFor asks for; lowered only by the library fuzzer.
+std::atomic<double> g_minStepsPerWorker{detail::kMinStepsPerWorker};
 
 // The CPUs in the calling thread's affinity mask, 0 when the system does not tell. The mask is
 // asked for anew each time: a batch system or taskset may set it after the start, and it is
@@ -160,13 +162,18 @@ void pauseBriefly(std::int32_t spins)
 
 std::int32_t workersFor(double steps)
 {
-    const double byWork = steps / kMinStepsPerWorker;
+    const double byWork = steps / g_minStepsPerWorker.load(std::memory_order_relaxed);
     // Small operands stay on the calling thread without asking the system for its CPUs.
     if (byWork < 2.0) {
         return 1;
     }
     const std::int32_t count = ThreadCount();
     return byWork < count ? std::max<std::int32_t>(1, static_cast<std::int32_t>(byWork)) : count;
+}
+
+void setMinStepsPerWorker(double steps)
+{
+    g_minStepsPerWorker.store(std::max(steps, 1.0), std::memory_order_relaxed);
 }
 
 void waitUntilSet(const std::atomic<bool>& flag)

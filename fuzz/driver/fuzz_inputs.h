@@ -1,4 +1,4 @@
-// The checks of the three fuzz targets, each taking one fuzz input, so that libFuzzer and the
+// The checks of the fuzz targets, each taking one fuzz input, so that libFuzzer and the
 // replay of the committed seed corpora (tests/reliability) run exactly the same code.
 #pragma once
 
@@ -19,5 +19,11 @@ std::string checkPasteInput(std::span<const std::uint8_t> input);
 // The bytes drive a random session of at most maxActions actions. "" when every invariant
 // held; otherwise the violation and the last actions.
 std::string checkSessionInput(std::span<const std::uint8_t> input, std::uint64_t maxActions);
+
+// The bytes build operands of the value library (sizes 0 to 40, hard entries) and a sequence
+// of operations on them, each run with one worker and with many: no crash, only the library's
+// refusals, finite results, operands unchanged, current caches right, the same bits for both
+// worker counts. "" when all held; otherwise the step and what failed.
+std::string checkLibraryInput(std::span<const std::uint8_t> input);
 
 } // namespace reliability

@@ -23,6 +23,10 @@ std::optional<std::int32_t> cpuMaxWorkers(std::string_view cpuMax);
 // calling thread, where a thread's start would cost more than it saves.
 inline constexpr double kMinStepsPerWorker = 2.0e6;
 std::int32_t workersFor(double steps);
+// Lowers (or restores) the least work per worker, at least 1 step: the library fuzzer shares
+// out operands of a few rows among many workers this way, to compare their results with those
+// of one worker without operands that take long. Process-wide, like SetThreadCount.
+void setMinStepsPerWorker(double steps);
 
 // Runs job(worker) for worker = 0 .. workers-1, worker 0 on the calling thread, and waits for
 // all of them. When a job throws, stopRequested() turns true for the others, which are
