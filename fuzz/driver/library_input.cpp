@@ -180,6 +180,16 @@ std::string outcomeProblem(const LibraryStep& step, const LibraryOutcome& outcom
             return problem;
         }
     }
+    // A refusal, or a fault the library reports, leaves what it works on in place as it was.
+    if (!outcome.error.empty()) {
+        for (std::size_t k = 0; k < outcome.targets.size(); ++k) {
+            if (std::string problem = difference(*outcome.matrices[k], *outcome.targets[k], true);
+                !problem.empty()) {
+                return "after \"" + outcome.error + "\" target " + std::to_string(k) + ": " +
+                       problem;
+            }
+        }
+    }
     if (isFill(step.operation) && outcome.error.empty()) {
         return fillProblem(step.operation, *before[step.left], *outcome.matrices.front());
     }

@@ -102,6 +102,7 @@ void run(const LibraryStep& step, MatrixPool& pool, LibraryOutcome& outcome)
     // In-place targets are copies, kept in the outcome before the operation runs, so that what
     // a refusal leaves of them is compared too.
     const auto target = [&](const Matrix& source) -> Matrix& {
+        outcome.targets.push_back(std::make_unique<Matrix>(source));
         results.push_back(std::make_unique<Matrix>(source));
         return *results.back();
     };
@@ -140,9 +141,9 @@ void run(const LibraryStep& step, MatrixPool& pool, LibraryOutcome& outcome)
         results.push_back(a.Identity(step.number));
         break;
     case LibraryOperation::DecomposeLU: {
-        results.push_back(factor(step.factorL, a.Rows, step.seed));
-        results.push_back(factor(step.factorU, a.Rows, step.seed + 1));
-        a.DecomposeLU(*results[0], *results[1]);
+        Matrix& l = target(*factor(step.factorL, a.Rows, step.seed));
+        Matrix& u = target(*factor(step.factorU, a.Rows, step.seed + 1));
+        a.DecomposeLU(l, u);
         break;
     }
     case LibraryOperation::StepForm: {

@@ -78,7 +78,10 @@ LibraryStep drawStep(Choices& choices, std::size_t poolSize);
 struct LibraryOutcome
 {
     std::string error; // "" or the exception's kind and what()
+    // The results; first the in-place targets (DecomposeLU's L and U, StepForm's b, the
+    // matrix an in-place operation changes), whose state before the operation is in `targets`.
     std::vector<std::unique_ptr<mathmatrix::Matrix>> matrices;
+    std::vector<std::unique_ptr<mathmatrix::Matrix>> targets;
     std::vector<double> numbers;
     std::string text;
 };
