@@ -53,8 +53,10 @@ inline void reportSteps(benchmark::State& state, double stepsPerOperation)
     state.counters["steps"] = stepsPerOperation;
     state.counters["steps/s"] =
         benchmark::Counter(stepsPerOperation, benchmark::Counter::kIsIterationInvariantRate);
+    // Worker count 0 is the library's default, which follows the CPUs the process may use.
+    const std::int64_t workers = state.range(1) > 0 ? state.range(1) : mathmatrix::ThreadCount();
     state.counters["steps/s/worker"] = benchmark::Counter(
-        stepsPerOperation / double(state.range(1)), benchmark::Counter::kIsIterationInvariantRate);
+        stepsPerOperation / double(workers), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The worker count of the benchmark's second argument, for the run of one benchmark.
@@ -76,12 +78,14 @@ inline std::int64_t hardwareThreads()
 }
 
 // Orders 100, 300 and 1000 on one worker; 1000 and 2000 on 2 workers and on every hardware
-// thread, and 2000 on one for the speed-up.
+// thread, and 2000 on one for the speed-up; 1000 on the default count (worker count 0), which
+// bench/summary runs under one-CPU and two-CPU affinity masks.
 inline void shapes(benchmark::internal::Benchmark* b)
 {
     for (const std::int64_t n : {100, 300, 1000}) {
         b->Args({n, 1});
     }
+    b->Args({1000, 0});
     b->Args({2000, 1});
     for (const std::int64_t n : {1000, 2000}) {
         b->Args({n, 2});

@@ -17,12 +17,18 @@
 #include "mathmatrix/progress.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
 namespace mathmatrix {
 
 using Extended = long double;
+// Every result depends on the 64-bit mantissa of the intermediates: where long double is the
+// 53-bit double (Windows compilers) or a 113-bit software format, the bits would differ.
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "Extended must be the 80-bit x87 format with a 64-bit mantissa: this compiler's "
+              "long double is another format, so the library's results would not be its own");
 
 // Codes of MatrixObject::Kind.
 inline constexpr std::uint8_t kKindMatrix = 0;
@@ -30,11 +36,12 @@ inline constexpr std::uint8_t kKindSingle = 1;
 
 // Worker threads of the long operations (product, quotient, determinant, triangular form, LU,
 // inverse), also used by the workspace to read and write the cell texts of large editors. Results
-// are the same bits for every count. 0, the default, means one worker per hardware thread
-// (std::thread::hardware_concurrency()); 1 keeps all work on the calling thread; a negative count
-// counts as 0. Operands too small to gain from threads always stay on the calling thread. One
-// process-wide setting, meant for the program's start and for tests and benchmarks; the workers are
-// started per operation and gone when it returns.
+// are the same bits for every count. 0, the default, means one worker per CPU that the calling
+// thread may run on (its affinity mask, as taskset or a batch system sets it, and the cgroup CPU
+// quota of a container), never more than the hardware threads; 1 keeps all work on the calling
+// thread; a negative count counts as 0. Operands too small to gain from threads always stay on the
+// calling thread. One process-wide setting, meant for the program's start and for tests and
+// benchmarks; the workers are started per operation and gone when it returns.
 void SetThreadCount(std::int32_t count);
 // The number of workers a large operation uses now (at least 1).
 std::int32_t ThreadCount();

@@ -186,7 +186,9 @@ std::unique_ptr<Matrix> Matrix::Multiply(const Matrix& other, const Progress& pr
     std::int32_t parts = 1;
     if (integer) {
         chunkRows = kIntegerChunkRows;
-        const std::int32_t rowChunks = (Rows + chunkRows - 1) / chunkRows;
+        // A left operand without rows still counts as one chunk: the parts divide by it.
+        const std::int32_t rowChunks =
+            std::max<std::int32_t>(1, (Rows + chunkRows - 1) / chunkRows);
         parts = std::clamp<std::int32_t>((8 * workers + rowChunks - 1) / rowChunks, 1,
                                          std::max<std::int32_t>(1, panels / 4));
     }

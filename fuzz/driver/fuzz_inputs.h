@@ -25,4 +25,10 @@ std::string checkTableTextInput(std::span<const std::uint8_t> input);
 // held; otherwise the violation and the last actions.
 std::string checkSessionInput(std::span<const std::uint8_t> input, std::uint64_t maxActions);
 
+// The bytes build operands of the value library (sizes 0 to 40, hard entries) and a sequence
+// of operations on them, each run with one worker and with many: no crash, only the library's
+// refusals, finite results, operands unchanged, current caches right, the same bits for both
+// worker counts. "" when all held; otherwise the step and what failed.
+std::string checkLibraryInput(std::span<const std::uint8_t> input);
+
 } // namespace reliability

@@ -5,15 +5,28 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace mathmatrix::detail {
+
+// The workers a cgroup CPU quota allows: quota / period microseconds of CPU time per period,
+// rounded up ("150000" per "100000" gives 2). None for "max" or "-1" (no quota) and for a text
+// that is not a positive whole number.
+std::optional<std::int32_t> quotaWorkers(std::string_view quota, std::string_view period);
+// The same from the text of cgroup v2's cpu.max, "quota period" ("max 100000": none).
+std::optional<std::int32_t> cpuMaxWorkers(std::string_view cpuMax);
 
 // How many workers an operation of about `steps` multiply-add steps gets: the thread count in
 // effect, but no more than one per kMinStepsPerWorker, so that small operands stay on the
 // calling thread, where a thread's start would cost more than it saves.
 inline constexpr double kMinStepsPerWorker = 2.0e6;
 std::int32_t workersFor(double steps);
+// Lowers (or restores) the least work per worker, at least 1 step: the library fuzzer shares
+// out operands of a few rows among many workers this way, to compare their results with those
+// of one worker without operands that take long. Process-wide, like SetThreadCount.
+void setMinStepsPerWorker(double steps);
 
 // Runs job(worker) for worker = 0 .. workers-1, worker 0 on the calling thread, and waits for
 // all of them. When a job throws, stopRequested() turns true for the others, which are
