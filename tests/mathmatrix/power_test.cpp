@@ -87,6 +87,16 @@ TEST(MatrixPower, ProgressCountsEveryProduct)
         throwsExactly<Cancelled>([&] { a->Power(13, [](double) { return false; }); }, "Cancelled"));
 }
 
+TEST(MatrixPower, EmptyAndThinShapes)
+{
+    for (const std::int32_t k : {0, 1, 5}) {
+        const auto power = Matrix(0).Power(k);
+        EXPECT_EQ(power->Rows, 0) << k;
+        EXPECT_EQ(power->Cols, 0) << k;
+    }
+    EXPECT_EQ(rowsOf(*fromRows({{-3}})->Power(3)), (Rows{{-27}}));
+}
+
 TEST(MatrixPower, Refusals)
 {
     EXPECT_TRUE(
