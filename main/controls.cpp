@@ -46,6 +46,7 @@ void StringGrid::setRowCount(int rows)
     if (rows == m_rows)
         return;
     m_rows = rows;
+    ++m_revision;
     if (m_observer)
         m_observer->sizeChanged(m_cols, m_rows);
 }
@@ -56,6 +57,7 @@ void StringGrid::setColCount(int cols)
     if (cols == m_cols)
         return;
     m_cols = cols;
+    ++m_revision;
     if (m_observer)
         m_observer->sizeChanged(m_cols, m_rows);
 }
@@ -64,6 +66,7 @@ void StringGrid::setCell(int col, int row, std::string_view text)
 {
     if (!m_store->set(col, row, text))
         return;
+    ++m_revision;
     if (m_bulkDepth > 0) {
         markChanged(col + 1, row + 1);
     } else if (m_observer && col < m_cols && row < m_rows) {
@@ -84,8 +87,18 @@ void StringGrid::setShortTexts(int cols, int rows, const CellStore::ShortText& t
     }
 }
 
+void StringGrid::replaceCells(std::unique_ptr<CellStore> cells)
+{
+    m_store = std::move(cells);
+    ++m_revision;
+    if (m_observer)
+        m_observer->blockChanged(m_cols, m_rows);
+}
+
 void StringGrid::markChanged(int cols, int rows)
 {
+    if (cols > 0 && rows > 0)
+        ++m_revision;
     m_bulkCols = std::max(m_bulkCols, cols);
     m_bulkRows = std::max(m_bulkRows, rows);
 }
@@ -186,24 +199,25 @@ void ListItem::setCaption(std::string caption)
     if (caption == m_caption)
         return;
     m_caption = std::move(caption);
-    m_owner.itemChanged();
+    m_owner.contentChanged();
 }
 
 void ListItem::addSubItem(std::string text)
 {
     m_subItems.push_back(std::move(text));
-    m_owner.itemChanged();
+    m_owner.contentChanged();
 }
 
 void ListItem::setValue(std::unique_ptr<mathmatrix::MatrixObject> value)
 {
     m_value = std::move(value);
+    ++m_owner.m_revision;
 }
 
 ListItem& ListView::addItem()
 {
     m_items.push_back(std::make_unique<ListItem>(ListItem::Key{}, *this));
-    itemChanged();
+    contentChanged();
     return *m_items.back();
 }
 
@@ -232,7 +246,7 @@ void ListView::deleteItem(int index)
     if (m_focused == doomed)
         m_focused = nullptr;
     m_items.erase(m_items.begin() + index);
-    itemChanged();
+    contentChanged();
 }
 
 void ListView::userSelect(ListItem* item)
@@ -274,6 +288,12 @@ void ListView::userRename(ListItem* item, std::string caption)
 void ListView::itemChanged() const
 {
     notify(viewChanged);
+}
+
+void ListView::contentChanged()
+{
+    ++m_revision;
+    itemChanged();
 }
 
 } // namespace workspace

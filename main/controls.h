@@ -72,6 +72,13 @@ public:
     void setShortTexts(int cols, int rows, const CellStore::ShortText& text,
                        const CellStore::BandRunner& runBands);
 
+    // Replaces every text, inside the table and outside it, by those of cells.
+    void replaceCells(std::unique_ptr<CellStore> cells);
+
+    // Grows whenever a text or the size changes, so that a later look can tell whether
+    // anything changed since.
+    std::uint64_t revision() const { return m_revision; }
+
     // Number of cells holding a non-empty text, and the bytes the store holds for them.
     std::size_t filledCells() const;
     std::size_t storeBytes() const;
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<CellStore> m_store;
     int m_rows = 1;
     int m_cols = 1;
+    std::uint64_t m_revision = 0;
     void markChanged(int cols, int rows);
 
     Observer* m_observer = nullptr;
@@ -248,13 +256,19 @@ public:
     std::function<void(ListItem*)> onItemChange; // the workspace's LVMatrixChange
     std::function<void()> viewChanged;
 
+    // Grows whenever an item is added or removed or its caption, texts or value change (not
+    // with the selection or the focus).
+    std::uint64_t revision() const { return m_revision; }
+
 private:
     friend class ListItem;
     void itemChanged() const;
+    void contentChanged();
 
     std::vector<std::unique_ptr<ListItem>> m_items;
     ListItem* m_selected = nullptr;
     ListItem* m_focused = nullptr;
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace workspace

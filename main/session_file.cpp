@@ -1,0 +1,928 @@
+#include "main/session_file.h"
+
+#include "main/file_io.h"
+#include "main/number_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace workspace {
+namespace {
+
+constexpr std::string_view kFormat = "tabulon-session";
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// Progress is reported after this many entries or cells written.
+constexpr std::size_t kWriteReportStep = std::size_t{1} << 16;
+// The file write that follows writeSession takes the rest of the progress bar.
+constexpr double kWriteShare = 0.9;
+
+[[noreturn]] void notASession()
+{
+    throw SessionError("This is not a Tabulon session.");
+}
+
+[[noreturn]] void newerVersion()
+{
+    throw SessionError("This session was written by a newer version of Tabulon.");
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one (overlong
+// forms, surrogates and code points beyond U+10FFFF are invalid).
+std::size_t utf8Length(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    return length;
+}
+
+void appendString(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const std::size_t length = utf8Length(text, i);
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                out.append(text.substr(i, length));
+                i += length;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double value)
+{
+    // JSON's -0 reads back as the integer 0 in most readers; -0.0 keeps the sign.
+    if (value == 0.0 && std::signbit(value))
+        out += "-0.0";
+    else
+        out += exactNumberText(value, '.');
+}
+
+class Writer
+{
+public:
+    Writer(const SessionView& session, const mathmatrix::Progress& progress)
+        : m_session(session), m_progress(progress)
+    {
+        for (const SessionView::Item& item : session.matrices) {
+            if (item.value->Kind == mathmatrix::kKindMatrix) {
+                const auto& matrix = static_cast<const mathmatrix::Matrix&>(*item.value);
+                m_total += static_cast<std::size_t>(matrix.Rows) * matrix.Cols;
+            }
+        }
+        m_total += static_cast<std::size_t>(session.rows) * session.cols;
+        m_total = std::max<std::size_t>(m_total, 1);
+    }
+
+    std::string write()
+    {
+        m_out += "{\"format\": ";
+        appendString(m_out, kFormat);
+        m_out += ", \"version\": " + std::to_string(kSessionVersion) + ",\n \"matrices\": [";
+        for (std::size_t i = 0; i < m_session.matrices.size(); ++i) {
+            m_out += i == 0 ? "\n  " : ",\n  ";
+            writeItem(m_session.matrices[i]);
+        }
+        m_out += "],\n \"editor\": ";
+        writeEditor();
+        m_out += ",\n \"removeLessThan\": {\"auto\": ";
+        m_out += m_session.removeLessThan ? "true" : "false";
+        m_out += ", \"eps\": ";
+        appendString(m_out, m_session.eps);
+        m_out += "}}\n";
+        return std::move(m_out);
+    }
+
+private:
+    void writeItem(const SessionView::Item& item)
+    {
+        m_out += "{\"name\": ";
+        appendString(m_out, item.name);
+        if (item.value->Kind != mathmatrix::kKindMatrix) {
+            m_out += ", \"single\": ";
+            appendNumber(m_out, static_cast<const mathmatrix::MatrixSingle&>(*item.value).Value);
+            m_out += '}';
+            return;
+        }
+        const auto& matrix = static_cast<const mathmatrix::Matrix&>(*item.value);
+        m_out += ", \"rows\": " + std::to_string(matrix.Rows) +
+                 ", \"cols\": " + std::to_string(matrix.Cols) + ", \"entries\": [";
+        for (int r = 0; r < matrix.Rows; ++r) {
+            m_out += r == 0 ? "\n   [" : ",\n   [";
+            const double* row = matrix.Entries[r];
+            for (int c = 0; c < matrix.Cols; ++c) {
+                if (c > 0)
+                    m_out += ',';
+                appendNumber(m_out, row[c]);
+            }
+            m_out += ']';
+            advance(static_cast<std::size_t>(matrix.Cols));
+        }
+        m_out += "]}";
+    }
+
+    void writeEditor()
+    {
+        m_out += "{\"rows\": " + std::to_string(m_session.rows) +
+                 ", \"cols\": " + std::to_string(m_session.cols) + ", \"single\": ";
+        m_out += m_session.single ? "true" : "false";
+        m_out += ", \"cells\": [";
+        for (int r = 0; r < m_session.rows; ++r) {
+            m_out += r == 0 ? "\n  [" : ",\n  [";
+            for (int c = 0; c < m_session.cols; ++c) {
+                if (c > 0)
+                    m_out += ',';
+                appendString(m_out, m_session.cell(c, r));
+            }
+            m_out += ']';
+            advance(static_cast<std::size_t>(m_session.cols));
+        }
+        m_out += "]}";
+    }
+
+    void advance(std::size_t items)
+    {
+        m_done += items;
+        if (!m_progress || m_done < m_nextReport)
+            return;
+        m_nextReport = m_done + kWriteReportStep;
+        if (!m_progress(kWriteShare * static_cast<double>(m_done) / static_cast<double>(m_total)))
+            throw mathmatrix::Cancelled();
+    }
+
+    const SessionView& m_session;
+    const mathmatrix::Progress& m_progress;
+    std::string m_out;
+    std::size_t m_total = 0;
+    std::size_t m_done = 0;
+    std::size_t m_nextReport = kWriteReportStep;
+};
+
+// ---- Reading -----------------------------------------------------------------------------
+
+// The document in chunks, with the line count that messages name and the progress of reading.
+class Input
+{
+public:
+    Input(std::size_t totalBytes, const mathmatrix::Progress& progress)
+        : m_total(std::max<std::size_t>(totalBytes, 1)), m_progress(progress)
+    {
+    }
+    virtual ~Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    bool atEnd() { return m_pos == m_length && !refill(); }
+    char current() const { return m_data[m_pos]; }
+    void advance() { ++m_pos; }
+
+    // The line (from 1) of the character last read.
+    std::size_t line() const
+    {
+        const std::size_t pos = m_pos == 0 ? 0 : m_pos - 1;
+        return m_linesBefore + 1 + static_cast<std::size_t>(std::count(m_data, m_data + pos, '\n'));
+    }
+    std::size_t consumed() const { return m_before + m_pos; }
+    std::size_t total() const { return m_total; }
+
+protected:
+    // The next chunk of the document; an empty one at its end.
+    virtual std::string_view fetch() = 0;
+
+private:
+    bool refill()
+    {
+        m_linesBefore += static_cast<std::size_t>(std::count(m_data, m_data + m_length, '\n'));
+        m_before += m_length;
+        const std::string_view chunk = fetch();
+        m_data = chunk.data();
+        m_length = chunk.size();
+        m_pos = 0;
+        if (m_progress && !m_progress(static_cast<double>(m_before) / static_cast<double>(m_total)))
+            throw mathmatrix::Cancelled();
+        return m_length > 0;
+    }
+
+    const char* m_data = nullptr;
+    std::size_t m_length = 0;
+    std::size_t m_pos = 0;
+    std::size_t m_before = 0;
+    std::size_t m_linesBefore = 0;
+    std::size_t m_total;
+    const mathmatrix::Progress& m_progress;
+};
+
+class TextInput final : public Input
+{
+public:
+    TextInput(std::string_view text, const mathmatrix::Progress& progress)
+        : Input(text.size(), progress), m_rest(text)
+    {
+    }
+
+private:
+    std::string_view fetch() override
+    {
+        const std::string_view chunk = m_rest.substr(0, kChunkBytes);
+        m_rest.remove_prefix(chunk.size());
+        return chunk;
+    }
+
+    std::string_view m_rest;
+};
+
+class FileInput final : public Input
+{
+public:
+    FileInput(int fd, std::size_t size, std::string path, const mathmatrix::Progress& progress)
+        : Input(size, progress), m_fd(fd), m_path(std::move(path)), m_buffer(kChunkBytes)
+    {
+    }
+    ~FileInput() override { ::close(m_fd); }
+
+private:
+    std::string_view fetch() override
+    {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (got >= 0)
+                return {m_buffer.data(), static_cast<std::size_t>(got)};
+            if (errno != EINTR)
+                throw FileError("Cannot read \"" + m_path + "\": " + std::strerror(errno) + ".");
+        }
+    }
+
+    int m_fd;
+    std::string m_path;
+    std::vector<char> m_buffer;
+};
+
+// What nlohmann's iterator input wants: characters, one after the other, up to the end.
+class InputIterator
+{
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    explicit InputIterator(Input* input = nullptr) : m_input(input) {}
+    char operator*() const { return m_input->current(); }
+    InputIterator& operator++()
+    {
+        m_input->advance();
+        return *this;
+    }
+    InputIterator operator++(int)
+    {
+        InputIterator before = *this;
+        m_input->advance();
+        return before;
+    }
+    // Only ever compared with the end.
+    bool operator==(const InputIterator& other) const { return ended() == other.ended(); }
+
+private:
+    bool ended() const { return m_input == nullptr || m_input->atEnd(); }
+    Input* m_input;
+};
+
+using Json = nlohmann::json;
+
+enum class Key : std::uint8_t
+{
+    Unknown,
+    Format,
+    Version,
+    Matrices,
+    Editor,
+    RemoveLessThan,
+    Name,
+    Rows,
+    Cols,
+    Entries,
+    Single,
+    Cells,
+    Auto,
+    Eps
+};
+
+const char* keyName(Key key)
+{
+    static constexpr const char* kNames[] = {
+        "",     "format", "version", "matrices", "editor", "removeLessThan", "name",
+        "rows", "cols",   "entries", "single",   "cells",  "auto",           "eps"};
+    return kNames[static_cast<int>(key)];
+}
+
+enum class Frame : std::uint8_t
+{
+    Root,
+    Matrices,
+    Item,
+    Entries,
+    EntryRow,
+    Editor,
+    Cells,
+    CellRow,
+    Clean
+};
+
+// Builds a Session from the parser's events, refusing anything that is not one. Errors are
+// thrown at once (the parser lets them pass), so nothing is built on after the first fault.
+class SessionReader final : public nlohmann::json_sax<Json>
+{
+public:
+    explicit SessionReader(Input& input) : m_input(input)
+    {
+        m_session.cells = std::make_unique<CellStore>();
+    }
+
+    Session take() { return std::move(m_session); }
+
+    bool null() override
+    {
+        if (scalar() && !m_skip)
+            wrongType();
+        return true;
+    }
+    bool boolean(bool value) override
+    {
+        if (scalar() && !m_skip) {
+            if (top() == Frame::Editor && m_key == Key::Single)
+                m_session.single = value;
+            else if (top() == Frame::Clean && m_key == Key::Auto)
+                m_session.removeLessThan = value;
+            else
+                wrongType();
+        }
+        return true;
+    }
+    bool number_integer(number_integer_t value) override
+    {
+        number(static_cast<double>(value), value);
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        constexpr auto kLargest =
+            static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max());
+        number(static_cast<double>(value), static_cast<std::int64_t>(std::min(value, kLargest)));
+        return true;
+    }
+    bool number_float(number_float_t value, const string_t&) override
+    {
+        number(value, std::nullopt);
+        return true;
+    }
+    bool string(string_t& value) override
+    {
+        if (!scalar() || m_skip)
+            return true;
+        if (top() == Frame::CellRow) {
+            if (m_rowLength >= kMaxSessionSize)
+                fail("an editor row has more than 10000 cells.");
+            m_session.cells->set(m_rowLength++, m_cellRows, value);
+        } else if (top() == Frame::Root && m_key == Key::Format) {
+            if (value != kFormat)
+                notASession();
+            m_formatSeen = true;
+            if (m_version > kSessionVersion)
+                newerVersion();
+        } else if (top() == Frame::Item && m_key == Key::Name) {
+            m_item.name = std::move(value);
+        } else if (top() == Frame::Clean && m_key == Key::Eps) {
+            m_session.eps = std::move(value);
+        } else {
+            wrongType();
+        }
+        return true;
+    }
+    bool binary(binary_t&) override { return true; }
+
+    bool start_object(std::size_t) override
+    {
+        if (m_skip) {
+            ++m_skip;
+            return true;
+        }
+        if (m_frames.empty()) {
+            push(Frame::Root);
+        } else if (top() == Frame::Matrices) {
+            m_item = ItemState();
+            push(Frame::Item);
+        } else if (m_key == Key::Unknown && isObject(top())) {
+            m_skip = 1;
+        } else if (top() == Frame::Root && m_key == Key::Editor) {
+            push(Frame::Editor);
+        } else if (top() == Frame::Root && m_key == Key::RemoveLessThan) {
+            push(Frame::Clean);
+        } else {
+            wrongType();
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (m_skip) {
+            ++m_skip;
+            return true;
+        }
+        if (m_frames.empty())
+            notASession();
+        const Frame frame = top();
+        if (isObject(frame) && m_key == Key::Unknown) {
+            m_skip = 1;
+        } else if (frame == Frame::Root && m_key == Key::Matrices) {
+            push(Frame::Matrices);
+        } else if (frame == Frame::Item && m_key == Key::Entries) {
+            startEntries();
+        } else if (frame == Frame::Entries) {
+            if (m_item.entryRows >= kMaxSessionSize)
+                fail("a matrix has more than 10000 rows.");
+            m_rowLength = 0;
+            push(Frame::EntryRow);
+        } else if (frame == Frame::Editor && m_key == Key::Cells) {
+            m_cellRows = 0;
+            push(Frame::Cells);
+        } else if (frame == Frame::Cells) {
+            if (m_cellRows >= kMaxSessionSize)
+                fail("the editor has more than 10000 rows.");
+            m_rowLength = 0;
+            push(Frame::CellRow);
+        } else {
+            wrongType();
+        }
+        return true;
+    }
+
+    bool key(string_t& name) override
+    {
+        if (m_skip)
+            return true;
+        const Frame frame = top();
+        m_key = lookUp(frame, name);
+        if (m_key == Key::Unknown)
+            return true;
+        const auto bit = std::uint32_t{1} << static_cast<int>(m_key);
+        std::uint32_t& seen = m_seen[static_cast<int>(frame)];
+        if (seen & bit)
+            fail("\"" + name + "\" appears twice.");
+        seen |= bit;
+        return true;
+    }
+
+    bool end_object() override
+    {
+        if (m_skip) {
+            endSkipped();
+            return true;
+        }
+        const Frame frame = top();
+        m_frames.pop_back();
+        if (frame == Frame::Item)
+            finishItem();
+        else if (frame == Frame::Editor)
+            finishEditor();
+        else if (frame == Frame::Clean)
+            finishClean();
+        else
+            finishRoot();
+        m_key = Key::Unknown;
+        return true;
+    }
+
+    bool end_array() override
+    {
+        if (m_skip) {
+            endSkipped();
+            return true;
+        }
+        const Frame frame = top();
+        m_frames.pop_back();
+        if (frame == Frame::EntryRow)
+            finishEntryRow();
+        else if (frame == Frame::CellRow)
+            finishCellRow();
+        m_key = Key::Unknown;
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override
+    {
+        if (!m_formatSeen)
+            notASession();
+        if (position >= m_input.total() && m_input.atEnd())
+            fail("the session ends too early; the file may be cut off.");
+        // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."
+        std::string detail = error.what();
+        const auto column = detail.find(", column ");
+        const auto colon = detail.find(": ", column == std::string::npos ? 0 : column);
+        if (colon != std::string::npos)
+            detail.erase(0, colon + 2);
+        else if (const auto bracket = detail.find("] "); bracket != std::string::npos)
+            detail.erase(0, bracket + 2);
+        fail("this is not valid JSON (" + detail + ").");
+    }
+
+private:
+    struct ItemState
+    {
+        std::string name;
+        int rows = -1;
+        int cols = -1;
+        std::optional<double> single;
+        bool hasEntries = false;
+        std::vector<double> entries;
+        int entryRows = 0;
+        int firstRowLength = -1;
+    };
+
+    static bool isObject(Frame frame)
+    {
+        return frame == Frame::Root || frame == Frame::Item || frame == Frame::Editor ||
+               frame == Frame::Clean;
+    }
+
+    static Key lookUp(Frame frame, std::string_view name)
+    {
+        struct Entry
+        {
+            Frame frame;
+            std::string_view name;
+            Key key;
+        };
+        static constexpr Entry kKeys[] = {
+            {Frame::Root, "format", Key::Format},
+            {Frame::Root, "version", Key::Version},
+            {Frame::Root, "matrices", Key::Matrices},
+            {Frame::Root, "editor", Key::Editor},
+            {Frame::Root, "removeLessThan", Key::RemoveLessThan},
+            {Frame::Item, "name", Key::Name},
+            {Frame::Item, "rows", Key::Rows},
+            {Frame::Item, "cols", Key::Cols},
+            {Frame::Item, "entries", Key::Entries},
+            {Frame::Item, "single", Key::Single},
+            {Frame::Editor, "rows", Key::Rows},
+            {Frame::Editor, "cols", Key::Cols},
+            {Frame::Editor, "single", Key::Single},
+            {Frame::Editor, "cells", Key::Cells},
+            {Frame::Clean, "auto", Key::Auto},
+            {Frame::Clean, "eps", Key::Eps},
+        };
+        for (const Entry& entry : kKeys)
+            if (entry.frame == frame && entry.name == name)
+                return entry.key;
+        return Key::Unknown;
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { failAt(m_input.line(), what); }
+    [[noreturn]] void failAt(std::size_t line, const std::string& what) const
+    {
+        throw SessionError("Line " + std::to_string(line) + ": " + what);
+    }
+
+    Frame top() const { return m_frames.back(); }
+    void push(Frame frame)
+    {
+        m_frames.push_back(frame);
+        m_seen[static_cast<int>(frame)] = 0;
+        m_key = Key::Unknown;
+    }
+
+    void endSkipped()
+    {
+        if (--m_skip == 0)
+            m_key = Key::Unknown;
+    }
+
+    // A scalar value; returns false when it belongs to an unknown key (and is skipped).
+    bool scalar()
+    {
+        if (m_skip)
+            return true;
+        if (m_frames.empty())
+            notASession();
+        if (isObject(top()) && m_key == Key::Unknown)
+            return false;
+        return true;
+    }
+
+    void number(double value, std::optional<std::int64_t> whole)
+    {
+        if (!scalar() || m_skip)
+            return;
+        const Frame frame = top();
+        if (frame == Frame::EntryRow) {
+            if (m_rowLength >= kMaxSessionSize)
+                fail("a matrix row has more than 10000 entries.");
+            m_item.entries.push_back(value);
+            ++m_rowLength;
+        } else if (frame == Frame::Root && m_key == Key::Version) {
+            if (!whole || *whole < 1)
+                fail("\"version\" must be a whole number, 1 or greater.");
+            m_version = *whole;
+            if (m_formatSeen && m_version > kSessionVersion)
+                newerVersion();
+        } else if (frame == Frame::Item && m_key == Key::Single) {
+            m_item.single = value;
+        } else if ((frame == Frame::Item || frame == Frame::Editor) &&
+                   (m_key == Key::Rows || m_key == Key::Cols)) {
+            const int least = frame == Frame::Item ? 0 : 1;
+            if (!whole || *whole < least || *whole > kMaxSessionSize)
+                fail(std::string("\"") + keyName(m_key) + "\" of " +
+                     (frame == Frame::Item ? "a matrix" : "the editor") +
+                     " must be a whole number from " + std::to_string(least) + " to 10000.");
+            int& size = frame == Frame::Item
+                            ? (m_key == Key::Rows ? m_item.rows : m_item.cols)
+                            : (m_key == Key::Rows ? m_session.rows : m_session.cols);
+            size = static_cast<int>(*whole);
+        } else {
+            wrongType();
+        }
+    }
+
+    [[noreturn]] void wrongType() const
+    {
+        switch (top()) {
+        case Frame::Matrices:
+            fail("each item of \"matrices\" must be an object.");
+        case Frame::Entries:
+            fail("a matrix row must be a list of numbers.");
+        case Frame::EntryRow:
+            fail("a matrix entry must be a number.");
+        case Frame::Cells:
+            fail("an editor row must be a list of texts.");
+        case Frame::CellRow:
+            fail("an editor cell must be a text.");
+        default:
+            break;
+        }
+        static constexpr std::pair<Key, const char*> kExpected[] = {
+            {Key::Format, "a text"},
+            {Key::Version, "a whole number"},
+            {Key::Matrices, "a list of matrices"},
+            {Key::Editor, "an object"},
+            {Key::RemoveLessThan, "an object"},
+            {Key::Name, "a text"},
+            {Key::Rows, "a whole number"},
+            {Key::Cols, "a whole number"},
+            {Key::Entries, "a list of rows"},
+            {Key::Single, "a number"},
+            {Key::Cells, "a list of rows"},
+            {Key::Auto, "true or false"},
+            {Key::Eps, "a text"},
+        };
+        if (top() == Frame::Root && m_key == Key::Format)
+            notASession();
+        if (top() == Frame::Editor && m_key == Key::Single)
+            fail("\"single\" of the editor must be true or false.");
+        for (const auto& [key, expected] : kExpected)
+            if (key == m_key)
+                fail(std::string("\"") + keyName(key) + "\" must be " + expected + ".");
+        fail("unexpected value.");
+    }
+
+    void startEntries()
+    {
+        m_item.hasEntries = true;
+        m_item.entryRows = 0;
+        m_item.firstRowLength = -1;
+        // Room for what the sizes promise, but never more than the rest of the document can
+        // hold (each entry takes at least two characters), so a short hostile file cannot
+        // make it allocate gigabytes.
+        if (m_item.rows >= 0 && m_item.cols >= 0) {
+            const std::size_t promised = static_cast<std::size_t>(m_item.rows) * m_item.cols;
+            const std::size_t room =
+                (m_input.total() - std::min(m_input.total(), m_input.consumed())) / 2;
+            m_item.entries.reserve(std::min(promised, room));
+        }
+        push(Frame::Entries);
+    }
+
+    void finishEntryRow()
+    {
+        const int expected = m_item.cols >= 0 ? m_item.cols : m_item.firstRowLength;
+        if (expected >= 0 && m_rowLength != expected)
+            fail("a matrix row has " + std::to_string(m_rowLength) + " entries, " +
+                 std::to_string(expected) + " expected.");
+        if (m_item.firstRowLength < 0)
+            m_item.firstRowLength = m_rowLength;
+        ++m_item.entryRows;
+    }
+
+    void finishCellRow()
+    {
+        if (seen(Frame::Editor, Key::Cols) && m_rowLength != m_session.cols)
+            fail("an editor row has " + std::to_string(m_rowLength) + " cells, " +
+                 std::to_string(m_session.cols) + " expected.");
+        if (m_cellRows == 0)
+            m_firstCellRowLength = m_rowLength;
+        else if (m_rowLength != m_firstCellRowLength)
+            fail("an editor row has " + std::to_string(m_rowLength) + " cells, " +
+                 std::to_string(m_firstCellRowLength) + " expected.");
+        ++m_cellRows;
+    }
+
+    bool seen(Frame frame, Key key) const
+    {
+        return (m_seen[static_cast<int>(frame)] >> static_cast<int>(key)) & 1;
+    }
+
+    void require(Frame frame, Key key, const char* owner) const
+    {
+        if (!seen(frame, key))
+            fail(std::string(owner) + " has no \"" + keyName(key) + "\".");
+    }
+
+    void finishItem()
+    {
+        ItemState& item = m_item;
+        // The frame's keys are still recorded under Frame::Item until the next item starts.
+        require(Frame::Item, Key::Name, "a matrix");
+        if (item.single && item.hasEntries)
+            fail("a matrix has both \"single\" and \"entries\".");
+        if (item.single) {
+            m_session.matrices.push_back(
+                {std::move(item.name), std::make_unique<mathmatrix::MatrixSingle>(*item.single)});
+            return;
+        }
+        if (!item.hasEntries)
+            fail("a matrix has neither \"entries\" nor \"single\".");
+        require(Frame::Item, Key::Rows, "a matrix");
+        require(Frame::Item, Key::Cols, "a matrix");
+        if (item.entryRows != item.rows)
+            fail("a matrix has " + std::to_string(item.entryRows) + " rows, " +
+                 std::to_string(item.rows) + " expected.");
+        if (item.rows > 0 && item.firstRowLength != item.cols)
+            fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
+                 std::to_string(item.cols) + " expected.");
+        auto matrix = std::make_unique<mathmatrix::Matrix>(item.rows, item.cols,
+                                                           mathmatrix::Matrix::Unfilled{});
+        for (int r = 0; r < item.rows; ++r)
+            std::copy_n(item.entries.data() + static_cast<std::size_t>(r) * item.cols, item.cols,
+                        matrix->Entries[r]);
+        matrix->DeterminantStale = 1;
+        std::vector<double>().swap(item.entries);
+        m_session.matrices.push_back({std::move(item.name), std::move(matrix)});
+    }
+
+    void finishEditor()
+    {
+        require(Frame::Editor, Key::Rows, "the editor");
+        require(Frame::Editor, Key::Cols, "the editor");
+        require(Frame::Editor, Key::Single, "the editor");
+        require(Frame::Editor, Key::Cells, "the editor");
+        if (m_cellRows != m_session.rows)
+            fail("the editor has " + std::to_string(m_cellRows) + " rows of cells, " +
+                 std::to_string(m_session.rows) + " expected.");
+        if (m_firstCellRowLength != m_session.cols)
+            fail("an editor row has " + std::to_string(m_firstCellRowLength) + " cells, " +
+                 std::to_string(m_session.cols) + " expected.");
+        if (m_session.single && (m_session.rows != 1 || m_session.cols != 1))
+            fail("the editor holds a single number but is " + std::to_string(m_session.rows) +
+                 " x " + std::to_string(m_session.cols) + ".");
+    }
+
+    void finishClean()
+    {
+        require(Frame::Clean, Key::Auto, "\"removeLessThan\"");
+        require(Frame::Clean, Key::Eps, "\"removeLessThan\"");
+    }
+
+    void finishRoot()
+    {
+        if (!m_formatSeen)
+            notASession();
+        require(Frame::Root, Key::Version, "the session");
+        require(Frame::Root, Key::Matrices, "the session");
+        require(Frame::Root, Key::Editor, "the session");
+        require(Frame::Root, Key::RemoveLessThan, "the session");
+    }
+
+    Input& m_input;
+    Session m_session;
+    std::vector<Frame> m_frames;
+    std::uint32_t m_seen[static_cast<int>(Frame::Clean) + 1] = {};
+    Key m_key = Key::Unknown;
+    int m_skip = 0;
+    bool m_formatSeen = false;
+    std::int64_t m_version = 0;
+    ItemState m_item;
+    int m_rowLength = 0;
+    int m_cellRows = 0;
+    int m_firstCellRowLength = -1;
+};
+
+Session read(Input& input)
+{
+    SessionReader reader(input);
+    nlohmann::json::sax_parse(InputIterator(&input), InputIterator(), &reader);
+    return reader.take();
+}
+
+} // namespace
+
+std::string writeSession(const SessionView& session, const mathmatrix::Progress& progress)
+{
+    return Writer(session, progress).write();
+}
+
+Session readSession(std::string_view document, const mathmatrix::Progress& progress)
+{
+    TextInput input(document, progress);
+    return read(input);
+}
+
+Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError("Cannot open \"" + path + "\": " + std::strerror(errno) + ".");
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError("Cannot read \"" + path + "\": " + std::strerror(error) + ".");
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw FileError("Cannot read \"" + path + "\": it is not a regular file.");
+    }
+    FileInput input(fd, static_cast<std::size_t>(status.st_size), path, progress);
+    return read(input);
+}
+
+} // namespace workspace
