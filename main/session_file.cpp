@@ -577,13 +577,11 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&,
+    bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& error) override
     {
         if (!m_formatSeen)
             notASession();
-        if (position >= m_input.total() && m_input.atEnd())
-            fail("the session ends too early; the file may be cut off.");
         // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."
         std::string detail = error.what();
         const auto column = detail.find(", column ");
@@ -592,6 +590,11 @@ public:
             detail.erase(0, colon + 2);
         else if (const auto bracket = detail.find("] "); bracket != std::string::npos)
             detail.erase(0, bracket + 2);
+        if (detail.find("unexpected end of input") != std::string::npos)
+            fail("the session ends too early; the file may be cut off.");
+        // 406: a number too large for a double, which JSON itself allows.
+        if (error.id == 406)
+            fail("a number is beyond the range of doubles (" + detail + ").");
         fail("this is not valid JSON (" + detail + ").");
     }
 
@@ -730,7 +733,7 @@ private:
         }
         static constexpr std::pair<Key, const char*> kExpected[] = {
             {Key::Format, "a text"},
-            {Key::Version, "a whole number"},
+            {Key::Version, "a whole number, 1 or greater"},
             {Key::Matrices, "a list of matrices"},
             {Key::Editor, "an object"},
             {Key::RemoveLessThan, "an object"},
