@@ -143,6 +143,9 @@ public:
 
     std::string write()
     {
+        // Asked once before anything is written, so that even a small session can be cancelled.
+        if (m_progress && !m_progress(0.0))
+            throw mathmatrix::Cancelled();
         m_out += "{\"format\": ";
         appendString(m_out, kFormat);
         m_out += ", \"version\": " + std::to_string(kSessionVersion) + ",\n \"matrices\": [";
