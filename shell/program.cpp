@@ -30,7 +30,7 @@ void setUpApplication(QApplication& app)
     // Qt would append a display name to every window caption.
     QApplication::setApplicationName(QStringLiteral("Tabulon 1.2"));
     QApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tabulon"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tabulon.Tabulon"));
     QApplication::setWindowIcon(programIcon());
     app.setQuitOnLastWindowClosed(true);
 }
