@@ -1,4 +1,4 @@
-// The checks of the three fuzz targets, each taking one fuzz input, so that libFuzzer and the
+// The checks of the fuzz targets, each taking one fuzz input, so that libFuzzer and the
 // replay of the committed seed corpora (tests/reliability) run exactly the same code.
 #pragma once
 
@@ -19,5 +19,10 @@ std::string checkPasteInput(std::span<const std::uint8_t> input);
 // The bytes drive a random session of at most maxActions actions. "" when every invariant
 // held; otherwise the violation and the last actions.
 std::string checkSessionInput(std::span<const std::uint8_t> input, std::uint64_t maxActions);
+
+// The input is a session document. Reading either refuses it with a SessionError or gives a
+// session within the limits that, written and read again, comes back bit for bit. "" when
+// nothing is wrong.
+std::string checkSessionFileInput(std::span<const std::uint8_t> input);
 
 } // namespace reliability

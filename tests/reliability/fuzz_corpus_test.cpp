@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Target{"Session", "session",
                              [](std::span<const std::uint8_t> input) {
                                  return checkSessionInput(input, kSessionActions);
-                             }}),
+                             }},
+                      Target{"SessionFile", "session_file", checkSessionFileInput}),
     [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 } // namespace
