@@ -112,8 +112,9 @@ bool TFormMain::saveSession(bool chooseName)
     try {
         m_platform.runLong("Saving the session to " + fileNameOf(path),
                            [&](const mathmatrix::Progress& progress) {
-                               const std::string document = writeSession(view, progress);
-                               writeFileAtomically(path, document);
+                               writeFileAtomically(path, [&](const ChunkWriter& write) {
+                                   writeSession(view, progress, write);
+                               });
                            });
     } catch (const mathmatrix::Cancelled&) {
         return false;

@@ -2,6 +2,7 @@
 
 #include "main/file_io.h"
 #include "main/number_text.h"
+#include "main/session_leaves.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace workspace {
 namespace {
@@ -122,14 +124,16 @@ void appendNumber(std::string& out, double value)
     if (value == 0.0 && std::signbit(value))
         out += "-0.0";
     else
-        out += exactNumberText(value, '.');
+        appendExactNumberText(out, value, '.');
 }
 
 class Writer
 {
 public:
-    Writer(const SessionView& session, const mathmatrix::Progress& progress)
-        : m_session(session), m_progress(progress)
+    // write, when given, takes the document piece by piece; otherwise it is kept whole.
+    Writer(const SessionView& session, const mathmatrix::Progress& progress,
+           const std::function<void(std::string_view)>* write)
+        : m_session(session), m_progress(progress), m_write(write)
     {
         for (const SessionView::Item& item : session.matrices) {
             if (item.value->Kind == mathmatrix::kKindMatrix) {
@@ -142,6 +146,14 @@ public:
     }
 
     std::string write()
+    {
+        writeDocument();
+        flush();
+        return std::move(m_out);
+    }
+
+private:
+    void writeDocument()
     {
         // Asked once before anything is written, so that even a small session can be cancelled.
         if (m_progress && !m_progress(0.0))
@@ -160,10 +172,16 @@ public:
         m_out += ", \"eps\": ";
         appendString(m_out, m_session.eps);
         m_out += "}}\n";
-        return std::move(m_out);
     }
 
-private:
+    void flush()
+    {
+        if (m_write && !m_out.empty()) {
+            (*m_write)(m_out);
+            m_out.clear();
+        }
+    }
+
     void writeItem(const SessionView::Item& item)
     {
         m_out += "{\"name\": ";
@@ -212,6 +230,8 @@ private:
 
     void advance(std::size_t items)
     {
+        if (m_out.size() >= kChunkBytes)
+            flush();
         m_done += items;
         if (!m_progress || m_done < m_nextReport)
             return;
@@ -222,6 +242,7 @@ private:
 
     const SessionView& m_session;
     const mathmatrix::Progress& m_progress;
+    const std::function<void(std::string_view)>* m_write;
     std::string m_out;
     std::size_t m_total = 0;
     std::size_t m_done = 0;
@@ -404,7 +425,10 @@ enum class Frame : std::uint8_t
 class SessionReader final : public nlohmann::json_sax<Json>
 {
 public:
-    explicit SessionReader(Input& input) : m_input(input)
+    // leaves, when given, hold the scalars of the arrays that the input has emptied.
+    SessionReader(Input& input, session_leaves::LeafScalars* leaves,
+                  const mathmatrix::Progress& progress, std::size_t leafCount)
+        : m_input(input), m_leaves(leaves), m_progress(progress), m_leafCount(leafCount)
     {
         m_session.cells = std::make_unique<CellStore>();
     }
@@ -413,12 +437,14 @@ public:
 
     bool null() override
     {
+        m_justOpened = false;
         if (scalar() && !m_skip)
             wrongType();
         return true;
     }
     bool boolean(bool value) override
     {
+        m_justOpened = false;
         if (scalar() && !m_skip) {
             if (top() == Frame::Editor && m_key == Key::Single)
                 m_session.single = value;
@@ -431,11 +457,13 @@ public:
     }
     bool number_integer(number_integer_t value) override
     {
+        m_justOpened = false;
         number(static_cast<double>(value), value);
         return true;
     }
     bool number_unsigned(number_unsigned_t value) override
     {
+        m_justOpened = false;
         constexpr auto kLargest =
             static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max());
         number(static_cast<double>(value), static_cast<std::int64_t>(std::min(value, kLargest)));
@@ -443,11 +471,13 @@ public:
     }
     bool number_float(number_float_t value, const string_t&) override
     {
+        m_justOpened = false;
         number(value, std::nullopt);
         return true;
     }
     bool string(string_t& value) override
     {
+        m_justOpened = false;
         if (!scalar() || m_skip)
             return true;
         if (top() == Frame::CellRow) {
@@ -473,6 +503,7 @@ public:
 
     bool start_object(std::size_t) override
     {
+        m_justOpened = false;
         if (m_skip) {
             ++m_skip;
             return true;
@@ -496,6 +527,7 @@ public:
 
     bool start_array(std::size_t) override
     {
+        m_justOpened = true;
         if (m_skip) {
             ++m_skip;
             return true;
@@ -530,6 +562,7 @@ public:
 
     bool key(string_t& name) override
     {
+        m_justOpened = false;
         if (m_skip)
             return true;
         const Frame frame = top();
@@ -546,6 +579,7 @@ public:
 
     bool end_object() override
     {
+        m_justOpened = false;
         if (m_skip) {
             endSkipped();
             return true;
@@ -566,6 +600,8 @@ public:
 
     bool end_array() override
     {
+        if (std::exchange(m_justOpened, false) && m_leaves && m_nextLeaf < m_leafCount)
+            replayLeaf(m_nextLeaf++);
         if (m_skip) {
             endSkipped();
             return true;
@@ -583,10 +619,16 @@ public:
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& error) override
     {
+        failJson(m_input.line(), error.id, error.what());
+    }
+
+private:
+    // A refusal of the JSON library, at line.
+    [[noreturn]] void failJson(std::size_t line, int id, std::string detail) const
+    {
         if (!m_formatSeen)
             notASession();
         // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."
-        std::string detail = error.what();
         const auto column = detail.find(", column ");
         const auto colon = detail.find(": ", column == std::string::npos ? 0 : column);
         if (colon != std::string::npos)
@@ -594,14 +636,51 @@ public:
         else if (const auto bracket = detail.find("] "); bracket != std::string::npos)
             detail.erase(0, bracket + 2);
         if (detail.find("unexpected end of input") != std::string::npos)
-            fail("the session ends too early; the file may be cut off.");
+            failAt(line, "the session ends too early; the file may be cut off.");
         // 406: a number too large for a double, which JSON itself allows.
-        if (error.id == 406)
-            fail("a number is beyond the range of doubles (" + detail + ").");
-        fail("this is not valid JSON (" + detail + ").");
+        if (id == 406)
+            failAt(line, "a number is beyond the range of doubles (" + detail + ").");
+        failAt(line, "this is not valid JSON (" + detail + ").");
     }
 
-private:
+    // The scalars of an emptied array, as if the parser met them where it stands.
+    void replayLeaf(std::size_t index)
+    {
+        using session_leaves::Scalar;
+        if (m_progress && index % 256 == 0 &&
+            !m_progress(0.5 + 0.5 * static_cast<double>(index) / static_cast<double>(m_leafCount)))
+            throw mathmatrix::Cancelled();
+        m_leaves->prepare(index);
+        if (const session_leaves::LeafError* error = m_leaves->error(index))
+            failJson(error->line, error->id, error->what);
+        std::size_t count = 0;
+        const Scalar* scalars = m_leaves->scalars(index, count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Scalar& scalar = scalars[i];
+            switch (scalar.kind) {
+            case Scalar::Kind::Null:
+                null();
+                break;
+            case Scalar::Kind::Boolean:
+                boolean(scalar.boolean);
+                break;
+            case Scalar::Kind::Integer:
+                number_integer(scalar.integer);
+                break;
+            case Scalar::Kind::Unsigned:
+                number_unsigned(scalar.whole);
+                break;
+            case Scalar::Kind::Float:
+                number_float(scalar.number, m_scratch);
+                break;
+            case Scalar::Kind::String:
+                m_scratch.assign(m_leaves->text(scalar, index));
+                string(m_scratch);
+                break;
+            }
+        }
+    }
+
     struct ItemState
     {
         std::string name;
@@ -877,6 +956,14 @@ private:
     }
 
     Input& m_input;
+    session_leaves::LeafScalars* m_leaves;
+    const mathmatrix::Progress& m_progress;
+    std::size_t m_leafCount;
+    std::size_t m_nextLeaf = 0;
+    // Set by start_array, cleared by every other event: an array that ends right after it
+    // starts is one that the skeleton emptied.
+    bool m_justOpened = false;
+    std::string m_scratch;
     Session m_session;
     std::vector<Frame> m_frames;
     std::uint32_t m_seen[static_cast<int>(Frame::Clean) + 1] = {};
@@ -890,9 +977,21 @@ private:
     int m_firstCellRowLength = -1;
 };
 
-Session read(Input& input)
+Session readStreamed(Input& input)
 {
-    SessionReader reader(input);
+    SessionReader reader(input, nullptr, {}, 0);
+    nlohmann::json::sax_parse(InputIterator(&input), InputIterator(), &reader);
+    return reader.take();
+}
+
+// The skeleton is read as a stream; the rows it lacks come from the workers.
+Session readParallel(std::string_view document, const mathmatrix::Progress& progress)
+{
+    const session_leaves::Skeleton skeleton = session_leaves::splitLeaves(document);
+    session_leaves::LeafScalars leaves(document, skeleton.leaves, mathmatrix::ThreadCount());
+    const mathmatrix::Progress none;
+    TextInput input(skeleton.text, none);
+    SessionReader reader(input, &leaves, progress, skeleton.leaves.size());
     nlohmann::json::sax_parse(InputIterator(&input), InputIterator(), &reader);
     return reader.take();
 }
@@ -901,16 +1000,27 @@ Session read(Input& input)
 
 std::string writeSession(const SessionView& session, const mathmatrix::Progress& progress)
 {
-    return Writer(session, progress).write();
+    return Writer(session, progress, nullptr).write();
 }
 
-Session readSession(std::string_view document, const mathmatrix::Progress& progress)
+void writeSession(const SessionView& session, const mathmatrix::Progress& progress,
+                  const std::function<void(std::string_view)>& write)
 {
-    TextInput input(document, progress);
-    return read(input);
+    Writer(session, progress, &write).write();
 }
 
-Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress)
+Session readSession(std::string_view document, const mathmatrix::Progress& progress,
+                    SessionParsing parsing)
+{
+    if (parsing == SessionParsing::Parallel ||
+        (parsing == SessionParsing::Automatic && document.size() <= kParallelReadLimit))
+        return readParallel(document, progress);
+    TextInput input(document, progress);
+    return readStreamed(input);
+}
+
+Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress,
+                        SessionParsing parsing)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -927,8 +1037,17 @@ Session readSessionFile(const std::string& path, const mathmatrix::Progress& pro
         ::close(fd);
         throw FileError("Cannot read \"" + path + "\": it is not a regular file.");
     }
-    FileInput input(fd, static_cast<std::size_t>(status.st_size), path, progress);
-    return read(input);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (parsing == SessionParsing::Parallel ||
+        (parsing == SessionParsing::Automatic && size <= kParallelReadLimit)) {
+        ::close(fd);
+        if (progress && !progress(0.0))
+            throw mathmatrix::Cancelled();
+        const std::string document = readWholeFile(path, kParallelReadLimit);
+        return readSession(document, progress, SessionParsing::Parallel);
+    }
+    FileInput input(fd, size, path, progress);
+    return readStreamed(input);
 }
 
 } // namespace workspace

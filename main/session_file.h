@@ -20,6 +20,7 @@
 #include "main/cell_store.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,13 +81,30 @@ struct SessionView
 // The document for session, one matrix or editor row per line. progress (fraction done) may
 // cancel: then it throws mathmatrix::Cancelled. Throws std::bad_alloc when memory runs out.
 std::string writeSession(const SessionView& session, const mathmatrix::Progress& progress = {});
+// The same document handed to write a piece (about a megabyte) at a time, never held whole.
+void writeSession(const SessionView& session, const mathmatrix::Progress& progress,
+                  const std::function<void(std::string_view)>& write);
+
+// How a document is parsed: in one pass as it streams in, or with its rows parsed on several
+// threads (main/session_leaves.h). Both accept and refuse the same documents with the same
+// messages; Automatic takes the parallel way for documents of up to kParallelReadLimit.
+enum class SessionParsing : std::uint8_t
+{
+    Automatic,
+    Streamed,
+    Parallel
+};
+inline constexpr std::size_t kParallelReadLimit = std::size_t{1} << 30;
 
 // Reads and validates a whole document. Throws SessionError, or mathmatrix::Cancelled when
 // progress cancels.
-Session readSession(std::string_view document, const mathmatrix::Progress& progress = {});
+Session readSession(std::string_view document, const mathmatrix::Progress& progress = {},
+                    SessionParsing parsing = SessionParsing::Automatic);
 
-// The same, streamed from a file, so that a document of gigabytes is never held whole.
-// Also throws FileError (main/file_io.h) when the file cannot be read.
-Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress = {});
+// The same from a file. A file larger than kParallelReadLimit is streamed, so that a document
+// of gigabytes is never held whole. Also throws FileError (main/file_io.h) when the file
+// cannot be read.
+Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress = {},
+                        SessionParsing parsing = SessionParsing::Automatic);
 
 } // namespace workspace

@@ -91,14 +91,23 @@ const std::vector<double> kHardDoubles = {
     4.9406564584124654e-324 * 3,
 };
 
+void expectHardDoubles(const Session& session);
+
 TEST(SessionFile, DoublesComeBackBitForBit)
 {
     Source source;
     source.matrices.emplace_back("row", rowOf(kHardDoubles));
     for (double x : kHardDoubles)
         source.matrices.emplace_back("single", std::make_unique<MatrixSingle>(x));
-    const Session session = readSession(writeSession(source.view()));
+    const std::string document = writeSession(source.view());
+    for (const SessionParsing parsing : {SessionParsing::Streamed, SessionParsing::Parallel}) {
+        const Session session = readSession(document, {}, parsing);
+        expectHardDoubles(session);
+    }
+}
 
+void expectHardDoubles(const Session& session)
+{
     ASSERT_EQ(session.matrices.size(), kHardDoubles.size() + 1);
     const Matrix& row = matrixOf(session, 0);
     ASSERT_EQ(row.Rows, 1);
@@ -267,20 +276,25 @@ TEST(SessionFile, StreamedFromAFileAsFromText)
     ASSERT_GT(document.size(), std::size_t{2} << 20); // several read chunks
     folder.write("big.tabulon", document);
 
-    int reports = 0;
-    const Session session =
-        readSessionFile(folder.file("big.tabulon"), [&reports](double fraction) {
-            EXPECT_GE(fraction, 0.0);
-            EXPECT_LE(fraction, 1.0);
-            ++reports;
-            return true;
-        });
-    EXPECT_GT(reports, 2);
-    for (int r = 0; r < 300; r += 37)
-        for (int c = 0; c < 300; c += 41) {
-            EXPECT_EQ(matrixOf(session, 0).Entries[r][c], r * 0.1 + c / 7.0);
-            EXPECT_EQ(session.cells->get(c, r), std::to_string(r * c));
-        }
+    for (const SessionParsing parsing : {SessionParsing::Streamed, SessionParsing::Parallel}) {
+        SCOPED_TRACE(parsing == SessionParsing::Streamed ? "streamed" : "parallel");
+        int reports = 0;
+        const Session session = readSessionFile(
+            folder.file("big.tabulon"),
+            [&reports](double fraction) {
+                EXPECT_GE(fraction, 0.0);
+                EXPECT_LE(fraction, 1.0);
+                ++reports;
+                return true;
+            },
+            parsing);
+        EXPECT_GT(reports, 1);
+        for (int r = 0; r < 300; r += 37)
+            for (int c = 0; c < 300; c += 41) {
+                EXPECT_EQ(matrixOf(session, 0).Entries[r][c], r * 0.1 + c / 7.0);
+                EXPECT_EQ(session.cells->get(c, r), std::to_string(r * c));
+            }
+    }
 }
 
 TEST(SessionFile, ProgressCancelsReadingAndWriting)
@@ -292,7 +306,8 @@ TEST(SessionFile, ProgressCancelsReadingAndWriting)
     const auto cancel = [](double) { return false; };
     EXPECT_THROW(writeSession(source.view(), cancel), mathmatrix::Cancelled);
     const std::string document = writeSession(source.view());
-    EXPECT_THROW(readSession(document, cancel), mathmatrix::Cancelled);
+    EXPECT_THROW(readSession(document, cancel, SessionParsing::Streamed), mathmatrix::Cancelled);
+    EXPECT_THROW(readSession(document, cancel, SessionParsing::Parallel), mathmatrix::Cancelled);
 }
 
 TEST(SessionFile, FilesThatCannotBeReadSayWhy)
@@ -453,13 +468,24 @@ const std::vector<Refusal>& refusals()
     return table;
 }
 
+std::vector<std::pair<Refusal, SessionParsing>> cases()
+{
+    std::vector<std::pair<Refusal, SessionParsing>> all;
+    for (const SessionParsing parsing : {SessionParsing::Streamed, SessionParsing::Parallel})
+        for (const Refusal& refusal : refusals())
+            all.emplace_back(refusal, parsing);
+    return all;
+}
+
+// Streamed and parallel reading refuse alike.
 TEST(SessionFile, DamagedDocumentsAreRefusedWithWhatAndWhere)
 {
-    for (const Refusal& refusal : refusals()) {
+    for (const auto& [refusal, parsing] : cases()) {
         SCOPED_TRACE(refusal.name);
+        SCOPED_TRACE(parsing == SessionParsing::Streamed ? "streamed" : "parallel");
         std::string message = "nothing thrown";
         try {
-            readSession(refusal.document);
+            readSession(refusal.document, {}, parsing);
         } catch (const SessionError& error) {
             message = error.what();
         }

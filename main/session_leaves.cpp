@@ -1,0 +1,290 @@
+#include "main/session_leaves.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace workspace::session_leaves {
+namespace {
+
+// Leaf arrays are parsed in batches of about this much text, so that their scalars never take
+// much more memory than a batch, however large the document.
+constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+
+enum CharClass : std::uint8_t
+{
+    Plain,
+    Quote,
+    Open,
+    Close,
+    OpenObject,
+    CloseObject,
+    Newline
+};
+
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    classes['"'] = Quote;
+    classes['['] = Open;
+    classes[']'] = Close;
+    classes['{'] = OpenObject;
+    classes['}'] = CloseObject;
+    classes['\n'] = Newline;
+    return classes;
+}();
+
+// Collects the scalars of one leaf array for its worker.
+class Collector final : public nlohmann::json_sax<nlohmann::json>
+{
+public:
+    Collector(std::vector<Scalar>& scalars, std::string& text) : m_scalars(scalars), m_text(text) {}
+
+    bool null() override
+    {
+        m_scalars.emplace_back();
+        return true;
+    }
+    bool boolean(bool value) override
+    {
+        Scalar& scalar = m_scalars.emplace_back();
+        scalar.kind = Scalar::Kind::Boolean;
+        scalar.boolean = value;
+        return true;
+    }
+    bool number_integer(number_integer_t value) override
+    {
+        Scalar& scalar = m_scalars.emplace_back();
+        scalar.kind = Scalar::Kind::Integer;
+        scalar.integer = value;
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        Scalar& scalar = m_scalars.emplace_back();
+        scalar.kind = Scalar::Kind::Unsigned;
+        scalar.whole = value;
+        return true;
+    }
+    bool number_float(number_float_t value, const string_t&) override
+    {
+        Scalar& scalar = m_scalars.emplace_back();
+        scalar.kind = Scalar::Kind::Float;
+        scalar.number = value;
+        return true;
+    }
+    bool string(string_t& value) override
+    {
+        Scalar& scalar = m_scalars.emplace_back();
+        scalar.kind = Scalar::Kind::String;
+        scalar.textBegin = m_text.size();
+        scalar.textLength = value.size();
+        m_text += value;
+        return true;
+    }
+    bool binary(binary_t&) override { return true; }
+    // A leaf holds no containers; the only array is the leaf itself.
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override
+    {
+        m_failed = true;
+        m_position = position;
+        m_id = error.id;
+        m_what = error.what();
+        return false;
+    }
+
+    bool m_failed = false;
+    std::size_t m_position = 0;
+    int m_id = 0;
+    std::string m_what;
+
+private:
+    std::vector<Scalar>& m_scalars;
+    std::string& m_text;
+};
+
+} // namespace
+
+Skeleton splitLeaves(std::string_view document)
+{
+    struct Opened
+    {
+        std::size_t begin;
+        std::size_t line;
+        bool array;
+        bool leaf;
+    };
+    Skeleton skeleton;
+    std::vector<Opened> open;
+    std::size_t copied = 0;
+    std::size_t line = 1;
+    const std::size_t size = document.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const auto c = static_cast<unsigned char>(document[i]);
+        switch (kClasses[c]) {
+        case Plain:
+            ++i;
+            break;
+        case Newline:
+            ++line;
+            ++i;
+            break;
+        case Quote:
+            // Up to the closing quote; a backslash takes the character after it along.
+            for (++i; i < size; ++i) {
+                const char d = document[i];
+                if (d == '"') {
+                    ++i;
+                    break;
+                }
+                if (d == '\n') {
+                    ++line;
+                } else if (d == '\\' && i + 1 < size) {
+                    ++i;
+                    if (document[i] == '\n')
+                        ++line;
+                }
+            }
+            break;
+        case Open:
+        case OpenObject:
+            if (!open.empty())
+                open.back().leaf = false;
+            open.push_back({i, line, c == '[', c == '['});
+            ++i;
+            break;
+        case Close:
+        case CloseObject:
+            if (!open.empty()) {
+                const Opened opened = open.back();
+                open.pop_back();
+                if (c == ']' && opened.array && opened.leaf) {
+                    skeleton.text.append(document.substr(copied, opened.begin + 1 - copied));
+                    skeleton.text.append(line - opened.line, '\n');
+                    skeleton.text += ']';
+                    copied = i + 1;
+                    skeleton.leaves.push_back({opened.begin, i + 1, opened.line});
+                }
+            }
+            ++i;
+            break;
+        }
+    }
+    skeleton.text.append(document.substr(std::min(copied, size)));
+    return skeleton;
+}
+
+LeafScalars::LeafScalars(std::string_view document, const std::vector<Leaf>& leaves, int threads)
+    : m_document(document), m_leaves(leaves), m_threads(std::max(threads, 1))
+{
+}
+
+void LeafScalars::prepare(std::size_t index)
+{
+    if (index < m_batchBegin || index >= m_batchEnd)
+        parseBatch(index);
+}
+
+const Scalar* LeafScalars::scalars(std::size_t index, std::size_t& count) const
+{
+    const Parsed& parsed = m_parsed[index - m_batchBegin];
+    count = parsed.count;
+    return m_workers[parsed.worker].scalars.data() + parsed.first;
+}
+
+const LeafError* LeafScalars::error(std::size_t index) const
+{
+    const Parsed& parsed = m_parsed[index - m_batchBegin];
+    return parsed.failed ? &parsed.error : nullptr;
+}
+
+std::string_view LeafScalars::text(const Scalar& scalar, std::size_t index) const
+{
+    const Parsed& parsed = m_parsed[index - m_batchBegin];
+    return std::string_view(m_workers[parsed.worker].text)
+        .substr(scalar.textBegin, scalar.textLength);
+}
+
+void LeafScalars::parseBatch(std::size_t from)
+{
+    // The batch: leaves from `from` on, up to about kBatchBytes of text.
+    std::size_t to = from;
+    std::size_t bytes = 0;
+    while (to < m_leaves.size() && (to == from || bytes < kBatchBytes)) {
+        bytes += m_leaves[to].end - m_leaves[to].begin;
+        ++to;
+    }
+    m_batchBegin = from;
+    m_batchEnd = to;
+    m_parsed.assign(to - from, Parsed());
+
+    // Contiguous runs of leaves of about equal text for the workers.
+    const auto workers = static_cast<std::size_t>(std::min<std::size_t>(
+        static_cast<std::size_t>(m_threads), std::max<std::size_t>(1, (to - from) / 8)));
+    m_workers.resize(std::max(m_workers.size(), workers));
+    std::vector<std::size_t> starts{from};
+    std::size_t done = 0;
+    for (std::size_t leaf = from; leaf < to && starts.size() < workers; ++leaf) {
+        done += m_leaves[leaf].end - m_leaves[leaf].begin;
+        if (done * workers >= bytes * starts.size())
+            starts.push_back(leaf + 1);
+    }
+    starts.push_back(to);
+
+    const auto run = [this](std::size_t worker, std::size_t first, std::size_t last) {
+        Worker& own = m_workers[worker];
+        own.scalars.clear();
+        own.text.clear();
+        for (std::size_t leaf = first; leaf < last; ++leaf) {
+            const Leaf& span = m_leaves[leaf];
+            Parsed& parsed = m_parsed[leaf - m_batchBegin];
+            parsed.worker = worker;
+            parsed.first = own.scalars.size();
+            Collector collector(own.scalars, own.text);
+            const char* begin = m_document.data() + span.begin;
+            nlohmann::json::sax_parse(begin, m_document.data() + span.end, &collector);
+            parsed.count = own.scalars.size() - parsed.first;
+            if (collector.m_failed) {
+                parsed.failed = true;
+                const std::size_t at = std::min(collector.m_position, span.end - span.begin);
+                parsed.error.line =
+                    span.line + static_cast<std::size_t>(std::count(begin, begin + at, '\n'));
+                parsed.error.id = collector.m_id;
+                parsed.error.what = std::move(collector.m_what);
+            }
+        }
+    };
+
+    std::vector<std::exception_ptr> failures(starts.size() - 1);
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w + 1 < starts.size(); ++w)
+        threads.emplace_back([&, w] {
+            try {
+                run(w, starts[w], starts[w + 1]);
+            } catch (...) {
+                failures[w] = std::current_exception();
+            }
+        });
+    try {
+        run(0, starts[0], starts[1]);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) {
+            m_batchEnd = m_batchBegin; // nothing of this batch is to be used
+            std::rethrow_exception(failure);
+        }
+}
+
+} // namespace workspace::session_leaves
