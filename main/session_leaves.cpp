@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -11,7 +12,7 @@ namespace {
 
 // Leaf arrays are parsed in batches of about this much text, so that their scalars never take
 // much more memory than a batch, however large the document.
-constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
 
 enum CharClass : std::uint8_t
 {
@@ -110,6 +111,30 @@ private:
     std::string& m_text;
 };
 
+// The offset after the string whose text starts at from (after its opening quote), counting its
+// newlines; a backslash takes the character after it along. The end of the document ends an
+// unclosed string.
+std::size_t skipString(std::string_view document, std::size_t from, std::size_t& line)
+{
+    const char* const data = document.data();
+    const char* const end = data + document.size();
+    const char* p = data + from;
+    while (p < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
+        const char* stop = quote ? quote : end;
+        const auto* backslash = static_cast<const char*>(std::memchr(p, '\\', stop - p));
+        if (!backslash) {
+            line += static_cast<std::size_t>(std::count(p, stop, '\n'));
+            return quote ? static_cast<std::size_t>(quote + 1 - data) : document.size();
+        }
+        line += static_cast<std::size_t>(std::count(p, backslash, '\n'));
+        if (backslash + 1 < end && backslash[1] == '\n')
+            ++line;
+        p = backslash + 2;
+    }
+    return document.size();
+}
+
 } // namespace
 
 Skeleton splitLeaves(std::string_view document)
@@ -132,27 +157,15 @@ Skeleton splitLeaves(std::string_view document)
         switch (kClasses[c]) {
         case Plain:
             ++i;
+            while (i < size && kClasses[static_cast<unsigned char>(document[i])] == Plain)
+                ++i;
             break;
         case Newline:
             ++line;
             ++i;
             break;
         case Quote:
-            // Up to the closing quote; a backslash takes the character after it along.
-            for (++i; i < size; ++i) {
-                const char d = document[i];
-                if (d == '"') {
-                    ++i;
-                    break;
-                }
-                if (d == '\n') {
-                    ++line;
-                } else if (d == '\\' && i + 1 < size) {
-                    ++i;
-                    if (document[i] == '\n')
-                        ++line;
-                }
-            }
+            i = skipString(document, i + 1, line);
             break;
         case Open:
         case OpenObject:
