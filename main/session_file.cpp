@@ -635,6 +635,15 @@ private:
             detail.erase(0, colon + 2);
         else if (const auto bracket = detail.find("] "); bracket != std::string::npos)
             detail.erase(0, bracket + 2);
+        // The characters last read are left out: they may be anything, bytes that are no text
+        // included, and the line says where to look.
+        if (const auto read = detail.find("; last read: '"); read != std::string::npos) {
+            const auto expected = detail.rfind("'; expected ");
+            if (expected != std::string::npos && expected > read)
+                detail.erase(read, expected + 1 - read);
+            else
+                detail.erase(read);
+        }
         if (detail.find("unexpected end of input") != std::string::npos)
             failAt(line, "the session ends too early; the file may be cut off.");
         // 406: a number too large for a double, which JSON itself allows.
@@ -651,12 +660,11 @@ private:
             !m_progress(0.5 + 0.5 * static_cast<double>(index) / static_cast<double>(m_leafCount)))
             throw mathmatrix::Cancelled();
         m_leaves->prepare(index);
-        if (const session_leaves::LeafError* error = m_leaves->error(index))
-            failJson(error->line, error->id, error->what);
         std::size_t count = 0;
         const Scalar* scalars = m_leaves->scalars(index, count);
         for (std::size_t i = 0; i < count; ++i) {
             const Scalar& scalar = scalars[i];
+            m_replayLine = scalar.line;
             switch (scalar.kind) {
             case Scalar::Kind::Null:
                 null();
@@ -679,6 +687,10 @@ private:
                 break;
             }
         }
+        m_replayLine = 0;
+        // The scalars before a syntax error are met first, as in one pass.
+        if (const session_leaves::LeafError* error = m_leaves->error(index))
+            failJson(error->line, error->id, error->what);
     }
 
     struct ItemState
@@ -731,7 +743,10 @@ private:
         return Key::Unknown;
     }
 
-    [[noreturn]] void fail(const std::string& what) const { failAt(m_input.line(), what); }
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        failAt(m_replayLine != 0 ? m_replayLine : m_input.line(), what);
+    }
     [[noreturn]] void failAt(std::size_t line, const std::string& what) const
     {
         throw SessionError("Line " + std::to_string(line) + ": " + what);
@@ -964,6 +979,7 @@ private:
     // starts is one that the skeleton emptied.
     bool m_justOpened = false;
     std::string m_scratch;
+    std::size_t m_replayLine = 0; // the line of the scalar being replayed, 0 for none
     Session m_session;
     std::vector<Frame> m_frames;
     std::uint32_t m_seen[static_cast<int>(Frame::Clean) + 1] = {};

@@ -36,20 +36,67 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     return classes;
 }();
 
+// Characters of a leaf array for the parser, counting the lines it has read, so that each
+// scalar gets the line that a reader of the whole document would name.
+class LineCountingIterator
+{
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    LineCountingIterator(const char* at, std::size_t* newlines, char* last)
+        : m_at(at), m_newlines(newlines), m_last(last)
+    {
+    }
+    char operator*() const { return *m_at; }
+    LineCountingIterator& operator++()
+    {
+        *m_last = *m_at;
+        if (*m_at == '\n')
+            ++*m_newlines;
+        ++m_at;
+        return *this;
+    }
+    LineCountingIterator operator++(int)
+    {
+        LineCountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const LineCountingIterator& other) const { return m_at == other.m_at; }
+
+private:
+    const char* m_at;
+    std::size_t* m_newlines;
+    char* m_last;
+};
+
 // Collects the scalars of one leaf array for its worker.
 class Collector final : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    Collector(std::vector<Scalar>& scalars, std::string& text) : m_scalars(scalars), m_text(text) {}
+    Collector(std::vector<Scalar>& scalars, std::string& text, std::size_t firstLine)
+        : m_scalars(scalars), m_text(text), m_firstLine(firstLine)
+    {
+    }
+
+    // The line of the character last read: the newlines before it, not itself.
+    std::size_t line() const { return m_firstLine + m_newlines - (m_last == '\n' ? 1 : 0); }
+    std::size_t m_newlines = 0;
+    char m_last = 0;
 
     bool null() override
     {
-        m_scalars.emplace_back();
+        m_scalars.emplace_back().line = line();
         return true;
     }
     bool boolean(bool value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
+        scalar.line = line();
         scalar.kind = Scalar::Kind::Boolean;
         scalar.boolean = value;
         return true;
@@ -57,6 +104,7 @@ public:
     bool number_integer(number_integer_t value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
+        scalar.line = line();
         scalar.kind = Scalar::Kind::Integer;
         scalar.integer = value;
         return true;
@@ -64,6 +112,7 @@ public:
     bool number_unsigned(number_unsigned_t value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
+        scalar.line = line();
         scalar.kind = Scalar::Kind::Unsigned;
         scalar.whole = value;
         return true;
@@ -71,6 +120,7 @@ public:
     bool number_float(number_float_t value, const string_t&) override
     {
         Scalar& scalar = m_scalars.emplace_back();
+        scalar.line = line();
         scalar.kind = Scalar::Kind::Float;
         scalar.number = value;
         return true;
@@ -78,6 +128,7 @@ public:
     bool string(string_t& value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
+        scalar.line = line();
         scalar.kind = Scalar::Kind::String;
         scalar.textBegin = m_text.size();
         scalar.textLength = value.size();
@@ -109,6 +160,7 @@ public:
 private:
     std::vector<Scalar>& m_scalars;
     std::string& m_text;
+    std::size_t m_firstLine;
 };
 
 // The offset after the string whose text starts at from (after its opening quote), counting its
@@ -261,15 +313,15 @@ void LeafScalars::parseBatch(std::size_t from)
             Parsed& parsed = m_parsed[leaf - m_batchBegin];
             parsed.worker = worker;
             parsed.first = own.scalars.size();
-            Collector collector(own.scalars, own.text);
+            Collector collector(own.scalars, own.text, span.line);
             const char* begin = m_document.data() + span.begin;
-            nlohmann::json::sax_parse(begin, m_document.data() + span.end, &collector);
+            nlohmann::json::sax_parse(
+                LineCountingIterator(begin, &collector.m_newlines, &collector.m_last),
+                LineCountingIterator(m_document.data() + span.end, nullptr, nullptr), &collector);
             parsed.count = own.scalars.size() - parsed.first;
             if (collector.m_failed) {
                 parsed.failed = true;
-                const std::size_t at = std::min(collector.m_position, span.end - span.begin);
-                parsed.error.line =
-                    span.line + static_cast<std::size_t>(std::count(begin, begin + at, '\n'));
+                parsed.error.line = collector.line();
                 parsed.error.id = collector.m_id;
                 parsed.error.what = std::move(collector.m_what);
             }

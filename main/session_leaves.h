@@ -54,6 +54,7 @@ struct Scalar
         std::size_t textBegin; // into the batch's text
     };
     std::size_t textLength = 0;
+    std::size_t line = 0; // in the document: where the parser stood when it reported it
 };
 
 // What the library said about a leaf array it refused.

@@ -20,8 +20,9 @@ std::string checkPasteInput(std::span<const std::uint8_t> input);
 // held; otherwise the violation and the last actions.
 std::string checkSessionInput(std::span<const std::uint8_t> input, std::uint64_t maxActions);
 
-// The input is a session document. Reading either refuses it with a SessionError or gives a
-// session within the limits that, written and read again, comes back bit for bit. "" when
+// The input is a session document. Streamed and parallel reading agree, and either refuse it
+// with the same SessionError or give the same session; that session is within the limits and,
+// written and read again, comes back bit for bit. "" when
 // nothing is wrong.
 std::string checkSessionFileInput(std::span<const std::uint8_t> input);
 

@@ -94,12 +94,27 @@ std::string problemWith(const Session& session)
 std::string checkSessionFileInput(std::span<const std::uint8_t> input)
 {
     const std::string_view document(reinterpret_cast<const char*>(input.data()), input.size());
+    // Streamed and parallel reading must agree: the same refusal, or the same session.
+    std::string streamedRefusal;
+    Session streamed;
+    try {
+        streamed = workspace::readSession(document, {}, workspace::SessionParsing::Streamed);
+    } catch (const workspace::SessionError& error) {
+        streamedRefusal = error.what();
+    }
     Session first;
     try {
-        first = workspace::readSession(document);
-    } catch (const workspace::SessionError&) {
+        first = workspace::readSession(document, {}, workspace::SessionParsing::Parallel);
+    } catch (const workspace::SessionError& error) {
+        if (error.what() != streamedRefusal)
+            return "parallel reading refuses with \"" + std::string(error.what()) +
+                   "\", streamed reading with \"" + streamedRefusal + "\"";
         return {};
     }
+    if (!streamedRefusal.empty())
+        return "streamed reading refuses with \"" + streamedRefusal + "\", parallel accepts";
+    if (fingerprint(streamed) != fingerprint(first))
+        return "streamed and parallel reading give different sessions";
     if (std::string problem = problemWith(first); !problem.empty())
         return problem;
     const std::string written = workspace::writeSession(viewOf(first));
