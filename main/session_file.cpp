@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -993,6 +996,56 @@ private:
     int m_firstCellRowLength = -1;
 };
 
+// A whole file in memory for parallel reading. The memory is asked for in transparent huge
+// pages where the system has them: a document of tens of megabytes then costs a few page
+// faults instead of thousands, which would take longer than the parse on its threads.
+class WholeDocument
+{
+public:
+    // Takes fd and closes it.
+    WholeDocument(int fd, std::size_t size, const std::string& path)
+    {
+        const std::size_t capacity = (size / kHugePage + 1) * kHugePage;
+        m_data = static_cast<char*>(std::aligned_alloc(kHugePage, capacity));
+        if (m_data == nullptr) {
+            ::close(fd);
+            throw std::bad_alloc();
+        }
+        ::madvise(m_data, capacity, MADV_HUGEPAGE);
+        std::size_t done = 0;
+        int error = 0;
+        // One byte more than the size shows a file that grew while it was read.
+        while (done <= size) {
+            const ssize_t got = ::read(fd, m_data + done, capacity - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                error = got < 0 ? errno : 0;
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        if (error != 0 || done != size) {
+            std::free(m_data);
+            throw FileError("Cannot read \"" + path + "\": " +
+                            (error != 0 ? std::string(std::strerror(error)) + "."
+                                        : std::string("it changed while it was read.")));
+        }
+        m_size = size;
+    }
+    ~WholeDocument() { std::free(m_data); }
+    WholeDocument(const WholeDocument&) = delete;
+    WholeDocument& operator=(const WholeDocument&) = delete;
+
+    std::string_view text() const { return {m_data, m_size}; }
+
+private:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 Session readStreamed(Input& input)
 {
     SessionReader reader(input, nullptr, {}, 0);
@@ -1056,11 +1109,12 @@ Session readSessionFile(const std::string& path, const mathmatrix::Progress& pro
     const auto size = static_cast<std::size_t>(status.st_size);
     if (parsing == SessionParsing::Parallel ||
         (parsing == SessionParsing::Automatic && size <= kParallelReadLimit)) {
-        ::close(fd);
-        if (progress && !progress(0.0))
+        if (progress && !progress(0.0)) {
+            ::close(fd);
             throw mathmatrix::Cancelled();
-        const std::string document = readWholeFile(path, kParallelReadLimit);
-        return readSession(document, progress, SessionParsing::Parallel);
+        }
+        const WholeDocument document(fd, size, path);
+        return readSession(document.text(), progress, SessionParsing::Parallel);
     }
     FileInput input(fd, size, path, progress);
     return readStreamed(input);

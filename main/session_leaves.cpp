@@ -90,13 +90,13 @@ public:
 
     bool null() override
     {
-        m_scalars.emplace_back().line = line();
+        m_scalars.emplace_back().line = static_cast<std::uint32_t>(line());
         return true;
     }
     bool boolean(bool value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = line();
+        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Boolean;
         scalar.boolean = value;
         return true;
@@ -104,7 +104,7 @@ public:
     bool number_integer(number_integer_t value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = line();
+        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Integer;
         scalar.integer = value;
         return true;
@@ -112,7 +112,7 @@ public:
     bool number_unsigned(number_unsigned_t value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = line();
+        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Unsigned;
         scalar.whole = value;
         return true;
@@ -120,7 +120,7 @@ public:
     bool number_float(number_float_t value, const string_t&) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = line();
+        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Float;
         scalar.number = value;
         return true;
@@ -128,10 +128,10 @@ public:
     bool string(string_t& value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = line();
+        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::String;
         scalar.textBegin = m_text.size();
-        scalar.textLength = value.size();
+        scalar.textLength = static_cast<std::uint32_t>(value.size());
         m_text += value;
         return true;
     }
@@ -308,6 +308,8 @@ void LeafScalars::parseBatch(std::size_t from)
         Worker& own = m_workers[worker];
         own.scalars.clear();
         own.text.clear();
+        // A scalar takes a few bytes of text or more: room for most runs without regrowing.
+        own.scalars.reserve((m_leaves[last - 1].end - m_leaves[first].begin) / 8);
         for (std::size_t leaf = first; leaf < last; ++leaf) {
             const Leaf& span = m_leaves[leaf];
             Parsed& parsed = m_parsed[leaf - m_batchBegin];

@@ -51,10 +51,12 @@ struct Scalar
         std::int64_t integer;
         std::uint64_t whole;
         double number;
-        std::size_t textBegin; // into the batch's text
+        std::size_t textBegin; // into the worker's text
     };
-    std::size_t textLength = 0;
-    std::size_t line = 0; // in the document: where the parser stood when it reported it
+    // Documents in memory are at most a few GiB: their lines and texts fit 32 bits, which keeps
+    // a scalar at 24 bytes.
+    std::uint32_t textLength = 0;
+    std::uint32_t line = 0; // in the document: where the parser stood when it reported it
 };
 
 // What the library said about a leaf array it refused.

@@ -95,7 +95,7 @@ int huge(int n, const std::string& folder)
     auto start = std::chrono::steady_clock::now();
     fill(form, n);
     std::printf("filled %d x %d: %.1f s, resident %zu MiB\n", n, n, seconds(start),
-                reliability::processStatusKiB("VmRSS:") / 1024);
+                reliability::processStatusKiB("VmRSS") / 1024);
 
     {
         const reliability::PeakMemory peak;
