@@ -1,21 +1,21 @@
+// Reading session documents: a SAX reader that validates every key and value as the parser
+// meets them and builds the Session aside, fed either straight from the stream or from the
+// skeleton with its rows parsed on several threads (main/session_leaves.h).
 #include "main/session_file.h"
 
 #include "main/file_io.h"
-#include "main/number_text.h"
+#include "main/session_input.h"
 #include "main/session_leaves.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,12 +23,11 @@
 namespace workspace {
 namespace {
 
-constexpr std::string_view kFormat = "tabulon-session";
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-// Progress is reported after this many entries or cells written.
-constexpr std::size_t kWriteReportStep = std::size_t{1} << 16;
-// The file write that follows writeSession takes the rest of the progress bar.
-constexpr double kWriteShare = 0.9;
+using session_input::FileInput;
+using session_input::Input;
+using session_input::InputIterator;
+using session_input::TextInput;
+using session_input::WholeDocument;
 
 [[noreturn]] void notASession()
 {
@@ -40,347 +39,7 @@ constexpr double kWriteShare = 0.9;
     throw SessionError("This session was written by a newer version of Tabulon.");
 }
 
-// ---- Writing -----------------------------------------------------------------------------
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one (overlong
-// forms, surrogates and code points beyond U+10FFFF are invalid).
-std::size_t utf8Length(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return length;
-}
-
-void appendString(std::string& out, std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            const std::size_t length = utf8Length(text, i);
-            if (length == 0) {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            } else {
-                out.append(text.substr(i, length));
-                i += length;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-        ++i;
-    }
-    out += '"';
-}
-
-void appendNumber(std::string& out, double value)
-{
-    // JSON's -0 reads back as the integer 0 in most readers; -0.0 keeps the sign.
-    if (value == 0.0 && std::signbit(value))
-        out += "-0.0";
-    else
-        appendExactNumberText(out, value, '.');
-}
-
-class Writer
-{
-public:
-    // write, when given, takes the document piece by piece; otherwise it is kept whole.
-    Writer(const SessionView& session, const mathmatrix::Progress& progress,
-           const std::function<void(std::string_view)>* write)
-        : m_session(session), m_progress(progress), m_write(write)
-    {
-        for (const SessionView::Item& item : session.matrices) {
-            if (item.value->Kind == mathmatrix::kKindMatrix) {
-                const auto& matrix = static_cast<const mathmatrix::Matrix&>(*item.value);
-                m_total += static_cast<std::size_t>(matrix.Rows) * matrix.Cols;
-            }
-        }
-        m_total += static_cast<std::size_t>(session.rows) * session.cols;
-        m_total = std::max<std::size_t>(m_total, 1);
-    }
-
-    std::string write()
-    {
-        writeDocument();
-        flush();
-        return std::move(m_out);
-    }
-
-private:
-    void writeDocument()
-    {
-        // Asked once before anything is written, so that even a small session can be cancelled.
-        if (m_progress && !m_progress(0.0))
-            throw mathmatrix::Cancelled();
-        m_out += "{\"format\": ";
-        appendString(m_out, kFormat);
-        m_out += ", \"version\": " + std::to_string(kSessionVersion) + ",\n \"matrices\": [";
-        for (std::size_t i = 0; i < m_session.matrices.size(); ++i) {
-            m_out += i == 0 ? "\n  " : ",\n  ";
-            writeItem(m_session.matrices[i]);
-        }
-        m_out += "],\n \"editor\": ";
-        writeEditor();
-        m_out += ",\n \"removeLessThan\": {\"auto\": ";
-        m_out += m_session.removeLessThan ? "true" : "false";
-        m_out += ", \"eps\": ";
-        appendString(m_out, m_session.eps);
-        m_out += "}}\n";
-    }
-
-    void flush()
-    {
-        if (m_write && !m_out.empty()) {
-            (*m_write)(m_out);
-            m_out.clear();
-        }
-    }
-
-    void writeItem(const SessionView::Item& item)
-    {
-        m_out += "{\"name\": ";
-        appendString(m_out, item.name);
-        if (item.value->Kind != mathmatrix::kKindMatrix) {
-            m_out += ", \"single\": ";
-            appendNumber(m_out, static_cast<const mathmatrix::MatrixSingle&>(*item.value).Value);
-            m_out += '}';
-            return;
-        }
-        const auto& matrix = static_cast<const mathmatrix::Matrix&>(*item.value);
-        m_out += ", \"rows\": " + std::to_string(matrix.Rows) +
-                 ", \"cols\": " + std::to_string(matrix.Cols) + ", \"entries\": [";
-        for (int r = 0; r < matrix.Rows; ++r) {
-            m_out += r == 0 ? "\n   [" : ",\n   [";
-            const double* row = matrix.Entries[r];
-            for (int c = 0; c < matrix.Cols; ++c) {
-                if (c > 0)
-                    m_out += ',';
-                appendNumber(m_out, row[c]);
-            }
-            m_out += ']';
-            advance(static_cast<std::size_t>(matrix.Cols));
-        }
-        m_out += "]}";
-    }
-
-    void writeEditor()
-    {
-        m_out += "{\"rows\": " + std::to_string(m_session.rows) +
-                 ", \"cols\": " + std::to_string(m_session.cols) + ", \"single\": ";
-        m_out += m_session.single ? "true" : "false";
-        m_out += ", \"cells\": [";
-        for (int r = 0; r < m_session.rows; ++r) {
-            m_out += r == 0 ? "\n  [" : ",\n  [";
-            for (int c = 0; c < m_session.cols; ++c) {
-                if (c > 0)
-                    m_out += ',';
-                appendString(m_out, m_session.cell(c, r));
-            }
-            m_out += ']';
-            advance(static_cast<std::size_t>(m_session.cols));
-        }
-        m_out += "]}";
-    }
-
-    void advance(std::size_t items)
-    {
-        if (m_out.size() >= kChunkBytes)
-            flush();
-        m_done += items;
-        if (!m_progress || m_done < m_nextReport)
-            return;
-        m_nextReport = m_done + kWriteReportStep;
-        if (!m_progress(kWriteShare * static_cast<double>(m_done) / static_cast<double>(m_total)))
-            throw mathmatrix::Cancelled();
-    }
-
-    const SessionView& m_session;
-    const mathmatrix::Progress& m_progress;
-    const std::function<void(std::string_view)>* m_write;
-    std::string m_out;
-    std::size_t m_total = 0;
-    std::size_t m_done = 0;
-    std::size_t m_nextReport = kWriteReportStep;
-};
-
 // ---- Reading -----------------------------------------------------------------------------
-
-// The document in chunks, with the line count that messages name and the progress of reading.
-class Input
-{
-public:
-    Input(std::size_t totalBytes, const mathmatrix::Progress& progress)
-        : m_total(std::max<std::size_t>(totalBytes, 1)), m_progress(progress)
-    {
-    }
-    virtual ~Input() = default;
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-
-    bool atEnd() { return m_pos == m_length && !refill(); }
-    char current() const { return m_data[m_pos]; }
-    void advance() { ++m_pos; }
-
-    // The line (from 1) of the character last read.
-    std::size_t line() const
-    {
-        const std::size_t pos = m_pos == 0 ? 0 : m_pos - 1;
-        return m_linesBefore + 1 + static_cast<std::size_t>(std::count(m_data, m_data + pos, '\n'));
-    }
-    std::size_t consumed() const { return m_before + m_pos; }
-    std::size_t total() const { return m_total; }
-
-protected:
-    // The next chunk of the document; an empty one at its end.
-    virtual std::string_view fetch() = 0;
-
-private:
-    bool refill()
-    {
-        m_linesBefore += static_cast<std::size_t>(std::count(m_data, m_data + m_length, '\n'));
-        m_before += m_length;
-        const std::string_view chunk = fetch();
-        m_data = chunk.data();
-        m_length = chunk.size();
-        m_pos = 0;
-        if (m_progress && !m_progress(static_cast<double>(m_before) / static_cast<double>(m_total)))
-            throw mathmatrix::Cancelled();
-        return m_length > 0;
-    }
-
-    const char* m_data = nullptr;
-    std::size_t m_length = 0;
-    std::size_t m_pos = 0;
-    std::size_t m_before = 0;
-    std::size_t m_linesBefore = 0;
-    std::size_t m_total;
-    const mathmatrix::Progress& m_progress;
-};
-
-class TextInput final : public Input
-{
-public:
-    TextInput(std::string_view text, const mathmatrix::Progress& progress)
-        : Input(text.size(), progress), m_rest(text)
-    {
-    }
-
-private:
-    std::string_view fetch() override
-    {
-        const std::string_view chunk = m_rest.substr(0, kChunkBytes);
-        m_rest.remove_prefix(chunk.size());
-        return chunk;
-    }
-
-    std::string_view m_rest;
-};
-
-class FileInput final : public Input
-{
-public:
-    FileInput(int fd, std::size_t size, std::string path, const mathmatrix::Progress& progress)
-        : Input(size, progress), m_fd(fd), m_path(std::move(path)), m_buffer(kChunkBytes)
-    {
-    }
-    ~FileInput() override { ::close(m_fd); }
-
-private:
-    std::string_view fetch() override
-    {
-        for (;;) {
-            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-            if (got >= 0)
-                return {m_buffer.data(), static_cast<std::size_t>(got)};
-            if (errno != EINTR)
-                throw FileError("Cannot read \"" + m_path + "\": " + std::strerror(errno) + ".");
-        }
-    }
-
-    int m_fd;
-    std::string m_path;
-    std::vector<char> m_buffer;
-};
-
-// What nlohmann's iterator input wants: characters, one after the other, up to the end.
-class InputIterator
-{
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = char;
-
-    explicit InputIterator(Input* input = nullptr) : m_input(input) {}
-    char operator*() const { return m_input->current(); }
-    InputIterator& operator++()
-    {
-        m_input->advance();
-        return *this;
-    }
-    InputIterator operator++(int)
-    {
-        InputIterator before = *this;
-        m_input->advance();
-        return before;
-    }
-    // Only ever compared with the end.
-    bool operator==(const InputIterator& other) const { return ended() == other.ended(); }
-
-private:
-    bool ended() const { return m_input == nullptr || m_input->atEnd(); }
-    Input* m_input;
-};
 
 using Json = nlohmann::json;
 
@@ -488,7 +147,7 @@ public:
                 fail("an editor row has more than 10000 cells.");
             m_session.cells->set(m_rowLength++, m_cellRows, value);
         } else if (top() == Frame::Root && m_key == Key::Format) {
-            if (value != kFormat)
+            if (value != kSessionFormat)
                 notASession();
             m_formatSeen = true;
             if (m_version > kSessionVersion)
@@ -996,56 +655,6 @@ private:
     int m_firstCellRowLength = -1;
 };
 
-// A whole file in memory for parallel reading. The memory is asked for in transparent huge
-// pages where the system has them: a document of tens of megabytes then costs a few page
-// faults instead of thousands, which would take longer than the parse on its threads.
-class WholeDocument
-{
-public:
-    // Takes fd and closes it.
-    WholeDocument(int fd, std::size_t size, const std::string& path)
-    {
-        const std::size_t capacity = (size / kHugePage + 1) * kHugePage;
-        m_data = static_cast<char*>(std::aligned_alloc(kHugePage, capacity));
-        if (m_data == nullptr) {
-            ::close(fd);
-            throw std::bad_alloc();
-        }
-        ::madvise(m_data, capacity, MADV_HUGEPAGE);
-        std::size_t done = 0;
-        int error = 0;
-        // One byte more than the size shows a file that grew while it was read.
-        while (done <= size) {
-            const ssize_t got = ::read(fd, m_data + done, capacity - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                error = got < 0 ? errno : 0;
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        ::close(fd);
-        if (error != 0 || done != size) {
-            std::free(m_data);
-            throw FileError("Cannot read \"" + path + "\": " +
-                            (error != 0 ? std::string(std::strerror(error)) + "."
-                                        : std::string("it changed while it was read.")));
-        }
-        m_size = size;
-    }
-    ~WholeDocument() { std::free(m_data); }
-    WholeDocument(const WholeDocument&) = delete;
-    WholeDocument& operator=(const WholeDocument&) = delete;
-
-    std::string_view text() const { return {m_data, m_size}; }
-
-private:
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    char* m_data = nullptr;
-    std::size_t m_size = 0;
-};
-
 Session readStreamed(Input& input)
 {
     SessionReader reader(input, nullptr, {}, 0);
@@ -1066,17 +675,6 @@ Session readParallel(std::string_view document, const mathmatrix::Progress& prog
 }
 
 } // namespace
-
-std::string writeSession(const SessionView& session, const mathmatrix::Progress& progress)
-{
-    return Writer(session, progress, nullptr).write();
-}
-
-void writeSession(const SessionView& session, const mathmatrix::Progress& progress,
-                  const std::function<void(std::string_view)>& write)
-{
-    Writer(session, progress, &write).write();
-}
 
 Session readSession(std::string_view document, const mathmatrix::Progress& progress,
                     SessionParsing parsing)

@@ -31,6 +31,7 @@
 
 namespace workspace {
 
+inline constexpr std::string_view kSessionFormat = "tabulon-session";
 inline constexpr int kSessionVersion = 1;
 inline constexpr int kMaxSessionSize = 10000;
 
