@@ -326,7 +326,9 @@ private:
         const Scalar* scalars = m_leaves->scalars(index, count);
         for (std::size_t i = 0; i < count; ++i) {
             const Scalar& scalar = scalars[i];
-            m_replayLine = scalar.line;
+            m_replaying = true;
+            m_replayLeaf = index;
+            m_replayScalar = i;
             switch (scalar.kind) {
             case Scalar::Kind::Null:
                 null();
@@ -349,10 +351,10 @@ private:
                 break;
             }
         }
-        m_replayLine = 0;
+        m_replaying = false;
         // The scalars before a syntax error are met first, as in one pass.
         if (const session_leaves::LeafError* error = m_leaves->error(index))
-            failJson(error->line, error->id, error->what);
+            failJson(m_leaves->lineOf(index, count), error->id, error->what);
     }
 
     struct ItemState
@@ -407,7 +409,7 @@ private:
 
     [[noreturn]] void fail(const std::string& what) const
     {
-        failAt(m_replayLine != 0 ? m_replayLine : m_input.line(), what);
+        failAt(m_replaying ? m_leaves->lineOf(m_replayLeaf, m_replayScalar) : m_input.line(), what);
     }
     [[noreturn]] void failAt(std::size_t line, const std::string& what) const
     {
@@ -641,7 +643,10 @@ private:
     // starts is one that the skeleton emptied.
     bool m_justOpened = false;
     std::string m_scratch;
-    std::size_t m_replayLine = 0; // the line of the scalar being replayed, 0 for none
+    // The scalar being replayed, whose line a message names.
+    bool m_replaying = false;
+    std::size_t m_replayLeaf = 0;
+    std::size_t m_replayScalar = 0;
     Session m_session;
     std::vector<Frame> m_frames;
     std::uint32_t m_seen[static_cast<int>(Frame::Clean) + 1] = {};

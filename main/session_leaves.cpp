@@ -78,25 +78,16 @@ private:
 class Collector final : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    Collector(std::vector<Scalar>& scalars, std::string& text, std::size_t firstLine)
-        : m_scalars(scalars), m_text(text), m_firstLine(firstLine)
-    {
-    }
-
-    // The line of the character last read: the newlines before it, not itself.
-    std::size_t line() const { return m_firstLine + m_newlines - (m_last == '\n' ? 1 : 0); }
-    std::size_t m_newlines = 0;
-    char m_last = 0;
+    Collector(std::vector<Scalar>& scalars, std::string& text) : m_scalars(scalars), m_text(text) {}
 
     bool null() override
     {
-        m_scalars.emplace_back().line = static_cast<std::uint32_t>(line());
+        m_scalars.emplace_back();
         return true;
     }
     bool boolean(bool value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Boolean;
         scalar.boolean = value;
         return true;
@@ -104,7 +95,6 @@ public:
     bool number_integer(number_integer_t value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Integer;
         scalar.integer = value;
         return true;
@@ -112,7 +102,6 @@ public:
     bool number_unsigned(number_unsigned_t value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Unsigned;
         scalar.whole = value;
         return true;
@@ -120,7 +109,6 @@ public:
     bool number_float(number_float_t value, const string_t&) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::Float;
         scalar.number = value;
         return true;
@@ -128,10 +116,9 @@ public:
     bool string(string_t& value) override
     {
         Scalar& scalar = m_scalars.emplace_back();
-        scalar.line = static_cast<std::uint32_t>(line());
         scalar.kind = Scalar::Kind::String;
         scalar.textBegin = m_text.size();
-        scalar.textLength = static_cast<std::uint32_t>(value.size());
+        scalar.textLength = value.size();
         m_text += value;
         return true;
     }
@@ -160,7 +147,54 @@ public:
 private:
     std::vector<Scalar>& m_scalars;
     std::string& m_text;
+};
+
+// Counts the scalars of a leaf as the parser reports them and notes the line it stands on at
+// scalar number `wanted` (or at its error).
+class LineFinder final : public nlohmann::json_sax<nlohmann::json>
+{
+public:
+    LineFinder(std::size_t wanted, std::size_t firstLine) : m_wanted(wanted), m_firstLine(firstLine)
+    {
+    }
+
+    // The line of the character last read: the newlines before it, not itself.
+    std::size_t line() const { return m_firstLine + m_newlines - (m_last == '\n' ? 1 : 0); }
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool string(string_t&) override { return scalar(); }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        m_found = line();
+        return false;
+    }
+
+    std::size_t m_newlines = 0;
+    char m_last = 0;
+    std::size_t m_found = 0;
+
+private:
+    bool scalar()
+    {
+        if (m_seen++ != m_wanted)
+            return true;
+        m_found = line();
+        return false;
+    }
+
+    std::size_t m_wanted;
     std::size_t m_firstLine;
+    std::size_t m_seen = 0;
 };
 
 // The offset after the string whose text starts at from (after its opening quote), counting its
@@ -278,6 +312,16 @@ std::string_view LeafScalars::text(const Scalar& scalar, std::size_t index) cons
         .substr(scalar.textBegin, scalar.textLength);
 }
 
+std::size_t LeafScalars::lineOf(std::size_t index, std::size_t scalar) const
+{
+    const Leaf& span = m_leaves[index];
+    LineFinder finder(scalar, span.line);
+    nlohmann::json::sax_parse(
+        LineCountingIterator(m_document.data() + span.begin, &finder.m_newlines, &finder.m_last),
+        LineCountingIterator(m_document.data() + span.end, nullptr, nullptr), &finder);
+    return finder.m_found != 0 ? finder.m_found : finder.line();
+}
+
 void LeafScalars::parseBatch(std::size_t from)
 {
     // The batch: leaves from `from` on, up to about kBatchBytes of text.
@@ -305,6 +349,8 @@ void LeafScalars::parseBatch(std::size_t from)
     starts.push_back(to);
 
     const auto run = [this](std::size_t worker, std::size_t first, std::size_t last) {
+        if (first == last)
+            return;
         Worker& own = m_workers[worker];
         own.scalars.clear();
         own.text.clear();
@@ -315,15 +361,12 @@ void LeafScalars::parseBatch(std::size_t from)
             Parsed& parsed = m_parsed[leaf - m_batchBegin];
             parsed.worker = worker;
             parsed.first = own.scalars.size();
-            Collector collector(own.scalars, own.text, span.line);
-            const char* begin = m_document.data() + span.begin;
-            nlohmann::json::sax_parse(
-                LineCountingIterator(begin, &collector.m_newlines, &collector.m_last),
-                LineCountingIterator(m_document.data() + span.end, nullptr, nullptr), &collector);
+            Collector collector(own.scalars, own.text);
+            nlohmann::json::sax_parse(m_document.data() + span.begin, m_document.data() + span.end,
+                                      &collector);
             parsed.count = own.scalars.size() - parsed.first;
             if (collector.m_failed) {
                 parsed.failed = true;
-                parsed.error.line = collector.line();
                 parsed.error.id = collector.m_id;
                 parsed.error.what = std::move(collector.m_what);
             }

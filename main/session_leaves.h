@@ -53,18 +53,14 @@ struct Scalar
         double number;
         std::size_t textBegin; // into the worker's text
     };
-    // Documents in memory are at most a few GiB: their lines and texts fit 32 bits, which keeps
-    // a scalar at 24 bytes.
-    std::uint32_t textLength = 0;
-    std::uint32_t line = 0; // in the document: where the parser stood when it reported it
+    std::size_t textLength = 0;
 };
 
 // What the library said about a leaf array it refused.
 struct LeafError
 {
-    std::size_t line = 0; // in the document
-    int id = 0;           // the library's error id (406: number out of range)
-    std::string what;     // the library's message
+    int id = 0;       // the library's error id (406: number out of range)
+    std::string what; // the library's message
 };
 
 class LeafScalars
@@ -79,6 +75,11 @@ public:
     const Scalar* scalars(std::size_t index, std::size_t& count) const;
     const LeafError* error(std::size_t index) const;
     std::string_view text(const Scalar& scalar, std::size_t index) const;
+    // The line (in the document) where a reader of the whole document stands when it meets
+    // scalar number `scalar` of leaf index, or its error when scalar is the count. Parses the
+    // leaf once more, counting lines: lines are needed only for messages, so the fast parse
+    // does without them.
+    std::size_t lineOf(std::size_t index, std::size_t scalar) const;
 
 private:
     struct Parsed
