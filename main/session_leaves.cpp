@@ -12,7 +12,7 @@ namespace {
 
 // Leaf arrays are parsed in batches of about this much text, so that their scalars never take
 // much more memory than a batch, however large the document.
-constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
 
 enum CharClass : std::uint8_t
 {
@@ -288,27 +288,38 @@ LeafScalars::LeafScalars(std::string_view document, const std::vector<Leaf>& lea
 
 void LeafScalars::prepare(std::size_t index)
 {
-    if (index < m_batchBegin || index >= m_batchEnd)
-        parseBatch(index);
+    const auto holds = [index](const Batch& batch) {
+        return index >= batch.begin && index < batch.end;
+    };
+    if (holds(m_current))
+        return;
+    if (m_pending.valid()) {
+        m_pending.get(); // what the workers threw passes on here
+        std::swap(m_current, m_next);
+    }
+    if (!holds(m_current))
+        parseBatch(m_current, index);
+    if (m_current.end < m_leaves.size())
+        m_pending = std::async(std::launch::async,
+                               [this, from = m_current.end] { parseBatch(m_next, from); });
 }
 
 const Scalar* LeafScalars::scalars(std::size_t index, std::size_t& count) const
 {
-    const Parsed& parsed = m_parsed[index - m_batchBegin];
-    count = parsed.count;
-    return m_workers[parsed.worker].scalars.data() + parsed.first;
+    const Parsed& leaf = parsed(index);
+    count = leaf.count;
+    return m_current.workers[leaf.worker].scalars.data() + leaf.first;
 }
 
 const LeafError* LeafScalars::error(std::size_t index) const
 {
-    const Parsed& parsed = m_parsed[index - m_batchBegin];
-    return parsed.failed ? &parsed.error : nullptr;
+    const Parsed& leaf = parsed(index);
+    return leaf.failed ? &leaf.error : nullptr;
 }
 
 std::string_view LeafScalars::text(const Scalar& scalar, std::size_t index) const
 {
-    const Parsed& parsed = m_parsed[index - m_batchBegin];
-    return std::string_view(m_workers[parsed.worker].text)
+    return std::string_view(m_current.workers[parsed(index).worker].text)
         .substr(scalar.textBegin, scalar.textLength);
 }
 
@@ -322,7 +333,7 @@ std::size_t LeafScalars::lineOf(std::size_t index, std::size_t scalar) const
     return finder.m_found != 0 ? finder.m_found : finder.line();
 }
 
-void LeafScalars::parseBatch(std::size_t from)
+void LeafScalars::parseBatch(Batch& batch, std::size_t from) const
 {
     // The batch: leaves from `from` on, up to about kBatchBytes of text.
     std::size_t to = from;
@@ -331,14 +342,14 @@ void LeafScalars::parseBatch(std::size_t from)
         bytes += m_leaves[to].end - m_leaves[to].begin;
         ++to;
     }
-    m_batchBegin = from;
-    m_batchEnd = to;
-    m_parsed.assign(to - from, Parsed());
+    batch.begin = from;
+    batch.end = from; // nothing of it is to be used until it is whole
+    batch.parsed.assign(to - from, Parsed());
 
     // Contiguous runs of leaves of about equal text for the workers.
     const auto workers = static_cast<std::size_t>(std::min<std::size_t>(
         static_cast<std::size_t>(m_threads), std::max<std::size_t>(1, (to - from) / 8)));
-    m_workers.resize(std::max(m_workers.size(), workers));
+    batch.workers.resize(std::max(batch.workers.size(), workers));
     std::vector<std::size_t> starts{from};
     std::size_t done = 0;
     for (std::size_t leaf = from; leaf < to && starts.size() < workers; ++leaf) {
@@ -348,17 +359,17 @@ void LeafScalars::parseBatch(std::size_t from)
     }
     starts.push_back(to);
 
-    const auto run = [this](std::size_t worker, std::size_t first, std::size_t last) {
+    const auto run = [this, &batch](std::size_t worker, std::size_t first, std::size_t last) {
         if (first == last)
             return;
-        Worker& own = m_workers[worker];
+        Worker& own = batch.workers[worker];
         own.scalars.clear();
         own.text.clear();
         // A scalar takes a few bytes of text or more: room for most runs without regrowing.
         own.scalars.reserve((m_leaves[last - 1].end - m_leaves[first].begin) / 8);
         for (std::size_t leaf = first; leaf < last; ++leaf) {
             const Leaf& span = m_leaves[leaf];
-            Parsed& parsed = m_parsed[leaf - m_batchBegin];
+            Parsed& parsed = batch.parsed[leaf - batch.begin];
             parsed.worker = worker;
             parsed.first = own.scalars.size();
             Collector collector(own.scalars, own.text);
@@ -391,10 +402,9 @@ void LeafScalars::parseBatch(std::size_t from)
     for (std::thread& thread : threads)
         thread.join();
     for (const std::exception_ptr& failure : failures)
-        if (failure) {
-            m_batchEnd = m_batchBegin; // nothing of this batch is to be used
+        if (failure)
             std::rethrow_exception(failure);
-        }
+    batch.end = to;
 }
 
 } // namespace workspace::session_leaves

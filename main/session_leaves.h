@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,8 +69,9 @@ class LeafScalars
 public:
     LeafScalars(std::string_view document, const std::vector<Leaf>& leaves, int threads);
 
-    // Parses the batch that holds leaf index when it is not the present one; the views that
-    // scalars and text gave before stay valid until then.
+    // Makes the batch that holds leaf index the present one, and has the batch after it parsed
+    // meanwhile on other threads, so that parsing and reading overlap. What scalars and text
+    // gave before stays valid until the present batch changes.
     void prepare(std::size_t index);
     // The scalars of leaf index (prepared), or its error.
     const Scalar* scalars(std::size_t index, std::size_t& count) const;
@@ -95,15 +97,25 @@ private:
         std::vector<Scalar> scalars;
         std::string text;
     };
-    void parseBatch(std::size_t from);
+    struct Batch
+    {
+        std::size_t begin = 0;
+        std::size_t end = 0; // begin == end: none
+        std::vector<Parsed> parsed;
+        std::vector<Worker> workers;
+    };
+    void parseBatch(Batch& batch, std::size_t from) const;
+    const Parsed& parsed(std::size_t index) const
+    {
+        return m_current.parsed[index - m_current.begin];
+    }
 
     std::string_view m_document;
     const std::vector<Leaf>& m_leaves;
     int m_threads;
-    std::size_t m_batchBegin = 0;
-    std::size_t m_batchEnd = 0;
-    std::vector<Parsed> m_parsed; // of the present batch
-    std::vector<Worker> m_workers;
+    Batch m_current;
+    Batch m_next;
+    std::future<void> m_pending; // parses m_next; its end waits for it
 };
 
 } // namespace workspace::session_leaves
