@@ -297,6 +297,46 @@ TEST(SessionFile, StreamedFromAFileAsFromText)
     }
 }
 
+// A document larger than one batch of rows parsed in parallel: the rows of every batch come
+// back, and a fault in a late batch is named at its line as streamed reading names it.
+TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
+{
+    Source source;
+    auto big = std::make_unique<Matrix>(1200, 500);
+    for (int r = 0; r < 1200; ++r)
+        for (int c = 0; c < 500; ++c)
+            big->Entries[r][c] = (r + 1) / (c + 3.0) - c * 1e-7;
+    source.matrices.emplace_back("big", std::move(big));
+    const std::string document = writeSession(source.view());
+    ASSERT_GT(document.size(), std::size_t{10} << 20);
+    const Session parallel = readSession(document, {}, SessionParsing::Parallel);
+    const Matrix& read = matrixOf(parallel, 0);
+    ASSERT_EQ(read.Rows, 1200);
+    for (int r = 0; r < 1200; r += 7)
+        for (int c = 0; c < 500; c += 11)
+            ASSERT_EQ(bits(read.Entries[r][c]), bits((r + 1) / (c + 3.0) - c * 1e-7)) << r;
+
+    // Row 1150 (line 1154 of the document) loses its last entry.
+    std::string damaged = document;
+    std::size_t at = 0;
+    for (int line = 1; line < 1154; ++line)
+        at = damaged.find('\n', at) + 1;
+    const std::size_t rowEnd = damaged.find(']', at);
+    const std::size_t lastComma = damaged.rfind(',', rowEnd);
+    damaged.erase(lastComma, rowEnd - lastComma);
+    std::string messages[2];
+    const SessionParsing parsings[] = {SessionParsing::Streamed, SessionParsing::Parallel};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            readSession(damaged, {}, parsings[i]);
+        } catch (const SessionError& error) {
+            messages[i] = error.what();
+        }
+    }
+    EXPECT_EQ(messages[0], "Line 1154: a matrix row has 499 entries, 500 expected.");
+    EXPECT_EQ(messages[1], messages[0]);
+}
+
 TEST(SessionFile, ProgressCancelsReadingAndWriting)
 {
     Source source;
