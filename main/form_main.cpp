@@ -10,6 +10,7 @@ TFormMain::TFormMain(Platform& platform) : m_platform(platform)
     LVMatrix.onItemChange = [this](ListItem* item) { LVMatrixChange(item); };
     // Random fills reseed from the platform's clock, so tests decide what they draw.
     mathmatrix::SetRandomClock([&platform] { return platform.clockSeconds(); });
+    m_savedMark = currentMark();
 }
 
 TFormMain::~TFormMain()

@@ -60,13 +60,16 @@ TEST_F(MainMenuTest, ShowsOnlyTheVisibleItemsWithTheirShortcuts)
     for (const QAction* menu : window().menuBar()->actions())
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Help"}));
-    EXPECT_EQ(shownItems("File"), (QStringList{"Import Matrix...", "Export Matrix...", "Exit"}));
+    EXPECT_EQ(shownItems("File"),
+              (QStringList{"Open Session...\tCtrl+O", "Save Session\tCtrl+S",
+                           "Save Session As...\tCtrl+Shift+S", "Import Matrix...",
+                           "Export Matrix...", "-", "Exit"}));
     EXPECT_EQ(shownItems("File1"),
               (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V",
                            "Copy as Table\tCtrl+Shift+C", "Paste as Table\tCtrl+Shift+V"}));
     EXPECT_EQ(shownItems("Help1"), QStringList{"About"});
     // The hidden items are there, but not to be seen.
-    for (const char* hidden : {"OpenSession1", "SaveSesion1", "N1", "Contents1", "N2"})
+    for (const char* hidden : {"Contents1", "N2"})
         EXPECT_FALSE(action(hidden)->isVisible()) << hidden;
 }
 
@@ -150,8 +153,6 @@ TEST_F(MainMenuTest, HiddenItemsAndTheirShortcutsDoNothing)
         spies.push_back(std::make_unique<QSignalSpy>(item, &QAction::triggered));
     const QString clipboard = QGuiApplication::clipboard()->text();
 
-    press(Qt::Key_O);
-    press(Qt::Key_S);
     press(Qt::Key_F1, Qt::NoModifier);
     QApplication::processEvents();
 
