@@ -11,6 +11,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900 | tee build/ctest.log
+scripts/check_desktop.sh build
 
 # Reliability: the value library, workspace and reliability suites again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (a leak fails them), then a short run of each

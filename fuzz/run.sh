@@ -15,7 +15,7 @@ cmake --build build-fuzz -j "$jobs" >/dev/null
 
 mkdir -p fuzz/artifacts
 status=0
-for target in number_text paste session table_text library; do
+for target in number_text paste session table_text library session_file; do
     work=fuzz/corpus-work/$target
     log=fuzz/artifacts/$target.log
     mkdir -p "$work"

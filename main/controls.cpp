@@ -96,13 +96,13 @@ void ListItem::setCaption(std::string caption)
         return;
     }
     m_caption = std::move(caption);
-    m_owner.itemChanged();
+    m_owner.contentChanged();
 }
 
 void ListItem::addSubItem(std::string text)
 {
     m_subItems.push_back(std::move(text));
-    m_owner.itemChanged();
+    m_owner.contentChanged();
 }
 
 void ListItem::setSubItems(std::vector<std::string> texts)
@@ -111,18 +111,19 @@ void ListItem::setSubItems(std::vector<std::string> texts)
         return;
     }
     m_subItems = std::move(texts);
-    m_owner.itemChanged();
+    m_owner.contentChanged();
 }
 
 void ListItem::setValue(std::unique_ptr<mathmatrix::MatrixObject> value)
 {
     m_value = std::move(value);
+    ++m_owner.m_revision;
 }
 
 ListItem& ListView::addItem()
 {
     m_items.push_back(std::make_unique<ListItem>(ListItem::Key{}, *this));
-    itemChanged();
+    contentChanged();
     return *m_items.back();
 }
 
@@ -155,7 +156,7 @@ void ListView::deleteItem(int index)
         m_focused = nullptr;
     }
     m_items.erase(m_items.begin() + index);
-    itemChanged();
+    contentChanged();
 }
 
 void ListView::userSelect(ListItem* item)
@@ -202,6 +203,12 @@ void ListView::userRename(ListItem* item, std::string caption)
 void ListView::itemChanged() const
 {
     notify(viewChanged);
+}
+
+void ListView::contentChanged()
+{
+    ++m_revision;
+    itemChanged();
 }
 
 } // namespace workspace

@@ -177,13 +177,19 @@ public:
     std::function<void(ListItem*)> onItemChange; // the workspace's LVMatrixChange
     std::function<void()> viewChanged;
 
+    // Grows whenever an item is added or removed or its caption, texts or value change (not
+    // with the selection or the focus).
+    std::uint64_t revision() const { return m_revision; }
+
 private:
     friend class ListItem;
     void itemChanged() const;
+    void contentChanged();
 
     std::vector<std::unique_ptr<ListItem>> m_items;
     ListItem* m_selected = nullptr;
     ListItem* m_focused = nullptr;
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace workspace

@@ -117,6 +117,12 @@ std::string readWholeFile(const std::string& path, std::size_t maxBytes)
 
 void writeFileAtomically(const std::string& path, std::string_view content)
 {
+    writeFileAtomically(path, [content](const ChunkWriter& write) { write(content); });
+}
+
+void writeFileAtomically(const std::string& path,
+                         const std::function<void(const ChunkWriter& write)>& produce)
+{
     const std::string folder = folderOf(path);
     std::string temporary = folder + "/." + fileNameOf(path) + ".XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
@@ -146,16 +152,24 @@ void writeFileAtomically(const std::string& path, std::string_view content)
         abandon(errno);
     }
 
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t put = ::write(file.get(), content.data() + done, content.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
+    const ChunkWriter write = [&](std::string_view content) {
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t put = ::write(file.get(), content.data() + done, content.size() - done);
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                abandon(errno);
             }
-            abandon(errno);
+            done += static_cast<std::size_t>(put);
         }
-        done += static_cast<std::size_t>(put);
+    };
+    try {
+        produce(write);
+    } catch (...) {
+        ::unlink(temporary.c_str()); // gone already when write failed
+        throw;
     }
     if (::fsync(file.get()) != 0) {
         abandon(errno);

@@ -30,6 +30,13 @@ std::string readWholeFile(const std::string& path, std::size_t maxBytes);
 // Replaces path's content with content, atomically as described above. Throws FileError.
 void writeFileAtomically(const std::string& path, std::string_view content);
 
+// The same for content made piece by piece, so that it is never held whole: produce hands
+// each piece to write, in order. Whatever produce throws (a cancel) removes the temporary file
+// and passes on; the old file stays as it was.
+using ChunkWriter = std::function<void(std::string_view chunk)>;
+void writeFileAtomically(const std::string& path,
+                         const std::function<void(const ChunkWriter& write)>& produce);
+
 // The file's name without its folder, for messages and captions: "/a/b/m.tabulon" -> "m.tabulon".
 std::string fileNameOf(const std::string& path);
 

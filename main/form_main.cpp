@@ -14,6 +14,7 @@ TFormMain::TFormMain(Platform& platform) : m_platform(platform)
     ComBOperation.setItems(std::move(functions));
     // Random fills reseed from the platform's clock, so tests decide what they draw.
     mathmatrix::SetRandomClock([&platform] { return platform.clockSeconds(); });
+    m_savedMark = currentMark();
 }
 
 TFormMain::~TFormMain()

@@ -97,9 +97,10 @@ public:
 
     // Main menu.
     MenuItem File{"File"};
-    MenuItem OpenSession1{"Open Session", "Ctrl+O", false};
-    MenuItem SaveSesion1{"Save Session", "Ctrl+S", false};
-    MenuItem N1{"-", "", false};
+    MenuItem OpenSession1{"Open Session...", "Ctrl+O"};
+    MenuItem SaveSesion1{"Save Session", "Ctrl+S"};
+    MenuItem SaveSessionAs1{"Save Session As...", "Ctrl+Shift+S"};
+    MenuItem N1{"-"};
     MenuItem Exit1{"Exit"};
     MenuItem File1{"Edit"};
     MenuItem Undo1{"Undo", "Ctrl+Z"};
@@ -160,6 +161,22 @@ public:
     void ExportMatrix1Click();
     // Import Matrix of a chosen file, also for a file dropped on the grid.
     void importMatrixFile(const std::string& path);
+    // Sessions (main/session_commands.cpp): the stored list, the editor and the clean-up
+    // settings in a file. Open and close first ask whether to save unsaved changes.
+    void OpenSession1Click();
+    void SaveSesion1Click();
+    void SaveSessionAs1Click();
+    // Opens the session in path after the question, as Open does once a file is chosen (the
+    // command line, a file dropped on the window).
+    void openSessionFile(const std::string& path);
+    // Whether the window may close now: false when the user cancels the question or the save
+    // it asked for fails.
+    bool FormCloseQuery();
+    // The session's file, "" while none is open or saved.
+    const std::string& sessionPath() const { return m_sessionPath; }
+    // Whether the list, the editor or the clean-up settings changed since the session was
+    // last opened or saved (or since the start).
+    bool sessionModified() const;
 
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
@@ -233,6 +250,24 @@ private:
     std::int32_t functionNumber(const FunctionInput& input, const std::string& text) const;
     const mathmatrix::Matrix& storedFunctionInput(const FunctionInput& input,
                                                   const ComboBox& choice) const;
+
+    // Sessions. The mark records what the controls looked like at the last open or save.
+    struct SavedMark
+    {
+        std::uint64_t grid = 0;
+        std::uint64_t list = 0;
+        bool single = false;
+        bool autoClean = true;
+        std::string eps;
+    };
+    SavedMark currentMark() const;
+    // Asks before the session's unsaved changes are dropped; false means stop.
+    bool keepOrSaveChanges();
+    bool saveSession(bool chooseName);
+    void openSession(const std::string& path);
+
+    std::string m_sessionPath;
+    SavedMark m_savedMark;
 };
 
 } // namespace workspace

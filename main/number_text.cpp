@@ -357,18 +357,28 @@ void appendNumberText(std::string& out, double value, char decimalSeparator)
 
 std::string exactNumberText(double value, char decimalSeparator)
 {
+    std::string text;
+    appendExactNumberText(text, value, decimalSeparator);
+    return text;
+}
+
+void appendExactNumberText(std::string& out, double value, char decimalSeparator)
+{
     // "-1.2345678901234567e-308" is 24 characters, the longest shortest form.
     std::array<char, 32> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    std::string text(buffer.data(), error == std::errc() ? end : buffer.data());
+    if (error != std::errc()) {
+        return;
+    }
+    const std::size_t start = out.size();
+    out.append(buffer.data(), end);
     if (decimalSeparator != '.') {
-        for (char& c : text) {
-            if (c == '.') {
-                c = decimalSeparator;
+        for (std::size_t i = start; i < out.size(); ++i) {
+            if (out[i] == '.') {
+                out[i] = decimalSeparator;
             }
         }
     }
-    return text;
 }
 
 } // namespace workspace

@@ -45,6 +45,8 @@ std::string numberToText(double value, char decimalSeparator);
 // "0.3333333333333333", 1e-9 -> "1e-09", 2^53 -> "9007199254740992", -0.0 -> "-0",
 // 1.5 -> "1,5" (comma). textToNumber reads each such text back to the same double.
 std::string exactNumberText(double value, char decimalSeparator);
+// Appends the same text to out, for bulk writing.
+void appendExactNumberText(std::string& out, double value, char decimalSeparator);
 
 // Appends the text of value to out (no allocation beyond out's growth); for bulk writing.
 void appendNumberText(std::string& out, double value, char decimalSeparator);

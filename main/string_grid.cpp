@@ -1,6 +1,7 @@
 #include "main/string_grid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace workspace {
 
@@ -48,6 +49,7 @@ void StringGrid::resize(int cols, int rows)
     }
     m_cols = cols;
     m_rows = rows;
+    ++m_revision;
     if (m_observer) {
         m_observer->sizeChanged(m_cols, m_rows);
     }
@@ -58,6 +60,7 @@ void StringGrid::setCell(int col, int row, std::string_view text)
     if (!m_store->set(col, row, text)) {
         return;
     }
+    ++m_revision;
     if (m_bulkDepth > 0) {
         markChanged(col + 1, row + 1);
     } else if (m_observer && col < m_cols && row < m_rows) {
@@ -80,7 +83,11 @@ void StringGrid::setShortTexts(int cols, int rows, const CellStore::ShortText& t
 
 void StringGrid::clearOutside(int cols, int rows)
 {
-    if (!m_store->clearOutside(cols, rows) || (cols >= m_cols && rows >= m_rows)) {
+    if (!m_store->clearOutside(cols, rows)) {
+        return;
+    }
+    ++m_revision;
+    if (cols >= m_cols && rows >= m_rows) {
         return;
     }
     if (m_bulkDepth > 0) {
@@ -90,8 +97,20 @@ void StringGrid::clearOutside(int cols, int rows)
     }
 }
 
+void StringGrid::replaceCells(std::unique_ptr<CellStore> cells)
+{
+    m_store = std::move(cells);
+    ++m_revision;
+    if (m_observer) {
+        m_observer->blockChanged(m_cols, m_rows);
+    }
+}
+
 void StringGrid::markChanged(int cols, int rows)
 {
+    if (cols > 0 && rows > 0) {
+        ++m_revision;
+    }
     m_bulkCols = std::max(m_bulkCols, cols);
     m_bulkRows = std::max(m_bulkRows, rows);
 }

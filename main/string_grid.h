@@ -4,6 +4,7 @@
 #include "main/cell_store.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,13 @@ public:
     // cells among them are reported as changed.
     void clearOutside(int cols, int rows);
 
+    // Replaces every text, inside the table and outside it, by those of cells.
+    void replaceCells(std::unique_ptr<CellStore> cells);
+
+    // Grows whenever a text or the size changes, so that a later look can tell whether
+    // anything changed since.
+    std::uint64_t revision() const { return m_revision; }
+
     // Every stored non-empty text, the hidden ones included, in row-major order
     // (CellStore::forEachFilled); visit must not write the grid.
     void
@@ -88,6 +96,7 @@ private:
     std::unique_ptr<CellStore> m_store;
     int m_rows = 1;
     int m_cols = 1;
+    std::uint64_t m_revision = 0;
     void resize(int cols, int rows);
     void markChanged(int cols, int rows);
 

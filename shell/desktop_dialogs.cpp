@@ -3,8 +3,33 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace shell {
+namespace {
+
+// The extension of the filter's first pattern ("tabulon" of "Sessions (*.tabulon);;..."), or "".
+QString firstExtension(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    return pattern.match(filter).captured(1);
+}
+
+// The save dialog adds the filter's extension to a name typed without one, so that the file it
+// asks about before replacing is the file that will be written.
+QString chooseSavePath(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& suggested)
+{
+    QFileDialog dialog(parent, caption, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(firstExtension(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
 
 std::optional<QString> DesktopDialogs::chooseFile(FileMode mode, const QString& caption,
                                                   const QString& filter, const QString& suggested)
@@ -16,7 +41,7 @@ std::optional<QString> DesktopDialogs::chooseFile(FileMode mode, const QString& 
     const QString path =
         mode == FileMode::Open
             ? QFileDialog::getOpenFileName(m_parent.data(), caption, suggested, filter)
-            : QFileDialog::getSaveFileName(m_parent.data(), caption, suggested, filter);
+            : chooseSavePath(m_parent.data(), caption, filter, suggested);
     QApplication::restoreOverrideCursor();
     if (path.isEmpty())
         return std::nullopt;

@@ -35,6 +35,7 @@ public:
 
     // Stops all further dispatching; the window calls it when it is taken down.
     void shutDown() { m_shutDown = true; }
+    bool stopped() const { return m_shutDown; }
 
 private:
     void report(const char* message) noexcept;

@@ -4,6 +4,8 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    return shell::runProgram(app);
+    return shell::runCommandLine(argc, argv, [&argc, argv](const QString& sessionFile) {
+        QApplication app(argc, argv);
+        return shell::runProgram(app, sessionFile);
+    });
 }

@@ -22,9 +22,9 @@ QKeySequence keyOf(const MenuItem& item)
     return QKeySequence(QString::fromStdString(item.shortcut()), QKeySequence::PortableText);
 }
 
-// The shortcut is only written beside the caption: the Edit shortcuts are window shortcuts of
-// their own, because they must run also while File1Click has not yet enabled their item, and
-// the hidden items' shortcuts must do nothing.
+// The shortcut is only written beside the caption: the File and Edit shortcuts are window
+// shortcuts of their own, because the Edit ones must run also while File1Click has not yet
+// enabled their item, and the hidden items' shortcuts must do nothing.
 QAction* addItem(QMenu* menu, MenuItem& item, const char* objectName)
 {
     auto* action = new QAction(menu);
@@ -65,16 +65,37 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
     QMenuBar* bar = window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
+    // File: the commands on files, each an item of the form with its handler, then Exit.
+    struct FileCommand
+    {
+        MenuItem& item;
+        const char* objectName;
+        void (TFormMain::*handler)();
+    };
+    const FileCommand fileCommands[] = {
+        {form.OpenSession1, "OpenSession1", &TFormMain::OpenSession1Click},
+        {form.SaveSesion1, "SaveSesion1", &TFormMain::SaveSesion1Click},
+        {form.SaveSessionAs1, "SaveSessionAs1", &TFormMain::SaveSessionAs1Click},
+        {form.ImportMatrix1, "ImportMatrix1", &TFormMain::ImportMatrix1Click},
+        {form.ExportMatrix1, "ExportMatrix1", &TFormMain::ExportMatrix1Click},
+    };
     QMenu* file = addMenu(bar, form.File, "File");
-    addItem(file, form.OpenSession1, "OpenSession1");
-    addItem(file, form.SaveSesion1, "SaveSesion1");
-    for (auto [item, name, handler] :
-         {std::tuple{&form.ImportMatrix1, "ImportMatrix1", &TFormMain::ImportMatrix1Click},
-          std::tuple{&form.ExportMatrix1, "ExportMatrix1", &TFormMain::ExportMatrix1Click}}) {
-        QObject::connect(addItem(file, *item, name), &QAction::triggered, window,
-                         [&form, &dispatcher, handler] {
-                             dispatcher.run([&form, handler] { (form.*handler)(); });
-                         });
+    for (const FileCommand& command : fileCommands) {
+        QAction* action = addItem(file, command.item, command.objectName);
+        const auto run = [&form, &dispatcher, handler = command.handler,
+                          after = commands.afterFileCommand] {
+            dispatcher.run([&form, handler] { (form.*handler)(); }, Dispatcher::Cursor::Busy);
+            if (after)
+                after();
+        };
+        QObject::connect(action, &QAction::triggered, window, run);
+        if (command.item.shortcut().empty()) {
+            continue;
+        }
+        auto* shortcut = new QShortcut(keyOf(command.item), window);
+        shortcut->setObjectName(action->objectName() + QStringLiteral("Shortcut"));
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, run);
     }
     addItem(file, form.N1, "N1");
     QAction* exit = addItem(file, form.Exit1, "Exit1");

@@ -1,7 +1,7 @@
-// The main menu: File (Import Matrix, Export Matrix, Exit), Edit (Undo, Copy, Paste, Copy as
-// Table, Paste as Table) and Help (Contents, About), with the hidden items kept but inert.
-// Every Edit command, chosen with the mouse or by its shortcut, first runs
-// File1Click and then runs only if File1Click left its item enabled.
+// The main menu: File (Open Session, Save Session, Save Session As, Import Matrix, Export
+// Matrix, Exit), Edit (Undo, Copy, Paste, Copy as Table, Paste as Table) and Help (Contents,
+// About). Every Edit command, chosen with the mouse or by its shortcut, first runs File1Click
+// and then runs only if File1Click left its item enabled.
 #pragma once
 
 #include "main/main.h"
@@ -18,6 +18,9 @@ struct WindowCommands
     std::function<void()> exit;  // Exit1
     std::function<void()> about; // About1
     std::function<void()> help;  // Contents1 and F1
+    // Runs after each File command, once its handler has returned (the caption follows the
+    // session).
+    std::function<void()> afterFileCommand;
 };
 
 void buildMainMenu(QMainWindow* window, workspace::TFormMain& form, Dispatcher& dispatcher,

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "main/file_io.h"
 #include "shell/about_box.h"
 #include "shell/combo_binding.h"
 #include "shell/control_binding.h"
@@ -18,13 +19,17 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -52,6 +57,8 @@ constexpr int kOuterWidth = 952;
 constexpr int kOuterHeight = 510;
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 34;
+
+constexpr const char* kCaption = "Tabulon 1.4";
 
 template <typename W> W* named(W* widget, const char* objectName)
 {
@@ -117,8 +124,9 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     : QMainWindow(parent), m_form(form), m_dispatcher(dispatcher), m_scaling(scaling)
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Tabulon 1.4"));
+    setWindowTitle(QString::fromLatin1(kCaption));
     setFont(m_scaling.font(kFontHeight));
+    setAcceptDrops(true);
 
     auto* client = new QWidget(this);
     auto* columns = new QHBoxLayout(client);
@@ -135,15 +143,18 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     bindStatusBar(status, m_form.StatusBar1);
 
     buildMainMenu(this, m_form, m_dispatcher,
-                  {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); }});
+                  {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); },
+                   [this] { updateCaption(); }});
     buildViewMenu(this, findChild<GridView*>(QStringLiteral("SGMatrix")));
 
     m_timer = named(new QTimer(this), "Timer1");
     m_timer->setInterval(m_form.Timer1.interval);
     connect(m_timer, &QTimer::timeout, this, [this] {
         // A tick never interrupts a handler, not even one waiting in a modal box.
-        if (!m_dispatcher.busy())
+        if (!m_dispatcher.busy()) {
             m_dispatcher.run([this] { m_form.Timer1Timer(); });
+            updateCaption();
+        }
     });
     if (m_form.Timer1.enabled)
         m_timer->start();
@@ -321,9 +332,70 @@ void MainWindow::showHelp()
     m_help->activateWindow();
 }
 
+void MainWindow::openSession(const QString& path)
+{
+    const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    m_dispatcher.run([this, &file] { m_form.openSessionFile(file); }, Dispatcher::Cursor::Busy);
+    updateCaption();
+}
+
+void MainWindow::updateCaption()
+{
+    const std::string& path = m_form.sessionPath();
+    QString caption = QString::fromLatin1(kCaption);
+    if (!path.empty()) {
+        QString name = QFile::decodeName(QByteArray::fromStdString(workspace::fileNameOf(path)));
+        // A "[*]" of the name itself is written doubled, so that Qt shows it as it is.
+        name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+        caption = name + QStringLiteral("[*] - ") + caption;
+    }
+    if (caption != windowTitle())
+        setWindowTitle(caption);
+    setWindowModified(!path.empty() && m_form.sessionModified());
+}
+
+QString MainWindow::droppedSession(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    if (QFileInfo(path).suffix().compare(QStringLiteral("tabulon"), Qt::CaseInsensitive) != 0)
+        return {};
+    return path;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedSession(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedSession(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The question and the progress dialog are modal: they wait until the drop has ended.
+    QTimer::singleShot(0, this, [this, path] { openSession(path); });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_formDestroyed) {
+        // Once dispatching has stopped the program is ending: nothing is asked any more. A
+        // question that fails (its save failed) keeps the window, as Cancel does.
+        bool mayClose = m_dispatcher.stopped();
+        m_dispatcher.run([this, &mayClose] { mayClose = m_form.FormCloseQuery(); },
+                         Dispatcher::Cursor::Busy);
+        updateCaption();
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
         m_formDestroyed = true;
         m_timer->stop();
         saveWindowPlace(this);

@@ -10,7 +10,10 @@
 #include <QMainWindow>
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
+class QMimeData;
 class QTimer;
 
 namespace shell {
@@ -31,9 +34,22 @@ public:
     // Help, Contents and F1: the help window, made at the first call and raised after that.
     void showHelp();
 
+    // Opens a session file as a dropped one is opened: after the unsaved-changes question.
+    void openSession(const QString& path);
+
+    // "Tabulon 1.4" while no session file is open, else "NAME - Tabulon 1.4" with Qt's
+    // modified marker while there are unsaved changes. The timer keeps it up to date.
+    void updateCaption();
+
+    // The path of the one session file that data carries, or "" when it carries anything else.
+    static QString droppedSession(const QMimeData* data);
+
 protected:
-    // The close box and Exit both end here; the workspace then releases what it holds.
+    // The close box and Exit both end here: after the unsaved-changes question, which may keep
+    // the window open, the workspace releases what it holds.
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* buildMatrixList(QWidget* parent);

@@ -1,8 +1,13 @@
 #include "shell/program.h"
 
 #include "main/escaped_error.h"
+#include "shell/command_line.h"
 
+#include <QCoreApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace shell {
 namespace {
@@ -22,8 +27,8 @@ void setUpApplication(QApplication& app)
     // The name the desktop shows for the program. Only the name is set, not a display name:
     // Qt would append a display name to every window caption.
     QApplication::setApplicationName(QStringLiteral("Tabulon 1.2"));
-    QApplication::setApplicationVersion(QStringLiteral("1.4.0.14"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tabulon"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tabulon.Tabulon"));
     QApplication::setWindowIcon(programIcon());
     app.setQuitOnLastWindowClosed(true);
 }
@@ -56,15 +61,36 @@ int runGuarded(ErrorBox& errorBox, const std::function<int()>& body)
     }
 }
 
-int runProgram(QApplication& app)
+int runProgram(QApplication& app, const QString& sessionFile)
 {
     ErrorBox startUpErrors;
-    return runGuarded(startUpErrors, [&app] {
+    return runGuarded(startUpErrors, [&app, &sessionFile] {
         setUpApplication(app);
         Program program;
         program.mainWindow().show();
+        // Opened from the running loop, so that a refusal's error box stands over the window.
+        if (!sessionFile.isEmpty())
+            QTimer::singleShot(0, &program.mainWindow(), [&program, &sessionFile] {
+                program.mainWindow().openSession(sessionFile);
+            });
         return QApplication::exec();
     });
+}
+
+int runCommandLine(int argc, char* argv[], const std::function<int(const QString&)>& run)
+{
+    CommandLine line;
+    {
+        // --help and --version answer without a display: only a core application is made.
+        QCoreApplication probe(argc, argv);
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));
+        line = parseCommandLine(QCoreApplication::arguments());
+    }
+    if (line.exitCode) {
+        std::fputs(line.output.toLocal8Bit().constData(), *line.exitCode == 0 ? stdout : stderr);
+        return *line.exitCode;
+    }
+    return run(line.sessionFile);
 }
 
 } // namespace shell

@@ -22,6 +22,8 @@
 
 namespace shell {
 
+inline constexpr const char* kFileVersion = "1.4.0.14";
+
 // The program's own name and the process-wide settings, set once after QApplication exists.
 void setUpApplication(QApplication& app);
 
@@ -58,7 +60,12 @@ private:
 // application's name and gives the exit code 1, so a failed start is not reported as success.
 int runGuarded(ErrorBox& errorBox, const std::function<int()>& body);
 
-// The whole program after QApplication: set-up, the forms, the message loop.
-int runProgram(QApplication& app);
+// The whole program after QApplication: set-up, the forms, the session file opened (unless
+// ""), the message loop.
+int runProgram(QApplication& app, const QString& sessionFile);
+
+// Reads the command line (shell/command_line.h) before any window exists: answers --help and
+// --version or refuses a wrong command line itself, else returns run(session file or "").
+int runCommandLine(int argc, char* argv[], const std::function<int(const QString&)>& run);
 
 } // namespace shell

@@ -31,4 +31,10 @@ std::string checkSessionInput(std::span<const std::uint8_t> input, std::uint64_t
 // worker counts. "" when all held; otherwise the step and what failed.
 std::string checkLibraryInput(std::span<const std::uint8_t> input);
 
+// The input is a session document. Streamed and parallel reading agree, and either refuse it
+// with the same SessionError or give the same session; that session is within the limits and,
+// written and read again, comes back bit for bit. "" when
+// nothing is wrong.
+std::string checkSessionFileInput(std::span<const std::uint8_t> input);
+
 } // namespace reliability

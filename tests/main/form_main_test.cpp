@@ -30,7 +30,10 @@ TEST_F(WorkspaceTest, StartsInTheInitialState)
     form->Timer1Timer();
     EXPECT_EQ(form->ButtonSaveChanges.caption(), "Save");
     EXPECT_EQ(form->Timer1.interval, 100);
-    EXPECT_FALSE(form->OpenSession1.visible());
+    EXPECT_TRUE(form->OpenSession1.visible());
+    EXPECT_EQ(form->SaveSessionAs1.shortcut(), "Ctrl+Shift+S");
+    EXPECT_TRUE(form->Contents1.visible());
+    EXPECT_FALSE(form->sessionModified());
     EXPECT_TRUE(form->Exit1.visible());
 }
 

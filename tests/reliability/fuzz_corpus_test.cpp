@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                              [](std::span<const std::uint8_t> input) {
                                  return checkSessionInput(input, kSessionActions);
                              }},
-                      Target{"Library", "library", checkLibraryInput}),
+                      Target{"Library", "library", checkLibraryInput},
+                      Target{"SessionFile", "session_file", checkSessionFileInput}),
     [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -60,14 +60,14 @@ TEST_F(MainMenuTest, ShowsOnlyTheVisibleItemsWithTheirShortcuts)
     for (const QAction* menu : window().menuBar()->actions())
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Help"}));
-    EXPECT_EQ(shownItems("File"), (QStringList{"Import Matrix...", "Export Matrix...", "Exit"}));
+    EXPECT_EQ(shownItems("File"),
+              (QStringList{"Open Session...\tCtrl+O", "Save Session\tCtrl+S",
+                           "Save Session As...\tCtrl+Shift+S", "Import Matrix...",
+                           "Export Matrix...", "-", "Exit"}));
     EXPECT_EQ(shownItems("File1"),
               (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V",
                            "Copy as Table\tCtrl+Shift+C", "Paste as Table\tCtrl+Shift+V"}));
     EXPECT_EQ(shownItems("Help1"), (QStringList{"Contents\tF1", "-", "About"}));
-    // The hidden items are there, but not to be seen.
-    for (const char* hidden : {"OpenSession1", "SaveSesion1", "N1"})
-        EXPECT_FALSE(action(hidden)->isVisible()) << hidden;
 }
 
 TEST_F(MainMenuTest, OpeningTheEditMenuRefreshesItsItems)
@@ -140,28 +140,6 @@ TEST_F(MainMenuTest, CopyAndPasteGoThroughTheSystemClipboard)
     QGuiApplication::clipboard()->clear();
     action("Copy1")->trigger();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("5.000000;")));
-}
-
-TEST_F(MainMenuTest, HiddenItemsAndTheirShortcutsDoNothing)
-{
-    fill2x2();
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (QAction* item : window().findChildren<QAction*>())
-        spies.push_back(std::make_unique<QSignalSpy>(item, &QAction::triggered));
-    const QString clipboard = QGuiApplication::clipboard()->text();
-
-    press(Qt::Key_O);
-    press(Qt::Key_S);
-    QApplication::processEvents();
-
-    for (const auto& spy : spies)
-        EXPECT_EQ(spy->count(), 0);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), clipboard);
-    EXPECT_EQ(cell(1, 1), "4.5");
-    EXPECT_EQ(form().undoValue(), nullptr);
-    EXPECT_TRUE(m_errors.empty());
-    EXPECT_TRUE(window().isVisible());
 }
 
 } // namespace

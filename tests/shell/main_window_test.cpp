@@ -354,6 +354,8 @@ TEST_F(MainWindowTest, ClosingRunsFormDestroy)
         program.errorBox().setHook([this](const QString& title, const QString& message) {
             m_errors.push_back({title, message});
         });
+        program.desktopDialogs().setQuestionHook(
+            [](const QString&) { return workspace::SaveChangesAnswer::Discard; });
         program.mainWindow().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.mainWindow()));
         program.mainWindow().findChild<QPushButton*>(QStringLiteral("BtnAdd"))->click();

@@ -73,7 +73,8 @@ TEST_F(TableExchangeTest, TheMenusShowTheTableCommands)
     for (const QAction* item : widget<QMenu>("File")->actions())
         if (item->isVisible())
             file << item->text();
-    EXPECT_EQ(file.mid(0, 2), (QStringList{"Import Matrix...", "Export Matrix..."}));
+    // After the session items, before the separator and Exit.
+    EXPECT_EQ(file.mid(3, 2), (QStringList{"Import Matrix...", "Export Matrix..."}));
     EXPECT_EQ(action("CopyTable1")->text(), QStringLiteral("Copy as Table\tCtrl+Shift+C"));
     EXPECT_EQ(action("PasteTable1")->text(), QStringLiteral("Paste as Table\tCtrl+Shift+V"));
 }
@@ -129,8 +130,13 @@ TEST_F(TableExchangeTest, DroppedTableFilesImportOthersPassOn)
 {
     EXPECT_TRUE(dropOnGrid(write(QStringLiteral("m.TXT"), "7 8 9\n")));
     EXPECT_EQ(cells(), (std::vector<std::vector<std::string>>{{"7", "8", "9"}}));
-    EXPECT_FALSE(dropOnGrid(write(QStringLiteral("s.tabulon"), "{}")));
+    // A session file passes on to the window, which opens sessions (and refuses this one).
+    dropOnGrid(write(QStringLiteral("s.tabulon"), "{}"));
     EXPECT_EQ(cells(), (std::vector<std::vector<std::string>>{{"7", "8", "9"}}));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_NE(m_errors[0].message.indexOf(QStringLiteral("Tabulon session")), -1)
+        << m_errors[0].message.toStdString();
+    m_errors.clear();
 
     // A bad file is refused in the error box; the editor stays.
     EXPECT_TRUE(dropOnGrid(write(QStringLiteral("bad.csv"), QByteArray("1\0", 2))));
