@@ -41,7 +41,8 @@ TEST_F(HelpWindowTest, PageCoversTheKeysAndEveryLinkLeadsSomewhere)
     const QString text = browser->document()->toPlainText();
     for (const char* topic :
          {"Tabulon Help", "Ctrl+Z", "Ctrl+C", "Ctrl+V", "F1", "Single", "Save target", "Redo",
-          "Power A^k", "Kronecker product", "Ctrl+Shift+V", "Import Matrix", "Export Matrix"})
+          "Power A^k", "Kronecker product", "Ctrl+Shift+V", "Import Matrix", "Export Matrix",
+          "Save Session", "Ctrl+O"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(topic))) << topic;
 
     QFile page(QStringLiteral(":/tabulon/help/index.html"));
