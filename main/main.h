@@ -44,6 +44,7 @@ enum class Operation : std::uint8_t
 inline constexpr int kMaxGridSize = 10000;
 
 class TextTable;
+struct Session;
 
 class TFormMain
 {
@@ -265,6 +266,8 @@ private:
     bool keepOrSaveChanges();
     bool saveSession(bool chooseName);
     void openSession(const std::string& path);
+    // Replaces the list, the editor and the clean-up settings by a session read whole.
+    void replaceBySession(Session session, const std::string& path);
 
     std::string m_sessionPath;
     SavedMark m_savedMark;

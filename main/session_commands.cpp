@@ -1,3 +1,4 @@
+#include "main/command.h"
 #include "main/file_io.h"
 #include "main/main.h"
 #include "main/session_file.h"
@@ -11,15 +12,6 @@ namespace {
 constexpr const char* kFilter = "Tabulon sessions (*.tabulon);;All files (*)";
 constexpr const char* kExtension = ".tabulon";
 constexpr const char* kQuestion = "Save changes to the session?";
-
-std::string sizeText(const mathmatrix::MatrixObject& value, bool rows)
-{
-    if (value.Kind != mathmatrix::kKindMatrix) {
-        return "1";
-    }
-    const auto& matrix = static_cast<const mathmatrix::Matrix&>(value);
-    return std::to_string(rows ? matrix.Rows : matrix.Cols);
-}
 
 } // namespace
 
@@ -117,71 +109,70 @@ bool TFormMain::saveSession(bool chooseName)
     view.removeLessThan = CBAutoEPS.checked();
     view.eps = EditEPS.text();
 
-    try {
-        m_platform.runLong("Saving the session to " + fileNameOf(path),
-                           [&](const mathmatrix::Progress& progress) {
-                               writeFileAtomically(path, [&](const ChunkWriter& write) {
-                                   writeSession(view, progress, write);
-                               });
-                           });
-    } catch (const mathmatrix::Cancelled&) {
-        return false;
-    } catch (const std::exception& error) {
-        // No permission, disk full, folder gone, out of memory: the old file is as it was.
-        ShowError(error.what());
-        return false;
+    // A failure (no permission, disk full, folder gone, out of memory) goes to the error box
+    // and leaves the old file as it was; a cancel leaves it too.
+    bool saved = false;
+    runCommand(policy::kSessionFile,
+               {.what = "Saving the session to " + fileNameOf(path),
+                .compute = [&](mathmatrix::MatrixObject*,
+                               const mathmatrix::Progress& progress) -> Command::Value {
+                    writeFileAtomically(path, [&](const ChunkWriter& write) {
+                        writeSession(view, progress, write);
+                    });
+                    return nullptr;
+                },
+                .deliver = [&](Command::Value) { saved = true; }});
+    if (saved) {
+        m_sessionPath = path;
+        m_savedMark = currentMark();
     }
-    m_sessionPath = path;
-    m_savedMark = currentMark();
-    return true;
+    return saved;
 }
 
 void TFormMain::openSession(const std::string& path)
 {
     std::optional<Session> session;
-    try {
-        m_platform.runLong("Opening the session " + fileNameOf(path),
-                           [&](const mathmatrix::Progress& progress) {
-                               session = readSessionFile(path, progress);
-                           });
-    } catch (const mathmatrix::Cancelled&) {
-        return;
-    } catch (const SessionError& error) {
-        ShowError("Cannot open \"" + fileNameOf(path) + "\". " + error.what());
-        return;
-    } catch (const FileError& error) {
-        ShowError(error.what());
-        return;
-    }
+    runCommand(policy::kSessionFile,
+               {.what = "Opening the session " + fileNameOf(path),
+                .compute = [&](mathmatrix::MatrixObject*,
+                               const mathmatrix::Progress& progress) -> Command::Value {
+                    try {
+                        session = readSessionFile(path, progress);
+                    } catch (const SessionError& error) {
+                        throw SessionError("Cannot open \"" + fileNameOf(path) + "\". " +
+                                           error.what());
+                    }
+                    return nullptr;
+                },
+                .deliver = [&](Command::Value) { replaceBySession(std::move(*session), path); }});
+}
 
+void TFormMain::replaceBySession(Session session, const std::string& path)
+{
     // The file is whole and valid: from here on the window's state is replaced. A fresh
     // calculation starts: no operands, no pending operation, nothing to undo.
     FirstOperand.reset();
     SecondOperand.reset();
     PendingOperation = static_cast<std::uint8_t>(Operation::None);
+    StatusBar1.clear(StatusBar::Part::Pending);
     UndoValue.reset();
     RedoValue.reset();
     SelectedItem = nullptr;
     while (LVMatrix.count() > 0) {
         LVMatrix.deleteItem(LVMatrix.count() - 1);
     }
-    for (Session::Item& stored : session->matrices) {
-        const std::string caption = MakeUniqueName(stored.name);
-        ListItem& item = LVMatrix.addItem();
-        item.setCaption(caption);
-        item.addSubItem(sizeText(*stored.value, true));
-        item.addSubItem(sizeText(*stored.value, false));
-        item.setValue(std::move(stored.value));
+    for (Session::Item& stored : session.matrices) {
+        AddToList(std::move(stored.value), stored.name);
     }
 
     CBSingle.setChecked(false);
-    CSpinEditMatrixRows.setValue(session->rows);
-    CSpinEditMatrixCols.setValue(session->cols);
+    CSpinEditMatrixRows.setValue(session.rows);
+    CSpinEditMatrixCols.setValue(session.cols);
     UpdateSingleCheck();
-    SGMatrix.replaceCells(std::move(session->cells));
-    CBSingle.setChecked(session->single);
-    CBAutoEPS.setChecked(session->removeLessThan);
-    EditEPS.setText(std::move(session->eps));
+    SGMatrix.replaceCells(std::move(session.cells));
+    CBSingle.setChecked(session.single);
+    CBAutoEPS.setChecked(session.removeLessThan);
+    EditEPS.setText(std::move(session.eps));
 
     m_sessionPath = path;
     m_savedMark = currentMark();

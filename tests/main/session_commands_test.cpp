@@ -25,6 +25,10 @@ protected:
         typeSingle(-0.0);
         form->EditName.setText("s");
         form->BtnAddClick();
+        // Not square, so that the list's Width and Height tell columns from rows.
+        type(Texts{{"1", "2", "3"}});
+        form->EditName.setText("row");
+        form->BtnAddClick();
         type(Texts{{"7", "x y"}, {"", "1e3"}});
         form->CBAutoEPS.setChecked(false);
         form->EditEPS.setText("0,5");
@@ -149,7 +153,8 @@ TEST_F(SessionCommandsTest, OpenStartsAFreshCalculation)
     EXPECT_EQ(form->undoValue(), nullptr);
     EXPECT_EQ(form->redoValue(), nullptr);
     EXPECT_EQ(form->selectedItem(), nullptr);
-    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "s"}));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "s", "row"}));
+    EXPECT_EQ(form->StatusBar1.text(StatusBar::Part::Pending), "");
     EXPECT_EQ(shown(), (Texts{{"7", "x y"}, {"", "1e3"}}));
 }
 
