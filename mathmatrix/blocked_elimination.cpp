@@ -18,13 +18,28 @@ constexpr std::int32_t kPanelChunkRows = 16;
 // Rows per chunk of the source's copy.
 constexpr std::int32_t kCopyChunkRows = 16;
 
+// Raises `largest` to value if that is larger.
+void raiseTo(std::atomic<double>& largest, double value)
+{
+    double seen = largest.load(std::memory_order_relaxed);
+    while (value > seen && !largest.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
 } // namespace
 
 BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
-                                       double** unitRows, const double* const* source)
-    : m_rows(rows), m_unit(unitRows), m_source(source), m_n(n), m_setup(setup),
+                                       const RightColumns& right, const double* const* source)
+    : m_rows(rows), m_unit(right.rows), m_unitWidth(right.rows != nullptr ? right.width : 0),
+      m_unitSource(right.source), m_source(source), m_n(n), m_setup(setup),
       m_blocks((n + kBlockPivots - 1) / kBlockPivots)
 {
+    if (m_unitWidth == 0) {
+        m_unit = nullptr;
+        m_unitSource = nullptr;
+    }
+    m_unitInPivotOrder =
+        m_setup.pivoting == Pivoting::Partial && m_unit != nullptr && m_unitSource == nullptr;
     const std::size_t size = static_cast<std::size_t>(n);
     if (m_setup.keepFactors) {
         // Each factor is written before it is read, by the worker that computes it.
@@ -43,7 +58,7 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
         }
     }
     // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.
-    const std::size_t columnRanges = 2 * (size / 32 + 2);
+    const std::size_t columnRanges = (size + std::size_t(m_unitWidth)) / 32 + 4;
     const std::size_t tiles = columnRanges * (size / kBlockPivots + 2);
     for (UpdatePlan& plan : m_plans) {
         plan.pivotTileDone = std::make_unique<std::atomic<bool>[]>(columnRanges);
@@ -54,12 +69,18 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
     m_origin.resize(size);
     std::iota(m_origin.begin(), m_origin.end(), 0);
     if (m_unit != nullptr) {
+        // A unit row holds its one entry (in pivot order: none until the row is a pivot row);
+        // right-hand sides may hold any.
         m_first.resize(size);
         m_last.resize(size);
         for (std::int32_t i = 0; i < n; ++i) {
-            m_first[i] = i;
-            m_last[i] = i;
+            m_first[i] = m_unitSource != nullptr ? 0 : m_unitInPivotOrder ? n : i;
+            m_last[i] = m_unitSource != nullptr ? m_unitWidth - 1 : m_unitInPivotOrder ? -1 : i;
         }
+    }
+    if (m_setup.pivoting == Pivoting::Partial) {
+        m_panelOrder.resize(size);
+        m_panelExchanges.reserve(kBlockPivots);
     }
 }
 
@@ -77,14 +98,22 @@ double* BlockedElimination::factorsOf(std::int32_t b, std::int32_t p) const
     return m_blockFactors[b % kFactorTables][p];
 }
 
-void BlockedElimination::checkFinite(const double* values, std::int32_t begin, std::int32_t end)
+// Tests final entries; those of the matrix's rows (not the right-hand ones) also count for
+// the largest magnitude stored, so that every entry counts once it is final.
+void BlockedElimination::checkFinite(const double* values, std::int32_t begin, std::int32_t end,
+                                     bool inMatrix)
 {
     bool finite = true;
+    double largest = 0.0;
     for (std::int32_t j = begin; j < end; ++j) {
         finite &= std::isfinite(values[j]);
+        largest = std::max(largest, std::fabs(values[j]));
     }
     if (!finite) {
         m_overflow.store(true, std::memory_order_relaxed);
+    }
+    if (inMatrix) {
+        raiseTo(m_largestStored, largest);
     }
 }
 
@@ -180,16 +209,7 @@ BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_t from, bool 
             ++m_outcome.exchanges;
             m_changed.store(true, std::memory_order_relaxed);
         }
-        if (m_unit != nullptr) {
-            // Row i's unit part will take the pivot rows' unit parts of its non-zero factors.
-            const double* factors = factorsOf(b, i);
-            for (std::int32_t k = block.begin; k < i; ++k) {
-                if (factors[k - block.begin] != 0.0) {
-                    m_first[i] = std::min(m_first[i], m_first[k]);
-                    m_last[i] = std::max(m_last[i], m_last[k]);
-                }
-            }
-        }
+        noteUnitColumns(b, i, i);
     }
     return {block.end};
 }
@@ -217,20 +237,20 @@ void BlockedElimination::panelChunk(std::int32_t b, std::int32_t chunk)
     const std::int32_t last = std::min(m_n, first + m_panelRows);
     for (std::int32_t p = first; p < last; ++p) {
         advancePanel(b, p, block.end);
-        noteUnitColumns(b, p);
+        noteUnitColumns(b, p, block.end);
     }
 }
 
-// Row p, whose factors of block b are complete, will take the unit parts of the pivot rows of
-// its non-zero factors.
-void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p)
+// Row p, whose factors of block b are complete up to pivot upTo, will take the right-hand
+// parts of the pivot rows of its non-zero factors.
+void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p, std::int32_t upTo)
 {
     if (m_unit == nullptr) {
         return;
     }
     const Block block = blockOf(b);
     const double* factors = factorsOf(b, p);
-    for (std::int32_t k = block.begin; k < block.end; ++k) {
+    for (std::int32_t k = block.begin; k < upTo; ++k) {
         if (factors[k - block.begin] != 0.0) {
             m_first[p] = std::min(m_first[p], m_first[k]);
             m_last[p] = std::max(m_last[p], m_last[k]);
@@ -285,7 +305,10 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
     for (std::int32_t c = 0; c < columnChunks; ++c) {
         plan.pivotTileDone[c].store(false, std::memory_order_relaxed);
     }
-    plan.nextPivotsFactored.store(false, std::memory_order_relaxed);
+    // With partial pivoting the next block's pivots are chosen after the update.
+    plan.nextPivotsFactored.store(m_setup.pivoting == Pivoting::Partial, std::memory_order_relaxed);
+    plan.nextColumnsLeft.store(plan.matrixChunks > 0 ? plan.rowChunks : 0,
+                               std::memory_order_relaxed);
     plan.resumeAt = -1;
     plan.stopColumn = -1;
     plan.nextPanelLimit = -1;
@@ -420,6 +443,17 @@ bool BlockedElimination::tileReady(std::int32_t b, std::int32_t tile, bool block
 // other tiles wait for them), then from the end of the queue, where the owners come last.
 void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker, OwnTiles& own)
 {
+    const UpdatePlan& plan = planOf(b);
+    const std::int32_t columnChunks = plan.columnChunks();
+    if (m_setup.pivoting == Pivoting::Partial && plan.matrixChunks > 0) {
+        // The next panel waits for the next block's columns alone, so they come first.
+        for (std::int32_t r = -1; r < plan.rowChunks; ++r) {
+            const std::int32_t t = columnChunks * (1 + r);
+            if (takeTile(b, t)) {
+                updateTile(b, t);
+            }
+        }
+    }
     listOwnTiles(b, worker, own);
     own.putOff.clear();
     for (const std::int32_t t : own.tiles) {
@@ -434,8 +468,6 @@ void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker, OwnTil
             updateTile(b, t);
         }
     }
-    const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
     for (std::int32_t t = 0; t < columnChunks; ++t) {
         if (takeTile(b, t)) {
             updateTile(b, t);
@@ -520,7 +552,7 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
                             {factors}, i - block.begin, columns.begin, columns.end);
         }
         for (std::int32_t i = block.begin; i < block.end; ++i) {
-            checkFinite(columns.rows[i], columns.begin, columns.end);
+            checkFinite(columns.rows[i], columns.begin, columns.end, columns.rows == m_rows);
         }
         setAndWake(plan.pivotTileDone[tile]);
         plan.tileDone[tile].store(true, std::memory_order_release);
@@ -545,6 +577,15 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
     if (chunk != 0) {
         updateRows(first, last);
         plan.tileDone[tile].store(true, std::memory_order_release);
+        return;
+    }
+    if (m_setup.pivoting == Pivoting::Partial) {
+        updateRows(first, last);
+        plan.tileDone[tile].store(true, std::memory_order_release);
+        // The last of them factors the next panel.
+        if (plan.nextColumnsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            factorPanel(b + 1);
+        }
         return;
     }
     // Column range 0 holds the next block's columns. Its pivot rows are the first rows of row
@@ -579,7 +620,7 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
     for (std::int32_t p = std::max(first, nextEnd); p < last; ++p) {
         advancePanel(b + 1, p, limit);
         if (limit == nextEnd) {
-            noteUnitColumns(b + 1, p);
+            noteUnitColumns(b + 1, p, nextEnd);
         }
     }
     plan.tileDone[tile].store(true, std::memory_order_release);
@@ -602,13 +643,13 @@ void BlockedElimination::finishToStop(std::int32_t b)
                         i - block.begin, block.end, m_n);
         if (m_unit != nullptr) {
             accumulateTerms(Term::Subtract, m_unit + i, 1, m_unit + block.begin, {factors},
-                            i - block.begin, 0, m_n);
+                            i - block.begin, 0, m_unitWidth);
         }
     }
     for (std::int32_t i = block.begin; i <= stop; ++i) {
         checkFinite(m_rows[i], 0, m_n);
         if (m_unit != nullptr) {
-            checkFinite(m_unit[i], 0, m_n);
+            checkFinite(m_unit[i], 0, m_unitWidth, false);
         }
     }
 }
@@ -624,6 +665,15 @@ bool BlockedElimination::finishBlock(std::int32_t b)
     }
     if (b + 1 >= m_blocks) {
         return true;
+    }
+    if (m_setup.pivoting == Pivoting::Partial) {
+        // The next block's panel was factored during the update.
+        if (!makePanelExchanges()) {
+            return true;
+        }
+        prepareUpdate(b + 1);
+        m_panelDoneInUpdate = true;
+        return false;
     }
     // Unless the next block's pivots were all factored during the update (and with them every
     // lower row's panel, and its plan laid out), its panel is finished at a meeting of its own.
@@ -693,6 +743,11 @@ public:
 // The first diagonal block; returns whether blocks follow.
 bool BlockedElimination::startElimination()
 {
+    if (m_setup.pivoting == Pivoting::Partial) {
+        factorPanel(0);
+        m_panelChunks = 0; // the panel is done
+        return makePanelExchanges();
+    }
     const Diagonal stopped = factorDiagonalBlock(0, 0, true);
     if (stopped.stop) {
         m_stopColumn = stopped.at;
@@ -707,15 +762,120 @@ void BlockedElimination::copyChunk(std::int32_t chunk)
 {
     const std::int32_t first = chunk * kCopyChunkRows;
     const std::int32_t last = std::min(m_n, first + kCopyChunkRows);
+    double largest = 0.0;
     for (std::int32_t p = first; p < last; ++p) {
         if (m_source != nullptr) {
             std::copy(m_source[p], m_source[p] + m_n, m_rows[p]);
         }
-        if (m_unit != nullptr) {
+        largest = std::max(largest, largestMagnitude(m_rows[p], m_n));
+        if (m_unitSource != nullptr) {
+            std::copy(m_unitSource[p], m_unitSource[p] + m_unitWidth, m_unit[p]);
+        } else if (m_unit != nullptr) {
             std::fill(m_unit[p], m_unit[p] + m_n, 0.0);
-            m_unit[p][p] = 1.0;
+            if (!m_unitInPivotOrder) {
+                m_unit[p][p] = 1.0;
+            }
         }
     }
+    raiseTo(m_largestOperand, largest);
+}
+
+// Partial pivoting's panel of block b, by one worker: column by column, the pivot is the first
+// row of the largest magnitude from the diagonal down; every lower row takes it in the block's
+// columns, which gives its factor. Other workers may still update the rows in the columns from
+// the block's end on, so the rows stay where they are: the exchanges are applied to the order
+// m_panelOrder and kept for the meeting. Faults are recorded, never read here: the outcome must
+// not depend on what the other workers have done so far.
+void BlockedElimination::factorPanel(std::int32_t b)
+{
+    const Block block = blockOf(b);
+    std::vector<std::int32_t>& order = m_panelOrder;
+    std::iota(order.begin() + block.begin, order.end(), block.begin);
+    m_panelExchanges.clear();
+    m_panelStop = -1;
+    bool changed = false;
+    for (std::int32_t i = block.begin; i < block.end; ++i) {
+        std::int32_t best = i;
+        double largest = std::fabs(m_rows[order[i]][i]);
+        for (std::int32_t q = i + 1; q < m_n; ++q) {
+            const double magnitude = std::fabs(m_rows[order[q]][i]);
+            if (magnitude > largest) {
+                largest = magnitude;
+                best = q;
+            }
+        }
+        // The last diagonal entry pivots nothing, so it needs no search.
+        if (i < m_n - 1 && largest == 0.0) {
+            if (m_outcome.zeroColumn < 0) {
+                m_outcome.zeroColumn = i;
+            }
+            if (m_setup.atZero == AtZeroColumn::Stop) {
+                m_panelStop = i;
+                break;
+            }
+            // Passed over: the column's entries from row i on are zero, and so are its factors.
+        } else if (best != i) {
+            std::swap(order[i], order[best]);
+            m_panelExchanges.emplace_back(i, best);
+            ++m_outcome.exchanges;
+            changed = true;
+        }
+        const std::int32_t pivotAt = order[i];
+        if (m_unitInPivotOrder) {
+            m_unit[pivotAt][i] = 1.0;
+            m_first[pivotAt] = std::min(m_first[pivotAt], i);
+            m_last[pivotAt] = std::max(m_last[pivotAt], i);
+        }
+        const double* pivotRow = m_rows[pivotAt];
+        const Extended pivot = pivotRow[i];
+        for (std::int32_t q = i + 1; q < m_n; ++q) {
+            double* row = m_rows[order[q]];
+            const double f = pivot != 0.0 ? static_cast<double>(Extended(row[i]) / pivot) : 0.0;
+            factorsOf(b, order[q])[i - block.begin] = f;
+            if (f == 0.0) {
+                continue; // subtracting multiples of zero changes no non-zero value
+            }
+            if (!std::isfinite(f)) {
+                m_overflow.store(true, std::memory_order_relaxed);
+            }
+            changed = true;
+            const Extended factor = f;
+            for (std::int32_t j = i; j < block.end; ++j) {
+                row[j] = static_cast<double>(Extended(row[j]) - Extended(pivotRow[j]) * factor);
+            }
+        }
+    }
+    const std::int32_t end = m_panelStop >= 0 ? m_panelStop : block.end;
+    for (std::int32_t i = block.begin; i < end; ++i) {
+        checkFinite(m_rows[order[i]], 0, block.end);
+    }
+    if (m_unit != nullptr && m_panelStop < 0) {
+        // Each row will take the right-hand parts of the pivot rows of its non-zero factors.
+        for (std::int32_t q = block.begin + 1; q < m_n; ++q) {
+            const std::int32_t at = order[q];
+            const double* factors = factorsOf(b, at);
+            for (std::int32_t k = block.begin; k < std::min(q, block.end); ++k) {
+                if (factors[k - block.begin] != 0.0) {
+                    m_first[at] = std::min(m_first[at], m_first[order[k]]);
+                    m_last[at] = std::max(m_last[at], m_last[order[k]]);
+                }
+            }
+        }
+    }
+    if (changed) {
+        m_changed.store(true, std::memory_order_relaxed);
+    }
+}
+
+// At the meeting after a panel's factoring, while no worker runs: its exchanges, in order.
+// Returns whether the elimination goes on.
+bool BlockedElimination::makePanelExchanges()
+{
+    for (const auto& [i, r] : m_panelExchanges) {
+        exchange(i, r);
+    }
+    m_panelExchanges.clear();
+    return m_panelStop < 0;
 }
 
 BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
@@ -726,7 +886,12 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
         return m_outcome;
     }
     const double n = m_n;
-    const double steps = n * n * n / 3.0 + (m_unit != nullptr ? n * n * n / 6.0 : 0.0);
+    // The unit columns of an inverse are zero above their diagonal entry; right-hand sides are
+    // full.
+    const double right = m_unit == nullptr         ? 0.0
+                         : m_unitSource == nullptr ? n * n * n / 6.0
+                                                   : n * n * m_unitWidth / 2.0;
+    const double steps = n * n * n / 3.0 + right;
     m_workers = workersFor(steps);
     // The grid nearest a square: as many rows as the largest divisor up to the square root.
     m_gridRows = 1;
@@ -739,8 +904,8 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
     // The copy of the source and the unit rows' filling are shared out too: on many workers a
     // serial pass (with the page faults of fresh rows) would take longer than a tenth of the
     // elimination.
-    const bool filling = m_source != nullptr || m_unit != nullptr;
-    ChunkQueue copying(filling ? (m_n + kCopyChunkRows - 1) / kCopyChunkRows : 0);
+    // The copy also finds the operand's largest magnitude.
+    ChunkQueue copying((m_n + kCopyChunkRows - 1) / kCopyChunkRows);
     ChunkQueue panel;
     ChunkQueue after(epilogue.chunks);
     Phases phases(*this, panel);
@@ -788,6 +953,8 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
     }
     m_outcome.changed = m_outcome.changed || m_changed.load();
     m_outcome.overflow = m_overflow.load();
+    m_outcome.largestStored = m_largestStored.load();
+    m_outcome.largestOperand = m_largestOperand.load();
     return m_outcome;
 }
 
