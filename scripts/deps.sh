@@ -3,7 +3,7 @@
 # Sourced by run.sh and test.sh.
 tabulon_packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev clang libclang-rt-14-dev
-    nlohmann-json3-dev python3 python3-numpy)
+    nlohmann-json3-dev python3 python3-numpy python3-threadpoolctl libopenblas0-pthread)
 
 tabulon_install_missing() {
     local missing=() p
