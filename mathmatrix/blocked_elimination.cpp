@@ -18,6 +18,16 @@ constexpr std::int32_t kPanelChunkRows = 16;
 // Rows per chunk of the source's copy.
 constexpr std::int32_t kCopyChunkRows = 16;
 
+// What the workers do between two meetings: copy the source, take a block's pivots in the
+// lower rows' panel columns, update the rest with them.
+enum class Phase
+{
+    Copy,
+    Panel,
+    Update,
+    Finished
+};
+
 // Raises `largest` to value if that is larger.
 void raiseTo(std::atomic<double>& largest, double value)
 {
@@ -57,9 +67,8 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
             }
         }
     }
-    // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.
-    const std::size_t columnRanges = (size + std::size_t(m_unitWidth)) / 32 + 4;
-    const std::size_t tiles = columnRanges * (size / kBlockPivots + 2);
+    const auto columnRanges = static_cast<std::size_t>(TilePlan::mostColumnRanges(n, m_unitWidth));
+    const auto tiles = static_cast<std::size_t>(TilePlan::mostTiles(n, m_unitWidth));
     for (UpdatePlan& plan : m_plans) {
         plan.pivotTileDone = std::make_unique<std::atomic<bool>[]>(columnRanges);
         plan.tileTaken = std::make_unique<std::atomic<bool>[]>(tiles);
@@ -260,7 +269,7 @@ void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p, std::in
 
 // The update is cut into tiles of columns and rows: for a team, tiles of one block of rows
 // on column ranges that stay put from block to block, so that each worker keeps working on
-// the same entries (see tileOwner); alone, a few large tiles. A column range's pivot rows
+// the same entries (see TilePlan::owner); alone, a few large tiles. A column range's pivot rows
 // come first (each needs the ones before it final), so the queue's order has one pivot tile
 // per column range before any of the lower rows' tiles, which wait for the pivot tile of
 // their range. Column range 0 is the next block's columns, and the lower rows' tiles follow a
@@ -269,51 +278,28 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
 {
     UpdatePlan& plan = planOf(b);
     const Block block = blockOf(b);
-    plan.unitBegin = 0;
-    plan.unitEnd = 0;
+    std::int32_t unitBegin = 0;
+    std::int32_t unitEnd = 0;
     if (m_unit != nullptr) {
-        plan.unitBegin = m_n;
+        unitBegin = m_n;
         for (std::int32_t i = block.begin; i < block.end; ++i) {
-            plan.unitBegin = std::min(plan.unitBegin, m_first[i]);
-            plan.unitEnd = std::max(plan.unitEnd, m_last[i] + 1);
+            unitBegin = std::min(unitBegin, m_first[i]);
+            unitEnd = std::max(unitEnd, m_last[i] + 1);
         }
-        // Column ranges on whole cache lines of the rows (the columns added hold zeros).
-        plan.unitBegin = plan.unitBegin / 8 * 8;
     }
-    const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
-    const std::int32_t width = (m_n - block.end) + (plan.unitEnd - plan.unitBegin);
-    const std::int32_t w = width >= 128 * m_workers ? 128 : width >= 64 * m_workers ? 64 : 32;
-    plan.width = w;
-    // After column range 0, the ranges end on multiples of the width, the same columns from
-    // one block to the next.
-    plan.matrixChunks = 0;
-    if (block.end < m_n) {
-        plan.matrixChunks = 1 + (nextEnd < m_n ? (m_n + w - 1) / w - nextEnd / w : 0);
-    }
-    plan.unitChunks = (plan.unitEnd - plan.unitBegin + w - 1) / w;
-    const std::int32_t columnChunks = plan.columnChunks();
-    const std::int32_t lowerRows = m_n - block.end;
-    if (m_workers > 1) {
-        // Tiles of one block of rows, the same rows from one block to the next.
-        plan.tileRows = kBlockPivots;
-    } else {
-        const std::int32_t wanted = 8 / std::max<std::int32_t>(1, columnChunks) + 1;
-        plan.tileRows = std::max<std::int32_t>(kBlockPivots, (lowerRows + wanted - 1) / wanted /
-                                                                 kAccumulateRows * kAccumulateRows);
-    }
-    plan.rowChunks = (lowerRows + plan.tileRows - 1) / plan.tileRows;
-    for (std::int32_t c = 0; c < columnChunks; ++c) {
+    plan.layout = TilePlan(m_n, block.begin, block.end, unitBegin, unitEnd, m_grid);
+    const TilePlan& layout = plan.layout;
+    for (std::int32_t c = 0; c < layout.columnRanges(); ++c) {
         plan.pivotTileDone[c].store(false, std::memory_order_relaxed);
     }
     // With partial pivoting the next block's pivots are chosen after the update.
     plan.nextPivotsFactored.store(m_setup.pivoting == Pivoting::Partial, std::memory_order_relaxed);
-    plan.nextColumnsLeft.store(plan.matrixChunks > 0 ? plan.rowChunks : 0,
+    plan.nextColumnsLeft.store(layout.matrixRanges() > 0 ? layout.rowRanges() : 0,
                                std::memory_order_relaxed);
     plan.resumeAt = -1;
     plan.stopColumn = -1;
     plan.nextPanelLimit = -1;
-    plan.tiles = columnChunks * (1 + plan.rowChunks);
-    for (std::int32_t t = 0; t < plan.tiles; ++t) {
+    for (std::int32_t t = 0; t < layout.tiles(); ++t) {
         plan.tileTaken[t].store(false, std::memory_order_relaxed);
         plan.tileDone[t].store(false, std::memory_order_relaxed);
     }
@@ -323,40 +309,8 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
 BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
                                                             std::int32_t chunk) const
 {
-    const UpdatePlan& plan = planOf(b);
-    const Block block = blockOf(b);
-    const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
-    if (chunk == 0 && plan.matrixChunks > 0) {
-        return {m_rows, block.end, nextEnd};
-    }
-    const std::int32_t w = plan.width;
-    if (chunk < plan.matrixChunks) {
-        const std::int32_t begin = chunk == 1 ? nextEnd : (nextEnd / w + chunk - 1) * w;
-        return {m_rows, begin, std::min(m_n, (nextEnd / w + chunk) * w)};
-    }
-    const std::int32_t begin = plan.unitBegin + (chunk - plan.matrixChunks) * w;
-    return {m_unit, begin, std::min(plan.unitEnd, begin + w)};
-}
-
-// Which worker a tile of the update belongs to: the same for the same columns and rows in
-// every block, so that a worker mostly finds its tiles' entries in its own cache. The workers
-// form a grid, a tile's column range picking the grid column and its rows the grid row: a
-// worker then reads the pivot rows of a few column ranges only and the factors of a few row
-// ranges only, not those of every range.
-std::int32_t BlockedElimination::tileOwner(std::int32_t b, std::int32_t tile) const
-{
-    const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
-    const std::int32_t chunk = tile < columnChunks ? tile : (tile - columnChunks) % columnChunks;
-    const Columns columns = columnChunk(b, chunk);
-    const std::int32_t column = columns.begin / plan.width +
-                                (columns.rows == m_unit ? (m_n + plan.width - 1) / plan.width : 0);
-    const std::int32_t row =
-        tile < columnChunks
-            ? b
-            : (blockOf(b).end + (tile - columnChunks) / columnChunks * plan.tileRows) /
-                  kBlockPivots;
-    return row % m_gridRows * m_gridColumns + column % m_gridColumns;
+    const ColumnSpan span = planOf(b).layout.columns(chunk);
+    return {span.rightHand ? m_unit : m_rows, span.begin, span.end};
 }
 
 void BlockedElimination::listOwnTiles(std::int32_t b, std::int32_t worker, OwnTiles& own) const
@@ -366,9 +320,9 @@ void BlockedElimination::listOwnTiles(std::int32_t b, std::int32_t worker, OwnTi
     }
     own.block = b;
     own.tiles.clear();
-    const std::int32_t tiles = planOf(b).tiles;
-    for (std::int32_t t = 0; t < tiles; ++t) {
-        if (tileOwner(b, t) == worker) {
+    const TilePlan& layout = planOf(b).layout;
+    for (std::int32_t t = 0; t < layout.tiles(); ++t) {
+        if (layout.owner(t) == worker) {
             own.tiles.push_back(t);
         }
     }
@@ -388,28 +342,14 @@ bool BlockedElimination::tilesDoneOver(std::int32_t b, std::int32_t rowChunk,
                                        const Columns& columns) const
 {
     const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
-    const std::atomic<bool>* done = plan.tileDone.get() + columnChunks * (1 + rowChunk);
+    const TilePlan& layout = plan.layout;
+    const std::atomic<bool>* done = plan.tileDone.get() + layout.tile({0, rowChunk});
     if (rowChunk > 0 && !done[0].load(std::memory_order_acquire)) {
         return false;
     }
-    // Block b's column ranges that overlap the columns: from 1 on, ranges on multiples of its
-    // width over the matrix, and from plan.matrixChunks on, over its unit columns.
-    const std::int32_t w = plan.width;
     std::int32_t first = 0;
     std::int32_t last = -1;
-    if (columns.rows == m_rows) {
-        const std::int32_t nextEnd = blockOf(b + 1).end;
-        first = columns.begin / w - nextEnd / w + 1;
-        last = (columns.end - 1) / w - nextEnd / w + 1;
-    } else {
-        const std::int32_t begin = std::max(columns.begin, plan.unitBegin);
-        const std::int32_t end = std::min(columns.end, plan.unitEnd);
-        if (begin < end) {
-            first = plan.matrixChunks + (begin - plan.unitBegin) / w;
-            last = plan.matrixChunks + (end - 1 - plan.unitBegin) / w;
-        }
-    }
+    layout.rangesOver({columns.rows != m_rows, columns.begin, columns.end}, first, last);
     for (std::int32_t c = first; c <= last; ++c) {
         if (!done[c].load(std::memory_order_acquire)) {
             return false;
@@ -424,18 +364,17 @@ bool BlockedElimination::tilesDoneOver(std::int32_t b, std::int32_t rowChunk,
 bool BlockedElimination::tileReady(std::int32_t b, std::int32_t tile, bool blockBeforeRuns) const
 {
     const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
-    if (tile < columnChunks) {
-        return !blockBeforeRuns || tilesDoneOver(b - 1, 0, columnChunk(b, tile));
+    const TilePlace at = plan.layout.place(tile);
+    if (at.rowRange < 0) {
+        return !blockBeforeRuns || tilesDoneOver(b - 1, 0, columnChunk(b, at.columnRange));
     }
-    const std::int32_t chunk = (tile - columnChunks) % columnChunks;
-    if (!plan.pivotTileDone[chunk].load(std::memory_order_acquire) ||
-        (chunk == 0 && tile != columnChunks &&
+    if (!plan.pivotTileDone[at.columnRange].load(std::memory_order_acquire) ||
+        (at.columnRange == 0 && at.rowRange > 0 &&
          !plan.nextPivotsFactored.load(std::memory_order_acquire))) {
         return false;
     }
-    const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
-    return !blockBeforeRuns || tilesDoneOver(b - 1, rowChunk + 1, columnChunk(b, chunk));
+    return !blockBeforeRuns ||
+           tilesDoneOver(b - 1, at.rowRange + 1, columnChunk(b, at.columnRange));
 }
 
 // A worker does its own tiles in the queue's order, those that would wait put off until the
@@ -443,12 +382,12 @@ bool BlockedElimination::tileReady(std::int32_t b, std::int32_t tile, bool block
 // other tiles wait for them), then from the end of the queue, where the owners come last.
 void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker, OwnTiles& own)
 {
-    const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
-    if (m_setup.pivoting == Pivoting::Partial && plan.matrixChunks > 0) {
+    const TilePlan& layout = planOf(b).layout;
+    const std::int32_t columnChunks = layout.columnRanges();
+    if (m_setup.pivoting == Pivoting::Partial && layout.matrixRanges() > 0) {
         // The next panel waits for the next block's columns alone, so they come first.
-        for (std::int32_t r = -1; r < plan.rowChunks; ++r) {
-            const std::int32_t t = columnChunks * (1 + r);
+        for (std::int32_t r = -1; r < layout.rowRanges(); ++r) {
+            const std::int32_t t = layout.tile({0, r});
             if (takeTile(b, t)) {
                 updateTile(b, t);
             }
@@ -473,7 +412,7 @@ void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker, OwnTil
             updateTile(b, t);
         }
     }
-    for (std::int32_t t = plan.tiles - 1; t >= columnChunks; --t) {
+    for (std::int32_t t = layout.tiles() - 1; t >= columnChunks; --t) {
         if (takeTile(b, t)) {
             updateTile(b, t);
         }
@@ -528,8 +467,7 @@ bool BlockedElimination::updateReadyTile(std::int32_t b, const OwnTiles& own)
             return true;
         }
     }
-    const std::int32_t columnChunks = plan.columnChunks();
-    for (std::int32_t t = 0; t < columnChunks; ++t) {
+    for (std::int32_t t = 0; t < plan.layout.columnRanges(); ++t) {
         if (tryTile(t)) {
             return true;
         }
@@ -541,11 +479,11 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
 {
     UpdatePlan& plan = planOf(b);
     const Block block = blockOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
+    const TilePlace at = plan.layout.place(tile);
     const double* factors[kAccumulateRows];
-    if (tile < columnChunks) {
+    if (at.rowRange < 0) {
         // The block's pivot rows, one after the other; then they are final here.
-        const Columns columns = columnChunk(b, tile);
+        const Columns columns = columnChunk(b, at.columnRange);
         for (std::int32_t i = block.begin + 1; i < block.end; ++i) {
             factors[0] = factorsOf(b, i);
             accumulateTerms(Term::Subtract, columns.rows + i, 1, columns.rows + block.begin,
@@ -554,16 +492,16 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
         for (std::int32_t i = block.begin; i < block.end; ++i) {
             checkFinite(columns.rows[i], columns.begin, columns.end, columns.rows == m_rows);
         }
-        setAndWake(plan.pivotTileDone[tile]);
+        setAndWake(plan.pivotTileDone[at.columnRange]);
         plan.tileDone[tile].store(true, std::memory_order_release);
         return;
     }
-    const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
-    const std::int32_t chunk = (tile - columnChunks) % columnChunks;
+    const std::int32_t rowChunk = at.rowRange;
+    const std::int32_t chunk = at.columnRange;
     const Columns columns = columnChunk(b, chunk);
     waitUntilSet(plan.pivotTileDone[chunk]);
-    const std::int32_t first = block.end + rowChunk * plan.tileRows;
-    const std::int32_t last = std::min(m_n, first + plan.tileRows);
+    const std::int32_t first = plan.layout.firstRow(rowChunk);
+    const std::int32_t last = plan.layout.lastRow(rowChunk);
     const auto updateRows = [&](std::int32_t from, std::int32_t to) {
         for (std::int32_t p = from; p < to; p += kAccumulateRows) {
             const std::int32_t count = std::min(kAccumulateRows, to - p);
@@ -703,40 +641,38 @@ public:
 
     void operator()() noexcept
     {
-        if (m_finished) {
-            return; // the meeting after a stop for a fault
-        }
-        if (!m_started) {
-            m_started = true;
-            m_finished = !m_e->startElimination();
-            if (!m_finished) {
+        switch (m_phase) {
+        case Phase::Copy:
+            m_phase = m_e->startElimination() ? Phase::Panel : Phase::Finished;
+            if (m_phase == Phase::Panel) {
                 m_panel->reset(m_e->m_panelChunks);
             }
             return;
-        }
-        if (!m_updating) {
+        case Phase::Panel:
             m_e->prepareUpdate(m_block);
-            m_updating = true;
+            m_phase = Phase::Update;
             return;
-        }
-        m_finished = m_cancelled || m_e->finishBlock(m_block);
-        if (m_finished) {
+        case Phase::Update:
+            if (m_cancelled || m_e->finishBlock(m_block)) {
+                m_phase = Phase::Finished;
+                return;
+            }
+            ++m_block;
+            if (m_e->m_panelDoneInUpdate) {
+                return; // laid out by the tile that factored its pivots
+            }
+            m_panel->reset(m_e->m_panelChunks);
+            m_phase = Phase::Panel;
             return;
+        case Phase::Finished:
+            return; // the meeting after a stop for a fault
         }
-        ++m_block;
-        if (m_e->m_panelDoneInUpdate) {
-            return; // laid out by the tile that factored its pivots
-        }
-        m_panel->reset(m_e->m_panelChunks);
-        m_updating = false;
     }
 
     BlockedElimination* m_e;
     ChunkQueue* m_panel;
     std::int32_t m_block = 0;
-    bool m_started = false;
-    bool m_updating = false;
-    bool m_finished = false;
+    Phase m_phase = Phase::Copy;
     bool m_cancelled = false; // set by worker 0 before it arrives
 };
 
@@ -893,14 +829,7 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
                                                    : n * n * m_unitWidth / 2.0;
     const double steps = n * n * n / 3.0 + right;
     m_workers = workersFor(steps);
-    // The grid nearest a square: as many rows as the largest divisor up to the square root.
-    m_gridRows = 1;
-    for (std::int32_t rows = 2; rows * rows <= m_workers; ++rows) {
-        if (m_workers % rows == 0) {
-            m_gridRows = rows;
-        }
-    }
-    m_gridColumns = m_workers / m_gridRows;
+    m_grid = WorkerGrid::of(m_workers);
     // The copy of the source and the unit rows' filling are shared out too: on many workers a
     // serial pass (with the page faults of fresh rows) would take longer than a tenth of the
     // elimination.
@@ -918,9 +847,9 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
             copyChunk(c);
         }
         meet.arriveAndWait();
-        while (!phases.m_finished) {
+        while (phases.m_phase != Phase::Finished) {
             const std::int32_t b = phases.m_block;
-            if (!phases.m_updating) {
+            if (phases.m_phase == Phase::Panel) {
                 for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
                     panelChunk(b, c);
                 }

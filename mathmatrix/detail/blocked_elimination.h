@@ -35,6 +35,7 @@
 #pragma once
 
 #include "mathmatrix/detail/elimination.h"
+#include "mathmatrix/detail/tile_plan.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,8 +45,6 @@
 #include <vector>
 
 namespace mathmatrix::detail {
-
-inline constexpr std::int32_t kBlockPivots = 32;
 
 // What happens at a pivot that is exactly 0.0.
 enum class ZeroPivot
@@ -138,14 +137,7 @@ private:
     // the block before it still runs (see lookAhead), so a few are kept, used by turns.
     struct UpdatePlan
     {
-        std::int32_t unitBegin = 0; // unit columns the block's pivot rows may hold
-        std::int32_t unitEnd = 0;
-        std::int32_t width = 0; // of the column ranges
-        std::int32_t matrixChunks = 0;
-        std::int32_t unitChunks = 0;
-        std::int32_t tileRows = 0;
-        std::int32_t rowChunks = 0;
-        std::int32_t tiles = 0;
+        TilePlan layout;
         // Per column range: its pivot rows are final.
         std::unique_ptr<std::atomic<bool>[]> pivotTileDone;
         std::unique_ptr<std::atomic<bool>[]> tileTaken; // per tile: a worker has it
@@ -160,8 +152,6 @@ private:
         std::atomic<std::int32_t> nextColumnsLeft{0};
         // The block this plan is laid out for, once it is (-1 before).
         std::atomic<std::int32_t> block{-1};
-
-        std::int32_t columnChunks() const { return matrixChunks + unitChunks; }
     };
     // A worker's own tiles of one block's update, in the queue's order.
     struct OwnTiles
@@ -192,7 +182,6 @@ private:
     void panelChunk(std::int32_t b, std::int32_t chunk);
     void prepareUpdate(std::int32_t b);
     Columns columnChunk(std::int32_t b, std::int32_t chunk) const;
-    std::int32_t tileOwner(std::int32_t b, std::int32_t tile) const;
     void listOwnTiles(std::int32_t b, std::int32_t worker, OwnTiles& own) const;
     bool takeTile(std::int32_t b, std::int32_t tile);
     bool tilesDoneOver(std::int32_t b, std::int32_t rowChunk, const Columns& columns) const;
@@ -235,9 +224,7 @@ private:
     std::int32_t m_panelChunks = 0;
     UpdatePlan m_plans[kPlans];
     std::int32_t m_workers = 1;
-    // The workers as a grid for the tiles' owners: m_gridRows rows of m_gridColumns workers.
-    std::int32_t m_gridRows = 1;
-    std::int32_t m_gridColumns = 1;
+    WorkerGrid m_grid;                // for the tiles' owners
     std::int32_t m_stopColumn = -1;   // set while no worker runs
     bool m_panelDoneInUpdate = false; // set while no worker runs
     bool m_stoppedByFault = false;    // set while no worker runs
