@@ -2,6 +2,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace mathmatrix {
