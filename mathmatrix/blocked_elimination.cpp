@@ -502,6 +502,10 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
     waitUntilSet(plan.pivotTileDone[chunk]);
     const std::int32_t first = plan.layout.firstRow(rowChunk);
     const std::int32_t last = plan.layout.lastRow(rowChunk);
+    // The rows' entries as this block leaves them count for the largest magnitude stored, read
+    // while they are still in the cache: growth that cancels out later has cost digits too.
+    const bool inMatrix = columns.rows == m_rows;
+    double largest = 0.0;
     const auto updateRows = [&](std::int32_t from, std::int32_t to) {
         for (std::int32_t p = from; p < to; p += kAccumulateRows) {
             const std::int32_t count = std::min(kAccumulateRows, to - p);
@@ -510,15 +514,21 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
             }
             accumulateTerms(Term::Subtract, columns.rows + p, count, columns.rows + block.begin,
                             {factors}, block.end - block.begin, columns.begin, columns.end);
+            for (std::int32_t r = 0; r < count && inMatrix; ++r) {
+                largest = std::max(largest, largestMagnitude(columns.rows[p + r] + columns.begin,
+                                                             columns.end - columns.begin));
+            }
         }
     };
     if (chunk != 0) {
         updateRows(first, last);
+        raiseTo(m_largestStored, largest);
         plan.tileDone[tile].store(true, std::memory_order_release);
         return;
     }
     if (m_setup.pivoting == Pivoting::Partial) {
         updateRows(first, last);
+        raiseTo(m_largestStored, largest);
         plan.tileDone[tile].store(true, std::memory_order_release);
         // The last of them factors the next panel.
         if (plan.nextColumnsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -554,6 +564,7 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
         updateRows(first, last);
         waitUntilSet(plan.nextPivotsFactored);
     }
+    raiseTo(m_largestStored, largest);
     const std::int32_t limit = plan.nextPanelLimit;
     for (std::int32_t p = std::max(first, nextEnd); p < last; ++p) {
         advancePanel(b + 1, p, limit);
