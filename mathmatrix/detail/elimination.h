@@ -58,7 +58,8 @@ struct EliminationOutcome
     std::int32_t zeroColumn = -1; // first column (before the last) left without a pivot
     std::int32_t exchanges = 0;
     bool changed = false; // some entry was written or some rows exchanged
-    // The largest magnitude among the eliminated rows' final entries and among the operand's.
+    // The largest magnitude among the eliminated rows' entries (as the elimination stores them:
+    // the blocked one reads the lower rows once per block of pivots) and among the operand's.
     double largestStored = 0.0;
     double largestOperand = 0.0;
 };
@@ -216,6 +217,9 @@ EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero,
                     row[j] = value;
                 }
             }
+            // Every value the row takes counts, as growth that cancels out later cost digits.
+            outcome.largestStored =
+                std::max(outcome.largestStored, largestMagnitude(row + i, n - i));
             rhs.reduce(p, i, f);
         }
     }
