@@ -17,6 +17,8 @@ namespace {
 constexpr std::int32_t kPanelChunkRows = 16;
 // Rows per chunk of the source's copy.
 constexpr std::int32_t kCopyChunkRows = 16;
+// Columns of a partial-pivoting panel whose pivots update the panel's later columns together.
+constexpr std::int32_t kPanelStepColumns = 8;
 
 // What the workers do between two meetings: copy the source, take a block's pivots in the
 // lower rows' panel columns, update the rest with them.
@@ -741,55 +743,88 @@ void BlockedElimination::factorPanel(std::int32_t b)
     m_panelExchanges.clear();
     m_panelStop = -1;
     bool changed = false;
-    for (std::int32_t i = block.begin; i < block.end; ++i) {
-        std::int32_t best = i;
-        double largest = std::fabs(m_rows[order[i]][i]);
-        for (std::int32_t q = i + 1; q < m_n; ++q) {
-            const double magnitude = std::fabs(m_rows[order[q]][i]);
-            if (magnitude > largest) {
-                largest = magnitude;
-                best = q;
+    // In steps of a few columns: each column's pivot updates the lower rows in the step's
+    // columns only; the step's pivots then update the panel's later columns together, as the
+    // update does, with the inner loop shared by four rows.
+    for (std::int32_t step = block.begin; step < block.end && m_panelStop < 0;
+         step += kPanelStepColumns) {
+        const std::int32_t stepEnd = std::min(block.end, step + kPanelStepColumns);
+        for (std::int32_t i = step; i < stepEnd; ++i) {
+            std::int32_t best = i;
+            double largest = std::fabs(m_rows[order[i]][i]);
+            for (std::int32_t q = i + 1; q < m_n; ++q) {
+                const double magnitude = std::fabs(m_rows[order[q]][i]);
+                if (magnitude > largest) {
+                    largest = magnitude;
+                    best = q;
+                }
+            }
+            // The last diagonal entry pivots nothing, so it needs no search.
+            if (i < m_n - 1 && largest == 0.0) {
+                if (m_outcome.zeroColumn < 0) {
+                    m_outcome.zeroColumn = i;
+                }
+                if (m_setup.atZero == AtZeroColumn::Stop) {
+                    m_panelStop = i;
+                    break;
+                }
+                // Passed over: the column's entries from row i on are zero, and so are its
+                // factors.
+            } else if (best != i) {
+                std::swap(order[i], order[best]);
+                m_panelExchanges.emplace_back(i, best);
+                ++m_outcome.exchanges;
+                changed = true;
+            }
+            const std::int32_t pivotAt = order[i];
+            if (m_unitInPivotOrder) {
+                m_unit[pivotAt][i] = 1.0;
+                m_first[pivotAt] = std::min(m_first[pivotAt], i);
+                m_last[pivotAt] = std::max(m_last[pivotAt], i);
+            }
+            const double* pivotRow = m_rows[pivotAt];
+            const Extended pivot = pivotRow[i];
+            for (std::int32_t q = i + 1; q < m_n; ++q) {
+                double* row = m_rows[order[q]];
+                const double f = pivot != 0.0 ? static_cast<double>(Extended(row[i]) / pivot) : 0.0;
+                factorsOf(b, order[q])[i - block.begin] = f;
+                if (f == 0.0) {
+                    continue; // subtracting multiples of zero changes no non-zero value
+                }
+                if (!std::isfinite(f)) {
+                    m_overflow.store(true, std::memory_order_relaxed);
+                }
+                changed = true;
+                const Extended factor = f;
+                for (std::int32_t j = i; j < stepEnd; ++j) {
+                    row[j] = static_cast<double>(Extended(row[j]) - Extended(pivotRow[j]) * factor);
+                }
             }
         }
-        // The last diagonal entry pivots nothing, so it needs no search.
-        if (i < m_n - 1 && largest == 0.0) {
-            if (m_outcome.zeroColumn < 0) {
-                m_outcome.zeroColumn = i;
-            }
-            if (m_setup.atZero == AtZeroColumn::Stop) {
-                m_panelStop = i;
-                break;
-            }
-            // Passed over: the column's entries from row i on are zero, and so are its factors.
-        } else if (best != i) {
-            std::swap(order[i], order[best]);
-            m_panelExchanges.emplace_back(i, best);
-            ++m_outcome.exchanges;
-            changed = true;
+        if (m_panelStop >= 0 || stepEnd == block.end) {
+            continue;
         }
-        const std::int32_t pivotAt = order[i];
-        if (m_unitInPivotOrder) {
-            m_unit[pivotAt][i] = 1.0;
-            m_first[pivotAt] = std::min(m_first[pivotAt], i);
-            m_last[pivotAt] = std::max(m_last[pivotAt], i);
+        const double* pivotRows[kPanelStepColumns];
+        for (std::int32_t k = step; k < stepEnd; ++k) {
+            pivotRows[k - step] = m_rows[order[k]];
         }
-        const double* pivotRow = m_rows[pivotAt];
-        const Extended pivot = pivotRow[i];
-        for (std::int32_t q = i + 1; q < m_n; ++q) {
-            double* row = m_rows[order[q]];
-            const double f = pivot != 0.0 ? static_cast<double>(Extended(row[i]) / pivot) : 0.0;
-            factorsOf(b, order[q])[i - block.begin] = f;
-            if (f == 0.0) {
-                continue; // subtracting multiples of zero changes no non-zero value
+        double* targets[kAccumulateRows];
+        const double* factors[kAccumulateRows];
+        // The step's pivot rows, each taking the step's pivots before it.
+        for (std::int32_t k = step + 1; k < stepEnd; ++k) {
+            targets[0] = m_rows[order[k]];
+            factors[0] = factorsOf(b, order[k]) + (step - block.begin);
+            accumulateTerms(Term::Subtract, targets, 1, pivotRows, {factors}, k - step, stepEnd,
+                            block.end);
+        }
+        for (std::int32_t q = stepEnd; q < m_n; q += kAccumulateRows) {
+            const std::int32_t count = std::min(kAccumulateRows, m_n - q);
+            for (std::int32_t r = 0; r < count; ++r) {
+                targets[r] = m_rows[order[q + r]];
+                factors[r] = factorsOf(b, order[q + r]) + (step - block.begin);
             }
-            if (!std::isfinite(f)) {
-                m_overflow.store(true, std::memory_order_relaxed);
-            }
-            changed = true;
-            const Extended factor = f;
-            for (std::int32_t j = i; j < block.end; ++j) {
-                row[j] = static_cast<double>(Extended(row[j]) - Extended(pivotRow[j]) * factor);
-            }
+            accumulateTerms(Term::Subtract, targets, count, pivotRows, {factors}, stepEnd - step,
+                            stepEnd, block.end);
         }
     }
     const std::int32_t end = m_panelStop >= 0 ? m_panelStop : block.end;
