@@ -96,7 +96,7 @@ bool freshZeros(double** x, std::int32_t n, std::int32_t begin, std::int32_t end
 
 } // namespace
 
-bool backSubstitute(const double* const* u, double** x, std::int32_t n,
+bool backSubstitute(const double* const* u, double** x, std::int32_t n, std::int32_t columns,
                     const ProgressReporter& reporter)
 {
     reporter.report(0.0);
@@ -105,11 +105,11 @@ bool backSubstitute(const double* const* u, double** x, std::int32_t n,
         descending[t] = x[n - 1 - t];
     }
     const double size = n;
-    const std::int32_t workers = workersFor(size * size * size / 2.0);
+    const std::int32_t workers = workersFor(size * size * columns / 2.0);
     // About four blocks per worker, on whole cache lines of the rows (eight doubles), and
     // narrow enough that a block of all rows stays in the core's cache.
-    const std::int32_t width = std::clamp<std::int32_t>(n / (4 * workers) / 8 * 8, 8, 64);
-    const std::int32_t chunks = (n + width - 1) / width;
+    const std::int32_t width = std::clamp<std::int32_t>(columns / (4 * workers) / 8 * 8, 8, 64);
+    const std::int32_t chunks = (columns + width - 1) / width;
     ChunkQueue queue(chunks);
     std::atomic<std::int32_t> done{0};
     std::atomic<bool> overflow{false};
@@ -119,7 +119,7 @@ bool backSubstitute(const double* const* u, double** x, std::int32_t n,
         for (std::int32_t chunk = queue.next(); chunk >= 0 && !team.stopRequested();
              chunk = queue.next()) {
             const std::int32_t begin = chunk * width;
-            const std::int32_t end = std::min(n, begin + width);
+            const std::int32_t end = std::min(columns, begin + width);
             if (!solveColumns(u, x, descending.data(), n, begin, end)) {
                 overflow.store(true, std::memory_order_relaxed);
             }

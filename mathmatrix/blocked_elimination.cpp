@@ -17,14 +17,41 @@ namespace {
 constexpr std::int32_t kPanelChunkRows = 16;
 // Rows per chunk of the source's copy.
 constexpr std::int32_t kCopyChunkRows = 16;
+// Columns of a partial-pivoting panel whose pivots update the panel's later columns together.
+constexpr std::int32_t kPanelStepColumns = 8;
+
+// What the workers do between two meetings: copy the source, take a block's pivots in the
+// lower rows' panel columns, update the rest with them.
+enum class Phase
+{
+    Copy,
+    Panel,
+    Update,
+    Finished
+};
+
+// Raises `largest` to value if that is larger.
+void raiseTo(std::atomic<double>& largest, double value)
+{
+    double seen = largest.load(std::memory_order_relaxed);
+    while (value > seen && !largest.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
 
 } // namespace
 
 BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
-                                       double** unitRows, const double* const* source)
-    : m_rows(rows), m_unit(unitRows), m_source(source), m_n(n), m_setup(setup),
+                                       const RightColumns& right, const double* const* source)
+    : m_rows(rows), m_unit(right.rows), m_unitWidth(right.rows != nullptr ? right.width : 0),
+      m_unitSource(right.source), m_source(source), m_n(n), m_setup(setup),
       m_blocks((n + kBlockPivots - 1) / kBlockPivots)
 {
+    if (m_unitWidth == 0) {
+        m_unit = nullptr;
+        m_unitSource = nullptr;
+    }
+    m_unitInPivotOrder =
+        m_setup.pivoting == Pivoting::Partial && m_unit != nullptr && m_unitSource == nullptr;
     const std::size_t size = static_cast<std::size_t>(n);
     if (m_setup.keepFactors) {
         // Each factor is written before it is read, by the worker that computes it.
@@ -42,9 +69,8 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
             }
         }
     }
-    // Column ranges of an update are at least 32 wide, over the matrix and the unit columns.
-    const std::size_t columnRanges = 2 * (size / 32 + 2);
-    const std::size_t tiles = columnRanges * (size / kBlockPivots + 2);
+    const auto columnRanges = static_cast<std::size_t>(TilePlan::mostColumnRanges(n, m_unitWidth));
+    const auto tiles = static_cast<std::size_t>(TilePlan::mostTiles(n, m_unitWidth));
     for (UpdatePlan& plan : m_plans) {
         plan.pivotTileDone = std::make_unique<std::atomic<bool>[]>(columnRanges);
         plan.tileTaken = std::make_unique<std::atomic<bool>[]>(tiles);
@@ -54,12 +80,18 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
     m_origin.resize(size);
     std::iota(m_origin.begin(), m_origin.end(), 0);
     if (m_unit != nullptr) {
+        // A unit row holds its one entry (in pivot order: none until the row is a pivot row);
+        // right-hand sides may hold any.
         m_first.resize(size);
         m_last.resize(size);
         for (std::int32_t i = 0; i < n; ++i) {
-            m_first[i] = i;
-            m_last[i] = i;
+            m_first[i] = m_unitSource != nullptr ? 0 : m_unitInPivotOrder ? n : i;
+            m_last[i] = m_unitSource != nullptr ? m_unitWidth - 1 : m_unitInPivotOrder ? -1 : i;
         }
+    }
+    if (m_setup.pivoting == Pivoting::Partial) {
+        m_panelOrder.resize(size);
+        m_panelExchanges.reserve(kBlockPivots);
     }
 }
 
@@ -77,14 +109,22 @@ double* BlockedElimination::factorsOf(std::int32_t b, std::int32_t p) const
     return m_blockFactors[b % kFactorTables][p];
 }
 
-void BlockedElimination::checkFinite(const double* values, std::int32_t begin, std::int32_t end)
+// Tests final entries; those of the matrix's rows (not the right-hand ones) also count for
+// the largest magnitude stored, so that every entry counts once it is final.
+void BlockedElimination::checkFinite(const double* values, std::int32_t begin, std::int32_t end,
+                                     bool inMatrix)
 {
     bool finite = true;
+    double largest = 0.0;
     for (std::int32_t j = begin; j < end; ++j) {
         finite &= std::isfinite(values[j]);
+        largest = std::max(largest, std::fabs(values[j]));
     }
     if (!finite) {
         m_overflow.store(true, std::memory_order_relaxed);
+    }
+    if (inMatrix) {
+        raiseTo(m_largestStored, largest);
     }
 }
 
@@ -180,16 +220,7 @@ BlockedElimination::factorDiagonalBlock(std::int32_t b, std::int32_t from, bool 
             ++m_outcome.exchanges;
             m_changed.store(true, std::memory_order_relaxed);
         }
-        if (m_unit != nullptr) {
-            // Row i's unit part will take the pivot rows' unit parts of its non-zero factors.
-            const double* factors = factorsOf(b, i);
-            for (std::int32_t k = block.begin; k < i; ++k) {
-                if (factors[k - block.begin] != 0.0) {
-                    m_first[i] = std::min(m_first[i], m_first[k]);
-                    m_last[i] = std::max(m_last[i], m_last[k]);
-                }
-            }
-        }
+        noteUnitColumns(b, i, i);
     }
     return {block.end};
 }
@@ -217,20 +248,20 @@ void BlockedElimination::panelChunk(std::int32_t b, std::int32_t chunk)
     const std::int32_t last = std::min(m_n, first + m_panelRows);
     for (std::int32_t p = first; p < last; ++p) {
         advancePanel(b, p, block.end);
-        noteUnitColumns(b, p);
+        noteUnitColumns(b, p, block.end);
     }
 }
 
-// Row p, whose factors of block b are complete, will take the unit parts of the pivot rows of
-// its non-zero factors.
-void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p)
+// Row p, whose factors of block b are complete up to pivot upTo, will take the right-hand
+// parts of the pivot rows of its non-zero factors.
+void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p, std::int32_t upTo)
 {
     if (m_unit == nullptr) {
         return;
     }
     const Block block = blockOf(b);
     const double* factors = factorsOf(b, p);
-    for (std::int32_t k = block.begin; k < block.end; ++k) {
+    for (std::int32_t k = block.begin; k < upTo; ++k) {
         if (factors[k - block.begin] != 0.0) {
             m_first[p] = std::min(m_first[p], m_first[k]);
             m_last[p] = std::max(m_last[p], m_last[k]);
@@ -240,7 +271,7 @@ void BlockedElimination::noteUnitColumns(std::int32_t b, std::int32_t p)
 
 // The update is cut into tiles of columns and rows: for a team, tiles of one block of rows
 // on column ranges that stay put from block to block, so that each worker keeps working on
-// the same entries (see tileOwner); alone, a few large tiles. A column range's pivot rows
+// the same entries (see TilePlan::owner); alone, a few large tiles. A column range's pivot rows
 // come first (each needs the ones before it final), so the queue's order has one pivot tile
 // per column range before any of the lower rows' tiles, which wait for the pivot tile of
 // their range. Column range 0 is the next block's columns, and the lower rows' tiles follow a
@@ -249,48 +280,28 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
 {
     UpdatePlan& plan = planOf(b);
     const Block block = blockOf(b);
-    plan.unitBegin = 0;
-    plan.unitEnd = 0;
+    std::int32_t unitBegin = 0;
+    std::int32_t unitEnd = 0;
     if (m_unit != nullptr) {
-        plan.unitBegin = m_n;
+        unitBegin = m_n;
         for (std::int32_t i = block.begin; i < block.end; ++i) {
-            plan.unitBegin = std::min(plan.unitBegin, m_first[i]);
-            plan.unitEnd = std::max(plan.unitEnd, m_last[i] + 1);
+            unitBegin = std::min(unitBegin, m_first[i]);
+            unitEnd = std::max(unitEnd, m_last[i] + 1);
         }
-        // Column ranges on whole cache lines of the rows (the columns added hold zeros).
-        plan.unitBegin = plan.unitBegin / 8 * 8;
     }
-    const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
-    const std::int32_t width = (m_n - block.end) + (plan.unitEnd - plan.unitBegin);
-    const std::int32_t w = width >= 128 * m_workers ? 128 : width >= 64 * m_workers ? 64 : 32;
-    plan.width = w;
-    // After column range 0, the ranges end on multiples of the width, the same columns from
-    // one block to the next.
-    plan.matrixChunks = 0;
-    if (block.end < m_n) {
-        plan.matrixChunks = 1 + (nextEnd < m_n ? (m_n + w - 1) / w - nextEnd / w : 0);
-    }
-    plan.unitChunks = (plan.unitEnd - plan.unitBegin + w - 1) / w;
-    const std::int32_t columnChunks = plan.columnChunks();
-    const std::int32_t lowerRows = m_n - block.end;
-    if (m_workers > 1) {
-        // Tiles of one block of rows, the same rows from one block to the next.
-        plan.tileRows = kBlockPivots;
-    } else {
-        const std::int32_t wanted = 8 / std::max<std::int32_t>(1, columnChunks) + 1;
-        plan.tileRows = std::max<std::int32_t>(kBlockPivots, (lowerRows + wanted - 1) / wanted /
-                                                                 kAccumulateRows * kAccumulateRows);
-    }
-    plan.rowChunks = (lowerRows + plan.tileRows - 1) / plan.tileRows;
-    for (std::int32_t c = 0; c < columnChunks; ++c) {
+    plan.layout = TilePlan(m_n, block.begin, block.end, unitBegin, unitEnd, m_grid);
+    const TilePlan& layout = plan.layout;
+    for (std::int32_t c = 0; c < layout.columnRanges(); ++c) {
         plan.pivotTileDone[c].store(false, std::memory_order_relaxed);
     }
-    plan.nextPivotsFactored.store(false, std::memory_order_relaxed);
+    // With partial pivoting the next block's pivots are chosen after the update.
+    plan.nextPivotsFactored.store(m_setup.pivoting == Pivoting::Partial, std::memory_order_relaxed);
+    plan.nextColumnsLeft.store(layout.matrixRanges() > 0 ? layout.rowRanges() : 0,
+                               std::memory_order_relaxed);
     plan.resumeAt = -1;
     plan.stopColumn = -1;
     plan.nextPanelLimit = -1;
-    plan.tiles = columnChunks * (1 + plan.rowChunks);
-    for (std::int32_t t = 0; t < plan.tiles; ++t) {
+    for (std::int32_t t = 0; t < layout.tiles(); ++t) {
         plan.tileTaken[t].store(false, std::memory_order_relaxed);
         plan.tileDone[t].store(false, std::memory_order_relaxed);
     }
@@ -300,40 +311,8 @@ void BlockedElimination::prepareUpdate(std::int32_t b)
 BlockedElimination::Columns BlockedElimination::columnChunk(std::int32_t b,
                                                             std::int32_t chunk) const
 {
-    const UpdatePlan& plan = planOf(b);
-    const Block block = blockOf(b);
-    const std::int32_t nextEnd = std::min(m_n, block.end + kBlockPivots);
-    if (chunk == 0 && plan.matrixChunks > 0) {
-        return {m_rows, block.end, nextEnd};
-    }
-    const std::int32_t w = plan.width;
-    if (chunk < plan.matrixChunks) {
-        const std::int32_t begin = chunk == 1 ? nextEnd : (nextEnd / w + chunk - 1) * w;
-        return {m_rows, begin, std::min(m_n, (nextEnd / w + chunk) * w)};
-    }
-    const std::int32_t begin = plan.unitBegin + (chunk - plan.matrixChunks) * w;
-    return {m_unit, begin, std::min(plan.unitEnd, begin + w)};
-}
-
-// Which worker a tile of the update belongs to: the same for the same columns and rows in
-// every block, so that a worker mostly finds its tiles' entries in its own cache. The workers
-// form a grid, a tile's column range picking the grid column and its rows the grid row: a
-// worker then reads the pivot rows of a few column ranges only and the factors of a few row
-// ranges only, not those of every range.
-std::int32_t BlockedElimination::tileOwner(std::int32_t b, std::int32_t tile) const
-{
-    const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
-    const std::int32_t chunk = tile < columnChunks ? tile : (tile - columnChunks) % columnChunks;
-    const Columns columns = columnChunk(b, chunk);
-    const std::int32_t column = columns.begin / plan.width +
-                                (columns.rows == m_unit ? (m_n + plan.width - 1) / plan.width : 0);
-    const std::int32_t row =
-        tile < columnChunks
-            ? b
-            : (blockOf(b).end + (tile - columnChunks) / columnChunks * plan.tileRows) /
-                  kBlockPivots;
-    return row % m_gridRows * m_gridColumns + column % m_gridColumns;
+    const ColumnSpan span = planOf(b).layout.columns(chunk);
+    return {span.rightHand ? m_unit : m_rows, span.begin, span.end};
 }
 
 void BlockedElimination::listOwnTiles(std::int32_t b, std::int32_t worker, OwnTiles& own) const
@@ -343,9 +322,9 @@ void BlockedElimination::listOwnTiles(std::int32_t b, std::int32_t worker, OwnTi
     }
     own.block = b;
     own.tiles.clear();
-    const std::int32_t tiles = planOf(b).tiles;
-    for (std::int32_t t = 0; t < tiles; ++t) {
-        if (tileOwner(b, t) == worker) {
+    const TilePlan& layout = planOf(b).layout;
+    for (std::int32_t t = 0; t < layout.tiles(); ++t) {
+        if (layout.owner(t) == worker) {
             own.tiles.push_back(t);
         }
     }
@@ -365,28 +344,14 @@ bool BlockedElimination::tilesDoneOver(std::int32_t b, std::int32_t rowChunk,
                                        const Columns& columns) const
 {
     const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
-    const std::atomic<bool>* done = plan.tileDone.get() + columnChunks * (1 + rowChunk);
+    const TilePlan& layout = plan.layout;
+    const std::atomic<bool>* done = plan.tileDone.get() + layout.tile({0, rowChunk});
     if (rowChunk > 0 && !done[0].load(std::memory_order_acquire)) {
         return false;
     }
-    // Block b's column ranges that overlap the columns: from 1 on, ranges on multiples of its
-    // width over the matrix, and from plan.matrixChunks on, over its unit columns.
-    const std::int32_t w = plan.width;
     std::int32_t first = 0;
     std::int32_t last = -1;
-    if (columns.rows == m_rows) {
-        const std::int32_t nextEnd = blockOf(b + 1).end;
-        first = columns.begin / w - nextEnd / w + 1;
-        last = (columns.end - 1) / w - nextEnd / w + 1;
-    } else {
-        const std::int32_t begin = std::max(columns.begin, plan.unitBegin);
-        const std::int32_t end = std::min(columns.end, plan.unitEnd);
-        if (begin < end) {
-            first = plan.matrixChunks + (begin - plan.unitBegin) / w;
-            last = plan.matrixChunks + (end - 1 - plan.unitBegin) / w;
-        }
-    }
+    layout.rangesOver({columns.rows != m_rows, columns.begin, columns.end}, first, last);
     for (std::int32_t c = first; c <= last; ++c) {
         if (!done[c].load(std::memory_order_acquire)) {
             return false;
@@ -401,18 +366,17 @@ bool BlockedElimination::tilesDoneOver(std::int32_t b, std::int32_t rowChunk,
 bool BlockedElimination::tileReady(std::int32_t b, std::int32_t tile, bool blockBeforeRuns) const
 {
     const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
-    if (tile < columnChunks) {
-        return !blockBeforeRuns || tilesDoneOver(b - 1, 0, columnChunk(b, tile));
+    const TilePlace at = plan.layout.place(tile);
+    if (at.rowRange < 0) {
+        return !blockBeforeRuns || tilesDoneOver(b - 1, 0, columnChunk(b, at.columnRange));
     }
-    const std::int32_t chunk = (tile - columnChunks) % columnChunks;
-    if (!plan.pivotTileDone[chunk].load(std::memory_order_acquire) ||
-        (chunk == 0 && tile != columnChunks &&
+    if (!plan.pivotTileDone[at.columnRange].load(std::memory_order_acquire) ||
+        (at.columnRange == 0 && at.rowRange > 0 &&
          !plan.nextPivotsFactored.load(std::memory_order_acquire))) {
         return false;
     }
-    const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
-    return !blockBeforeRuns || tilesDoneOver(b - 1, rowChunk + 1, columnChunk(b, chunk));
+    return !blockBeforeRuns ||
+           tilesDoneOver(b - 1, at.rowRange + 1, columnChunk(b, at.columnRange));
 }
 
 // A worker does its own tiles in the queue's order, those that would wait put off until the
@@ -420,6 +384,17 @@ bool BlockedElimination::tileReady(std::int32_t b, std::int32_t tile, bool block
 // other tiles wait for them), then from the end of the queue, where the owners come last.
 void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker, OwnTiles& own)
 {
+    const TilePlan& layout = planOf(b).layout;
+    const std::int32_t columnChunks = layout.columnRanges();
+    if (m_setup.pivoting == Pivoting::Partial && layout.matrixRanges() > 0) {
+        // The next panel waits for the next block's columns alone, so they come first.
+        for (std::int32_t r = -1; r < layout.rowRanges(); ++r) {
+            const std::int32_t t = layout.tile({0, r});
+            if (takeTile(b, t)) {
+                updateTile(b, t);
+            }
+        }
+    }
     listOwnTiles(b, worker, own);
     own.putOff.clear();
     for (const std::int32_t t : own.tiles) {
@@ -434,14 +409,12 @@ void BlockedElimination::updateTiles(std::int32_t b, std::int32_t worker, OwnTil
             updateTile(b, t);
         }
     }
-    const UpdatePlan& plan = planOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
     for (std::int32_t t = 0; t < columnChunks; ++t) {
         if (takeTile(b, t)) {
             updateTile(b, t);
         }
     }
-    for (std::int32_t t = plan.tiles - 1; t >= columnChunks; --t) {
+    for (std::int32_t t = layout.tiles() - 1; t >= columnChunks; --t) {
         if (takeTile(b, t)) {
             updateTile(b, t);
         }
@@ -496,8 +469,7 @@ bool BlockedElimination::updateReadyTile(std::int32_t b, const OwnTiles& own)
             return true;
         }
     }
-    const std::int32_t columnChunks = plan.columnChunks();
-    for (std::int32_t t = 0; t < columnChunks; ++t) {
+    for (std::int32_t t = 0; t < plan.layout.columnRanges(); ++t) {
         if (tryTile(t)) {
             return true;
         }
@@ -509,29 +481,33 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
 {
     UpdatePlan& plan = planOf(b);
     const Block block = blockOf(b);
-    const std::int32_t columnChunks = plan.columnChunks();
+    const TilePlace at = plan.layout.place(tile);
     const double* factors[kAccumulateRows];
-    if (tile < columnChunks) {
+    if (at.rowRange < 0) {
         // The block's pivot rows, one after the other; then they are final here.
-        const Columns columns = columnChunk(b, tile);
+        const Columns columns = columnChunk(b, at.columnRange);
         for (std::int32_t i = block.begin + 1; i < block.end; ++i) {
             factors[0] = factorsOf(b, i);
             accumulateTerms(Term::Subtract, columns.rows + i, 1, columns.rows + block.begin,
                             {factors}, i - block.begin, columns.begin, columns.end);
         }
         for (std::int32_t i = block.begin; i < block.end; ++i) {
-            checkFinite(columns.rows[i], columns.begin, columns.end);
+            checkFinite(columns.rows[i], columns.begin, columns.end, columns.rows == m_rows);
         }
-        setAndWake(plan.pivotTileDone[tile]);
+        setAndWake(plan.pivotTileDone[at.columnRange]);
         plan.tileDone[tile].store(true, std::memory_order_release);
         return;
     }
-    const std::int32_t rowChunk = (tile - columnChunks) / columnChunks;
-    const std::int32_t chunk = (tile - columnChunks) % columnChunks;
+    const std::int32_t rowChunk = at.rowRange;
+    const std::int32_t chunk = at.columnRange;
     const Columns columns = columnChunk(b, chunk);
     waitUntilSet(plan.pivotTileDone[chunk]);
-    const std::int32_t first = block.end + rowChunk * plan.tileRows;
-    const std::int32_t last = std::min(m_n, first + plan.tileRows);
+    const std::int32_t first = plan.layout.firstRow(rowChunk);
+    const std::int32_t last = plan.layout.lastRow(rowChunk);
+    // The rows' entries as this block leaves them count for the largest magnitude stored, read
+    // while they are still in the cache: growth that cancels out later has cost digits too.
+    const bool inMatrix = columns.rows == m_rows;
+    double largest = 0.0;
     const auto updateRows = [&](std::int32_t from, std::int32_t to) {
         for (std::int32_t p = from; p < to; p += kAccumulateRows) {
             const std::int32_t count = std::min(kAccumulateRows, to - p);
@@ -540,11 +516,26 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
             }
             accumulateTerms(Term::Subtract, columns.rows + p, count, columns.rows + block.begin,
                             {factors}, block.end - block.begin, columns.begin, columns.end);
+            for (std::int32_t r = 0; r < count && inMatrix; ++r) {
+                largest = std::max(largest, largestMagnitude(columns.rows[p + r] + columns.begin,
+                                                             columns.end - columns.begin));
+            }
         }
     };
     if (chunk != 0) {
         updateRows(first, last);
+        raiseTo(m_largestStored, largest);
         plan.tileDone[tile].store(true, std::memory_order_release);
+        return;
+    }
+    if (m_setup.pivoting == Pivoting::Partial) {
+        updateRows(first, last);
+        raiseTo(m_largestStored, largest);
+        plan.tileDone[tile].store(true, std::memory_order_release);
+        // The last of them factors the next panel.
+        if (plan.nextColumnsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            factorPanel(b + 1);
+        }
         return;
     }
     // Column range 0 holds the next block's columns. Its pivot rows are the first rows of row
@@ -575,11 +566,12 @@ void BlockedElimination::updateTile(std::int32_t b, std::int32_t tile)
         updateRows(first, last);
         waitUntilSet(plan.nextPivotsFactored);
     }
+    raiseTo(m_largestStored, largest);
     const std::int32_t limit = plan.nextPanelLimit;
     for (std::int32_t p = std::max(first, nextEnd); p < last; ++p) {
         advancePanel(b + 1, p, limit);
         if (limit == nextEnd) {
-            noteUnitColumns(b + 1, p);
+            noteUnitColumns(b + 1, p, nextEnd);
         }
     }
     plan.tileDone[tile].store(true, std::memory_order_release);
@@ -602,13 +594,13 @@ void BlockedElimination::finishToStop(std::int32_t b)
                         i - block.begin, block.end, m_n);
         if (m_unit != nullptr) {
             accumulateTerms(Term::Subtract, m_unit + i, 1, m_unit + block.begin, {factors},
-                            i - block.begin, 0, m_n);
+                            i - block.begin, 0, m_unitWidth);
         }
     }
     for (std::int32_t i = block.begin; i <= stop; ++i) {
         checkFinite(m_rows[i], 0, m_n);
         if (m_unit != nullptr) {
-            checkFinite(m_unit[i], 0, m_n);
+            checkFinite(m_unit[i], 0, m_unitWidth, false);
         }
     }
 }
@@ -624,6 +616,15 @@ bool BlockedElimination::finishBlock(std::int32_t b)
     }
     if (b + 1 >= m_blocks) {
         return true;
+    }
+    if (m_setup.pivoting == Pivoting::Partial) {
+        // The next block's panel was factored during the update.
+        if (!makePanelExchanges()) {
+            return true;
+        }
+        prepareUpdate(b + 1);
+        m_panelDoneInUpdate = true;
+        return false;
     }
     // Unless the next block's pivots were all factored during the update (and with them every
     // lower row's panel, and its plan laid out), its panel is finished at a meeting of its own.
@@ -653,46 +654,49 @@ public:
 
     void operator()() noexcept
     {
-        if (m_finished) {
-            return; // the meeting after a stop for a fault
-        }
-        if (!m_started) {
-            m_started = true;
-            m_finished = !m_e->startElimination();
-            if (!m_finished) {
+        switch (m_phase) {
+        case Phase::Copy:
+            m_phase = m_e->startElimination() ? Phase::Panel : Phase::Finished;
+            if (m_phase == Phase::Panel) {
                 m_panel->reset(m_e->m_panelChunks);
             }
             return;
-        }
-        if (!m_updating) {
+        case Phase::Panel:
             m_e->prepareUpdate(m_block);
-            m_updating = true;
+            m_phase = Phase::Update;
             return;
-        }
-        m_finished = m_cancelled || m_e->finishBlock(m_block);
-        if (m_finished) {
+        case Phase::Update:
+            if (m_cancelled || m_e->finishBlock(m_block)) {
+                m_phase = Phase::Finished;
+                return;
+            }
+            ++m_block;
+            if (m_e->m_panelDoneInUpdate) {
+                return; // laid out by the tile that factored its pivots
+            }
+            m_panel->reset(m_e->m_panelChunks);
+            m_phase = Phase::Panel;
             return;
+        case Phase::Finished:
+            return; // the meeting after a stop for a fault
         }
-        ++m_block;
-        if (m_e->m_panelDoneInUpdate) {
-            return; // laid out by the tile that factored its pivots
-        }
-        m_panel->reset(m_e->m_panelChunks);
-        m_updating = false;
     }
 
     BlockedElimination* m_e;
     ChunkQueue* m_panel;
     std::int32_t m_block = 0;
-    bool m_started = false;
-    bool m_updating = false;
-    bool m_finished = false;
+    Phase m_phase = Phase::Copy;
     bool m_cancelled = false; // set by worker 0 before it arrives
 };
 
 // The first diagonal block; returns whether blocks follow.
 bool BlockedElimination::startElimination()
 {
+    if (m_setup.pivoting == Pivoting::Partial) {
+        factorPanel(0);
+        m_panelChunks = 0; // the panel is done
+        return makePanelExchanges();
+    }
     const Diagonal stopped = factorDiagonalBlock(0, 0, true);
     if (stopped.stop) {
         m_stopColumn = stopped.at;
@@ -707,15 +711,153 @@ void BlockedElimination::copyChunk(std::int32_t chunk)
 {
     const std::int32_t first = chunk * kCopyChunkRows;
     const std::int32_t last = std::min(m_n, first + kCopyChunkRows);
+    double largest = 0.0;
     for (std::int32_t p = first; p < last; ++p) {
         if (m_source != nullptr) {
             std::copy(m_source[p], m_source[p] + m_n, m_rows[p]);
         }
-        if (m_unit != nullptr) {
+        largest = std::max(largest, largestMagnitude(m_rows[p], m_n));
+        if (m_unitSource != nullptr) {
+            std::copy(m_unitSource[p], m_unitSource[p] + m_unitWidth, m_unit[p]);
+        } else if (m_unit != nullptr) {
             std::fill(m_unit[p], m_unit[p] + m_n, 0.0);
-            m_unit[p][p] = 1.0;
+            if (!m_unitInPivotOrder) {
+                m_unit[p][p] = 1.0;
+            }
         }
     }
+    raiseTo(m_largestOperand, largest);
+}
+
+// Partial pivoting's panel of block b, by one worker: column by column, the pivot is the first
+// row of the largest magnitude from the diagonal down; every lower row takes it in the block's
+// columns, which gives its factor. Other workers may still update the rows in the columns from
+// the block's end on, so the rows stay where they are: the exchanges are applied to the order
+// m_panelOrder and kept for the meeting. Faults are recorded, never read here: the outcome must
+// not depend on what the other workers have done so far.
+void BlockedElimination::factorPanel(std::int32_t b)
+{
+    const Block block = blockOf(b);
+    std::vector<std::int32_t>& order = m_panelOrder;
+    std::iota(order.begin() + block.begin, order.end(), block.begin);
+    m_panelExchanges.clear();
+    m_panelStop = -1;
+    bool changed = false;
+    // In steps of a few columns: each column's pivot updates the lower rows in the step's
+    // columns only; the step's pivots then update the panel's later columns together, as the
+    // update does, with the inner loop shared by four rows.
+    for (std::int32_t step = block.begin; step < block.end && m_panelStop < 0;
+         step += kPanelStepColumns) {
+        const std::int32_t stepEnd = std::min(block.end, step + kPanelStepColumns);
+        for (std::int32_t i = step; i < stepEnd; ++i) {
+            std::int32_t best = i;
+            double largest = std::fabs(m_rows[order[i]][i]);
+            for (std::int32_t q = i + 1; q < m_n; ++q) {
+                const double magnitude = std::fabs(m_rows[order[q]][i]);
+                if (magnitude > largest) {
+                    largest = magnitude;
+                    best = q;
+                }
+            }
+            // The last diagonal entry pivots nothing, so it needs no search.
+            if (i < m_n - 1 && largest == 0.0) {
+                if (m_outcome.zeroColumn < 0) {
+                    m_outcome.zeroColumn = i;
+                }
+                if (m_setup.atZero == AtZeroColumn::Stop) {
+                    m_panelStop = i;
+                    break;
+                }
+                // Passed over: the column's entries from row i on are zero, and so are its
+                // factors.
+            } else if (best != i) {
+                std::swap(order[i], order[best]);
+                m_panelExchanges.emplace_back(i, best);
+                ++m_outcome.exchanges;
+                changed = true;
+            }
+            const std::int32_t pivotAt = order[i];
+            if (m_unitInPivotOrder) {
+                m_unit[pivotAt][i] = 1.0;
+                m_first[pivotAt] = std::min(m_first[pivotAt], i);
+                m_last[pivotAt] = std::max(m_last[pivotAt], i);
+            }
+            const double* pivotRow = m_rows[pivotAt];
+            const Extended pivot = pivotRow[i];
+            for (std::int32_t q = i + 1; q < m_n; ++q) {
+                double* row = m_rows[order[q]];
+                const double f = pivot != 0.0 ? static_cast<double>(Extended(row[i]) / pivot) : 0.0;
+                factorsOf(b, order[q])[i - block.begin] = f;
+                if (f == 0.0) {
+                    continue; // subtracting multiples of zero changes no non-zero value
+                }
+                if (!std::isfinite(f)) {
+                    m_overflow.store(true, std::memory_order_relaxed);
+                }
+                changed = true;
+                const Extended factor = f;
+                for (std::int32_t j = i; j < stepEnd; ++j) {
+                    row[j] = static_cast<double>(Extended(row[j]) - Extended(pivotRow[j]) * factor);
+                }
+            }
+        }
+        if (m_panelStop >= 0 || stepEnd == block.end) {
+            continue;
+        }
+        const double* pivotRows[kPanelStepColumns];
+        for (std::int32_t k = step; k < stepEnd; ++k) {
+            pivotRows[k - step] = m_rows[order[k]];
+        }
+        double* targets[kAccumulateRows];
+        const double* factors[kAccumulateRows];
+        // The step's pivot rows, each taking the step's pivots before it.
+        for (std::int32_t k = step + 1; k < stepEnd; ++k) {
+            targets[0] = m_rows[order[k]];
+            factors[0] = factorsOf(b, order[k]) + (step - block.begin);
+            accumulateTerms(Term::Subtract, targets, 1, pivotRows, {factors}, k - step, stepEnd,
+                            block.end);
+        }
+        for (std::int32_t q = stepEnd; q < m_n; q += kAccumulateRows) {
+            const std::int32_t count = std::min(kAccumulateRows, m_n - q);
+            for (std::int32_t r = 0; r < count; ++r) {
+                targets[r] = m_rows[order[q + r]];
+                factors[r] = factorsOf(b, order[q + r]) + (step - block.begin);
+            }
+            accumulateTerms(Term::Subtract, targets, count, pivotRows, {factors}, stepEnd - step,
+                            stepEnd, block.end);
+        }
+    }
+    const std::int32_t end = m_panelStop >= 0 ? m_panelStop : block.end;
+    for (std::int32_t i = block.begin; i < end; ++i) {
+        checkFinite(m_rows[order[i]], 0, block.end);
+    }
+    if (m_unit != nullptr && m_panelStop < 0) {
+        // Each row will take the right-hand parts of the pivot rows of its non-zero factors.
+        for (std::int32_t q = block.begin + 1; q < m_n; ++q) {
+            const std::int32_t at = order[q];
+            const double* factors = factorsOf(b, at);
+            for (std::int32_t k = block.begin; k < std::min(q, block.end); ++k) {
+                if (factors[k - block.begin] != 0.0) {
+                    m_first[at] = std::min(m_first[at], m_first[order[k]]);
+                    m_last[at] = std::max(m_last[at], m_last[order[k]]);
+                }
+            }
+        }
+    }
+    if (changed) {
+        m_changed.store(true, std::memory_order_relaxed);
+    }
+}
+
+// At the meeting after a panel's factoring, while no worker runs: its exchanges, in order.
+// Returns whether the elimination goes on.
+bool BlockedElimination::makePanelExchanges()
+{
+    for (const auto& [i, r] : m_panelExchanges) {
+        exchange(i, r);
+    }
+    m_panelExchanges.clear();
+    return m_panelStop < 0;
 }
 
 BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
@@ -726,21 +868,19 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
         return m_outcome;
     }
     const double n = m_n;
-    const double steps = n * n * n / 3.0 + (m_unit != nullptr ? n * n * n / 6.0 : 0.0);
+    // The unit columns of an inverse are zero above their diagonal entry; right-hand sides are
+    // full.
+    const double right = m_unit == nullptr         ? 0.0
+                         : m_unitSource == nullptr ? n * n * n / 6.0
+                                                   : n * n * m_unitWidth / 2.0;
+    const double steps = n * n * n / 3.0 + right;
     m_workers = workersFor(steps);
-    // The grid nearest a square: as many rows as the largest divisor up to the square root.
-    m_gridRows = 1;
-    for (std::int32_t rows = 2; rows * rows <= m_workers; ++rows) {
-        if (m_workers % rows == 0) {
-            m_gridRows = rows;
-        }
-    }
-    m_gridColumns = m_workers / m_gridRows;
+    m_grid = WorkerGrid::of(m_workers);
     // The copy of the source and the unit rows' filling are shared out too: on many workers a
     // serial pass (with the page faults of fresh rows) would take longer than a tenth of the
     // elimination.
-    const bool filling = m_source != nullptr || m_unit != nullptr;
-    ChunkQueue copying(filling ? (m_n + kCopyChunkRows - 1) / kCopyChunkRows : 0);
+    // The copy also finds the operand's largest magnitude.
+    ChunkQueue copying((m_n + kCopyChunkRows - 1) / kCopyChunkRows);
     ChunkQueue panel;
     ChunkQueue after(epilogue.chunks);
     Phases phases(*this, panel);
@@ -753,9 +893,9 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
             copyChunk(c);
         }
         meet.arriveAndWait();
-        while (!phases.m_finished) {
+        while (phases.m_phase != Phase::Finished) {
             const std::int32_t b = phases.m_block;
-            if (!phases.m_updating) {
+            if (phases.m_phase == Phase::Panel) {
                 for (std::int32_t c = panel.next(); c >= 0; c = panel.next()) {
                     panelChunk(b, c);
                 }
@@ -788,6 +928,8 @@ BlockedOutcome BlockedElimination::run(const ProgressReporter& reporter,
     }
     m_outcome.changed = m_outcome.changed || m_changed.load();
     m_outcome.overflow = m_overflow.load();
+    m_outcome.largestStored = m_largestStored.load();
+    m_outcome.largestOperand = m_largestOperand.load();
     return m_outcome;
 }
 

@@ -26,18 +26,43 @@ double determinant3(const double* const* a)
     return detail::toDouble(plus - minus);
 }
 
+// The determinant of the elimination with partial pivoting: 0.0 when a column has no pivot.
+// Throws FloatingPointError on overflow.
+double pivotedDeterminant(const Matrix& a, const detail::ProgressReporter& reporter)
+{
+    const std::int32_t n = a.Rows;
+    Matrix work(n, n, Matrix::Unfilled{});
+    detail::BlockedSetup setup;
+    setup.pivoting = detail::Pivoting::Partial;
+    detail::BlockedElimination elimination(work.Entries, n, setup, {}, a.Entries);
+    const detail::BlockedOutcome outcome = elimination.run(reporter);
+    if (outcome.overflow) {
+        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    }
+    return detail::determinantAfterElimination(outcome, work.Entries, n);
+}
+
 // The diagonal product of the elimination. Plain stores give every non-zero entry; only a zero
 // last diagonal entry, whose sign becomes the sign of the zero determinant, needs the writes of
-// SetCell, so that rare case is eliminated once more.
+// SetCell, so that rare case is eliminated once more. Where the elimination grew too much or
+// found no pivot for a column, partial pivoting gives the determinant, unless it finds no pivot
+// either.
 double eliminatedDeterminant(const Matrix& a, const Progress& progress)
 {
     const detail::ProgressReporter reporter(progress);
     const std::int32_t n = a.Rows;
     Matrix work(n, n, Matrix::Unfilled{});
-    detail::BlockedElimination elimination(work.Entries, n, {}, nullptr, a.Entries);
+    detail::BlockedElimination elimination(work.Entries, n, {}, {}, a.Entries);
     const detail::BlockedOutcome outcome = elimination.run(reporter);
     if (outcome.overflow) {
         throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    }
+    const bool grew = detail::grewTooMuch(outcome);
+    if (grew || !detail::hasEveryPivot(outcome, work.Entries, n)) {
+        const double pivoted = pivotedDeterminant(a, reporter);
+        if (pivoted != 0.0 || grew) {
+            return pivoted;
+        }
     }
     if (outcome.zeroColumn < 0 && work.Entries[n - 1][n - 1] == 0.0) {
         Matrix exact(a);
@@ -91,6 +116,19 @@ double Matrix::Determinant(const Progress& progress) const
     detail::requireFinite(d);
     DeterminantCache = d;
     DeterminantStale = 0;
+    return d;
+}
+
+double Matrix::DeterminantPivoting(const Progress& progress) const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("Unable to calculate determinate for the non-square matrix.");
+    }
+    if (Rows == 0) {
+        return 1.0; // the empty product
+    }
+    const double d = pivotedDeterminant(*this, detail::ProgressReporter(progress));
+    detail::requireFinite(d);
     return d;
 }
 

@@ -2,8 +2,10 @@
 #include "mathmatrix/detail/blocked_elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace mathmatrix {
 namespace {
@@ -13,11 +15,83 @@ namespace {
     throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
 }
 
+[[noreturn]] void throwNoSteps()
+{
+    throw std::logic_error("Unable to made steps from this matrix");
+}
+
 // Whether a determinant refuses the inverse. A determinant too large for a double is no
 // reason to refuse: it is certainly not zero, and the inverse itself may be well within range.
 bool isZero(const std::optional<double>& determinant)
 {
     return determinant.has_value() && *determinant == 0.0;
+}
+
+// The determinant, or none when it is beyond the double range.
+std::optional<double> determinantInRange(const Matrix& a)
+{
+    try {
+        return a.Determinant();
+    } catch (const FloatingPointError& error) {
+        if (error.fault() != FloatingPointError::Fault::Overflow) {
+            throw;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the elimination without pivot search would refuse the inverse with.
+enum class Refusal
+{
+    None,
+    NullDeterminant,
+    NoSteps
+};
+
+// Column i of the solutions goes into column i of a fresh matrix as SetCell would write it,
+// which the solutions are once their zeros are +0.0.
+std::unique_ptr<Matrix> substituteBack(const Matrix& work, Matrix& columns,
+                                       const detail::ProgressReporter& reporter)
+{
+    const bool changed =
+        detail::backSubstitute(work.Entries, columns.Entries, work.Rows, columns.Cols, reporter);
+    auto result = std::make_unique<Matrix>(0, 0);
+    result->swapEntries(columns);
+    result->DeterminantStale = changed ? 1 : 0;
+    return result;
+}
+
+// The inverse by the elimination with partial pivoting, or null when a column has no pivot.
+std::unique_ptr<Matrix> pivotedInverse(const Matrix& a, const Progress& progress)
+{
+    const std::int32_t n = a.Rows;
+    Matrix work(n, n, Matrix::Unfilled{});
+    Matrix columns(n, n, Matrix::Unfilled{});
+    detail::BlockedSetup setup;
+    setup.pivoting = detail::Pivoting::Partial;
+    detail::BlockedElimination elimination(work.Entries, n, setup, {columns.Entries, n}, a.Entries);
+    const detail::BlockedOutcome outcome =
+        elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));
+    if (outcome.overflow) {
+        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    }
+    if (!detail::hasEveryPivot(outcome, work.Entries, n)) {
+        return nullptr;
+    }
+    std::unique_ptr<Matrix> inverse =
+        substituteBack(work, columns, detail::ProgressReporter(progress, 0.5, 1.0));
+    if (elimination.unitColumnsInPivotOrder()) {
+        // Column k solved unit column origin(k).
+        std::vector<double> row(static_cast<std::size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            double* entries = inverse->Entries[i];
+            std::copy(entries, entries + n, row.begin());
+            for (std::int32_t k = 0; k < n; ++k) {
+                entries[elimination.origin(k)] = row[k];
+            }
+        }
+    }
+    return inverse;
 }
 
 } // namespace
@@ -27,6 +101,8 @@ bool isZero(const std::optional<double>& determinant)
 // gets exactly the row operations and the back substitution that Solve(e_i) would apply to it.
 // The zero signs of the unit columns are not kept: the result writes only non-zero entries, and
 // no non-zero value depends on the sign of a zero.
+// Where that elimination grows too much, finds no pivot, or the determinant refuses, the
+// inverse comes from partial pivoting; the refusal stands only where that finds no pivot either.
 std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -37,58 +113,71 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     // there instead of eliminating twice.
     const bool determinantFromHere = DeterminantStale != 0 && n >= 4 && !IsUpperTriangular();
     std::optional<double> determinant;
+    Refusal refusal = Refusal::None;
+    bool grew = false;
     if (!determinantFromHere) {
-        try {
-            determinant = Determinant();
-        } catch (const FloatingPointError& error) {
-            if (error.fault() != FloatingPointError::Fault::Overflow) {
-                throw;
+        determinant = determinantInRange(*this);
+        if (isZero(determinant)) {
+            refusal = Refusal::NullDeterminant;
+        }
+    }
+    if (refusal == Refusal::None) {
+        Matrix work(n, n, Matrix::Unfilled{});
+        Matrix columns(n, n, Matrix::Unfilled{});
+        detail::BlockedElimination elimination(work.Entries, n, {}, {columns.Entries, n}, Entries);
+        const detail::BlockedOutcome outcome =
+            elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));
+        if (outcome.overflow) {
+            throw FloatingPointError(FloatingPointError::Fault::Overflow);
+        }
+        grew = detail::grewTooMuch(outcome);
+        if (!detail::hasEveryPivot(outcome, work.Entries, n)) {
+            // Without a pivot the determinant of this elimination is zero.
+            refusal = determinantFromHere ? Refusal::NullDeterminant : Refusal::NoSteps;
+        } else if (!grew) {
+            if (determinantFromHere) {
+                try {
+                    determinant = detail::determinantAfterElimination(outcome, work.Entries, n);
+                    DeterminantCache = *determinant;
+                    DeterminantStale = 0;
+                } catch (const FloatingPointError& error) {
+                    if (error.fault() != FloatingPointError::Fault::Overflow) {
+                        throw;
+                    }
+                }
+                if (isZero(determinant)) {
+                    refusal = Refusal::NullDeterminant;
+                }
+            }
+            if (refusal == Refusal::None) {
+                return substituteBack(work, columns, detail::ProgressReporter(progress, 0.5, 1.0));
             }
         }
-        if (isZero(determinant)) {
-            throwNullDeterminant();
-        }
     }
-
-    Matrix work(n, n, Matrix::Unfilled{});
-    Matrix columns(n, n, Matrix::Unfilled{});
-    detail::BlockedElimination elimination(work.Entries, n, {}, columns.Entries, Entries);
-    const detail::BlockedOutcome outcome =
-        elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));
-    if (outcome.overflow) {
-        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    // The cache is refreshed as Determinant computes it, which may itself pivot.
+    if (determinantFromHere) {
+        determinantInRange(*this);
     }
+    std::unique_ptr<Matrix> pivoted = pivotedInverse(*this, progress);
+    if (pivoted) {
+        return pivoted;
+    }
+    if (refusal == Refusal::NoSteps) {
+        throwNoSteps();
+    }
+    throwNullDeterminant();
+}
 
-    // A zero last diagonal entry means a zero determinant; its sign is left to Determinant,
-    // as the plain stores of this elimination may have given it the other one.
-    if (determinantFromHere && outcome.zeroColumn < 0 && work.Entries[n - 1][n - 1] == 0.0) {
+std::unique_ptr<Matrix> Matrix::InversePivoting(const Progress& progress) const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    std::unique_ptr<Matrix> inverse = pivotedInverse(*this, progress);
+    if (!inverse) {
         throwNullDeterminant();
     }
-    if (determinantFromHere) {
-        try {
-            determinant = detail::determinantAfterElimination(outcome, work.Entries, n);
-            DeterminantCache = *determinant;
-            DeterminantStale = 0;
-        } catch (const FloatingPointError& error) {
-            if (error.fault() != FloatingPointError::Fault::Overflow) {
-                throw;
-            }
-        }
-        if (isZero(determinant)) {
-            throwNullDeterminant();
-        }
-    }
-    if (outcome.zeroColumn >= 0 || work.Entries[n - 1][n - 1] == 0.0) {
-        throw std::logic_error("Unable to made steps from this matrix");
-    }
-    // Column i of the solutions goes into column i of a fresh matrix as SetCell would write it,
-    // which the solutions are once their zeros are +0.0.
-    const bool changed = detail::backSubstitute(work.Entries, columns.Entries, n,
-                                                detail::ProgressReporter(progress, 0.5, 1.0));
-    auto result = std::make_unique<Matrix>(0, 0);
-    result->swapEntries(columns);
-    result->DeterminantStale = changed ? 1 : 0;
-    return result;
+    return inverse;
 }
 
 } // namespace mathmatrix

@@ -47,6 +47,11 @@ Refusal refusalOfRow(const detail::BlockedElimination& e, const double* const* w
     return Refusal::None;
 }
 
+[[noreturn]] void throwNeedsExchanges()
+{
+    throw std::logic_error("Unable to decompose this matrix without row exchanges.");
+}
+
 // What the building of the factors' rows found out.
 struct Written
 {
@@ -155,7 +160,7 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
     detail::BlockedSetup setup;
     setup.zeroPivot = detail::ZeroPivot::Keep;
     setup.keepFactors = true;
-    detail::BlockedElimination elimination(work.Entries, n, setup, nullptr, Entries);
+    detail::BlockedElimination elimination(work.Entries, n, setup, {}, Entries);
 
     // The elimination's workers then check and build the factors' rows, a chunk at a time; the
     // first refusal is the one of the lowest row, and the rows are built in vain after one.
@@ -181,15 +186,21 @@ void Matrix::DecomposeLU(Matrix& L, Matrix& U, const Progress& progress) const
             written[c].upper |= row.upper;
         }
     };
-    elimination.run(detail::ProgressReporter(progress), {chunks, checkAndBuild});
+    const detail::BlockedOutcome outcome =
+        elimination.run(detail::ProgressReporter(progress), {chunks, checkAndBuild});
 
     for (const Refusal refusal : refusals) {
         if (refusal == Refusal::Overflow) {
             throw FloatingPointError(FloatingPointError::Fault::Overflow);
         }
         if (refusal == Refusal::NeedsExchange) {
-            throw std::logic_error("Unable to decompose this matrix without row exchanges.");
+            throwNeedsExchanges();
         }
+    }
+    // Factors that grew that much have lost most of their digits: L x U is not this matrix any
+    // more, and only row exchanges would keep it.
+    if (detail::grewTooMuch(outcome)) {
+        throwNeedsExchanges();
     }
     bool lowerWritten = false;
     bool upperWritten = false;

@@ -109,15 +109,19 @@ public:
     // Determinant, cached while the entries do not change. An upper triangular matrix (exact
     // zeros below the diagonal) by its diagonal product, orders 2 and 3 by closed formulas,
     // order 4 and more from the elimination of Triangular (0.0 when a column has no pivot, the
-    // sign flipped per row exchange). Throws std::logic_error "Unable to calculate determinate
-    // for the non-existing matrix." (no rows or no columns), "Unable to calculate determinate
-    // for the non-square matrix."; a determinant beyond the double range throws
+    // sign flipped per row exchange), taken from partial pivoting instead where that
+    // elimination grows beyond 2^32 times the largest entry or finds no pivot for a column
+    // (and partial pivoting finds all). Throws std::logic_error "Unable to calculate
+    // determinate for the non-existing matrix." (no rows or no columns), "Unable to calculate
+    // determinate for the non-square matrix."; a determinant beyond the double range throws
     // FloatingPointError (overflow) and leaves the cache stale.
     double Determinant(const Progress& progress = {}) const;
     // Upper triangular form by elimination without pivot search; an exactly zero pivot is
     // exchanged with the first lower row that has a non-zero entry in its column, a column
     // without one is passed over. Rounding residues below the diagonal are kept as computed.
-    // Throws std::logic_error "This matrix isn't square.".
+    // Where the entries grow beyond 2^32 times the largest entry of this matrix, or a column has
+    // no pivot, the form is that of partial pivoting (of the exchanged rows) unless that finds
+    // no pivot for a column either. Throws std::logic_error "This matrix isn't square.".
     std::unique_ptr<Matrix> Triangular(const Progress& progress = {}) const;
 
     // The transposed matrix: result[i][j] = this[j][i], entries copied exactly (signed zeros
@@ -136,7 +140,8 @@ public:
     // square.", "Matrix L has the different size with the source matrix.", "Matrix U has the
     // different size with the source matrix." (checked in this order), and "Unable to decompose
     // this matrix without row exchanges." when a zero pivot has a non-zero entry to divide
-    // below it.
+    // below it or when the factors grow beyond 2^32 times the largest entry of this matrix (L x U
+    // would then have lost this matrix).
     void DecomposeLU(Matrix& L, Matrix& U, const Progress& progress = {}) const;
 
     // Forward elimination of this x = b: returns the step form, applies the row operations
@@ -144,7 +149,9 @@ public:
     // fewer rows or no column throws std::range_error "This cell is out of matrix range.".
     // Throws std::logic_error "This matrix isn't square.", and "Unable to made steps from this
     // matrix" when a column has no non-zero pivot or the last diagonal entry is 0.0; b is then
-    // left as it was.
+    // left as it was. Where the step form grows beyond 2^32 times the largest entry of this
+    // matrix or has no pivot, step form and b come from partial pivoting (of the exchanged rows),
+    // refused only where that finds no pivot either.
     std::unique_ptr<Matrix> StepForm(Matrix& b, const Progress& progress = {}) const;
     // Solves this x = b for one column b (n x 1) by StepForm and back substitution; b is not
     // changed. Throws as StepForm does.
@@ -152,8 +159,28 @@ public:
     // Throws std::logic_error "This matrix isn't square.", the errors of Determinant, "Matrix
     // determinant is null. Matrix can't be inverted." for a determinant of exactly 0.0 (one too
     // large for a double does not count as zero), and "Unable to made steps from this matrix"
-    // as StepForm does. Refreshes the determinant cache.
+    // as StepForm does. Refreshes the determinant cache. Where the elimination grows beyond 2^32
+    // times the largest entry, finds no pivot, or the determinant is 0.0, the inverse comes from
+    // partial pivoting; these refusals stand only where that finds no pivot either.
     std::unique_ptr<Matrix> Inverse(const Progress& progress = {}) const;
+
+    // Partial pivoting, always: each pivot is the entry of largest magnitude in its column on or
+    // below the diagonal (the first such row on a tie), its row exchanged up. The results are
+    // the same bits for every worker count, generally not those of Solve, Inverse and
+    // Determinant; a non-finite result throws FloatingPointError (overflow). The determinant
+    // cache is neither read nor written.
+    // this (n x n) X = b (n x m): X, n x m, from one elimination with b's columns alongside.
+    // Throws std::logic_error "This matrix isn't square.", std::invalid_argument "Solving isn't
+    // allowed for this matrixes." when b.Rows != n, std::logic_error "Unable to made steps from
+    // this matrix" when a column has no pivot. A 0 x 0 matrix or an n x 0 b give an empty X.
+    std::unique_ptr<Matrix> SolvePivoting(const Matrix& b, const Progress& progress = {}) const;
+    // Throws std::logic_error "This matrix isn't square.", "Matrix determinant is null. Matrix
+    // can't be inverted." when a column has no pivot. The inverse of 0 x 0 is 0 x 0.
+    std::unique_ptr<Matrix> InversePivoting(const Progress& progress = {}) const;
+    // The diagonal product with the sign of the row exchanges, 0.0 when a column has no pivot,
+    // 1.0 for 0 x 0. Throws std::logic_error "Unable to calculate determinate for the non-square
+    // matrix.".
+    double DeterminantPivoting(const Progress& progress = {}) const;
 
     // Copy with one more column holding each row's running sum, truncated toward zero after
     // every addition, as a 64-bit integer: rows (0.5, 0.5), (1.5, -2.7) give 0 and -1. Throws

@@ -2,6 +2,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace mathmatrix {
@@ -36,6 +37,9 @@ void storeFirstColumn(Matrix& b, const std::vector<double>& column, bool changed
 
 } // namespace
 
+// Where the elimination without pivot search grows too much or finds no pivot, the step form
+// and b come from partial pivoting (of the exchanged rows); a matrix without a pivot there too
+// is refused.
 std::unique_ptr<Matrix> Matrix::StepForm(Matrix& b, const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -44,21 +48,37 @@ std::unique_ptr<Matrix> Matrix::StepForm(Matrix& b, const Progress& progress) co
     const std::int32_t n = Rows;
     requireRightSide(b, n);
     const detail::ProgressReporter reporter(progress);
-    auto result = std::make_unique<Matrix>(*this);
     // b is worked on in a copy and written back only on success: a failure or a cancel leaves
     // it as it was.
-    std::vector<double> column = firstColumn(b, n);
-    detail::ColumnRightSide rhs(column);
-    const detail::EliminationOutcome outcome = detail::eliminate<detail::Writes::AsSetCell>(
-        result->Entries, n, detail::AtZeroColumn::Stop, rhs, reporter);
-    // The last diagonal entry is tested too: back substitution divides by every one of them.
-    if (outcome.zeroColumn >= 0 || (n > 0 && result->Entries[n - 1][n - 1] == 0.0)) {
+    const auto eliminated = [&](detail::Pivoting pivoting, std::vector<double>& column,
+                                bool& columnChanged) {
+        auto result = std::make_unique<Matrix>(*this);
+        column = firstColumn(b, n);
+        detail::ColumnRightSide rhs(column);
+        const detail::EliminationOutcome outcome = detail::eliminate<detail::Writes::AsSetCell>(
+            result->Entries, n, detail::AtZeroColumn::Stop, rhs, reporter, pivoting);
+        // The last diagonal entry is tested too: back substitution divides by every one of
+        // them.
+        const bool usable =
+            detail::hasEveryPivot(outcome, result->Entries, n) &&
+            (pivoting == detail::Pivoting::Partial || !detail::grewTooMuch(outcome));
+        if (outcome.changed) {
+            result->DeterminantStale = 1;
+        }
+        columnChanged = rhs.changed();
+        return usable ? std::move(result) : nullptr;
+    };
+    std::vector<double> column;
+    bool columnChanged = false;
+    std::unique_ptr<Matrix> result =
+        eliminated(detail::Pivoting::OnlyAtZero, column, columnChanged);
+    if (!result) {
+        result = eliminated(detail::Pivoting::Partial, column, columnChanged);
+    }
+    if (!result) {
         throw std::logic_error("Unable to made steps from this matrix");
     }
-    if (outcome.changed) {
-        result->DeterminantStale = 1;
-    }
-    storeFirstColumn(b, column, rhs.changed());
+    storeFirstColumn(b, column, columnChanged);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace mathmatrix {
@@ -67,24 +68,27 @@ void replayZeroRows(const Matrix& a, const Matrix& t, const detail::BlockedElimi
     }
 }
 
-} // namespace
-
-std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
+struct Triangle
 {
-    if (!IsSquare()) {
-        throw std::logic_error("This matrix isn't square.");
-    }
-    const detail::ProgressReporter reporter(progress);
-    const std::int32_t n = Rows;
+    std::unique_ptr<Matrix> form;
+    detail::BlockedOutcome outcome;
+};
+
+// The triangular form of a by the given pivot choice, its zeros as SetCell leaves them.
+Triangle triangularForm(const Matrix& a, detail::Pivoting pivoting,
+                        const detail::ProgressReporter& reporter)
+{
+    const std::int32_t n = a.Rows;
     // A copy of this matrix, made by the elimination's workers.
     auto result = std::make_unique<Matrix>(n, n, Matrix::Unfilled{});
-    result->Eps = Eps;
-    result->DeterminantStale = DeterminantStale;
-    result->DeterminantCache = DeterminantCache;
+    result->Eps = a.Eps;
+    result->DeterminantStale = a.DeterminantStale;
+    result->DeterminantCache = a.DeterminantCache;
     detail::BlockedSetup setup;
     setup.atZero = detail::AtZeroColumn::Skip;
     setup.keepFactors = true;
-    detail::BlockedElimination elimination(result->Entries, n, setup, nullptr, Entries);
+    setup.pivoting = pivoting;
+    detail::BlockedElimination elimination(result->Entries, n, setup, {}, a.Entries);
     // The zeros are replayed by the elimination's workers once it is over (in vain when it
     // overflowed).
     const std::int32_t chunkRows = 64;
@@ -92,7 +96,7 @@ std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
     std::vector<std::vector<Replayed>> replayed(static_cast<std::size_t>(chunks));
     const detail::BlockedOutcome outcome = elimination.run(
         reporter, {chunks, [&](std::int32_t chunk) {
-                       replayZeroRows(*this, *result, elimination, chunk * chunkRows,
+                       replayZeroRows(a, *result, elimination, chunk * chunkRows,
                                       std::min(n, (chunk + 1) * chunkRows), replayed[chunk]);
                    }});
     if (outcome.overflow) {
@@ -107,7 +111,28 @@ std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
     if (outcome.changed) {
         result->DeterminantStale = 1;
     }
-    return result;
+    return {std::move(result), outcome};
+}
+
+} // namespace
+
+// Where the elimination without pivot search grows too much or finds no pivot for a column,
+// the form is that of partial pivoting (of the exchanged rows), unless it finds no pivot either.
+std::unique_ptr<Matrix> Matrix::Triangular(const Progress& progress) const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    const detail::ProgressReporter reporter(progress);
+    Triangle plain = triangularForm(*this, detail::Pivoting::OnlyAtZero, reporter);
+    const bool grew = detail::grewTooMuch(plain.outcome);
+    if (grew || plain.outcome.zeroColumn >= 0) {
+        Triangle pivoted = triangularForm(*this, detail::Pivoting::Partial, reporter);
+        if (grew || pivoted.outcome.zeroColumn < 0) {
+            return std::move(pivoted.form);
+        }
+    }
+    return std::move(plain.form);
 }
 
 } // namespace mathmatrix

@@ -9,7 +9,7 @@ tabulon_packages=(cmake g++ make ninja-build qt6-base-dev qt6-base-dev-tools lib
 # (desktop-file-utils to file: the checks of the desktop files and of the Debian package.)
 tabulon_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     python3 python3-numpy desktop-file-utils appstream dpkg-dev file shared-mime-info
-    libxml2-utils)
+    libxml2-utils python3-threadpoolctl libopenblas0-pthread)
 
 # Installs tabulon_packages and the packages given as arguments.
 tabulon_install_missing() {

@@ -1,12 +1,13 @@
 // Times one calculator job text to text on the workspace, as a user runs it: the operand
 // texts stand in the editor's cells, the handlers run, the result's cell texts are collected.
 //
-//   tabulon_pipeline product|inverse|determinant N INPUT OUTPUT [REPEATS]
+//   tabulon_pipeline product|inverse|determinant|inverse-kept N INPUT OUTPUT [REPEATS]
 //   tabulon_pipeline large N
 //
 // INPUT holds N lines of N blank-separated cell texts per operand (two operands for the
 // product). OUTPUT receives the result's cell texts, one row per line. Prints the best time
-// of REPEATS runs in seconds, and the time of the library call alone.
+// of REPEATS runs in seconds, and the time of the library call alone. "inverse-kept" is the
+// inverse without the automatic removal of small entries, for the accuracy of the inverse itself.
 //
 // "large" runs the largest editor's session instead: "Rnd" into an N x N editor, its product
 // with a second "Rnd" matrix, then "Rnd" and "Inv", printing each command's time and the
@@ -157,11 +158,12 @@ int main(int argc, char** argv)
         return runLarge(std::stoi(argv[2]));
     }
     if (argc < 5) {
-        std::cerr << "usage: tabulon_pipeline product|inverse|determinant N INPUT OUTPUT "
-                     "[REPEATS]\n";
+        std::cerr << "usage: tabulon_pipeline product|inverse|determinant|inverse-kept N INPUT "
+                     "OUTPUT [REPEATS]\n";
         return 2;
     }
-    const std::string op = argv[1];
+    const bool keepSmall = std::string(argv[1]) == "inverse-kept";
+    const std::string op = keepSmall ? "inverse" : argv[1];
     const int n = std::stoi(argv[2]);
     const int repeats = argc > 5 ? std::stoi(argv[5]) : 3;
     std::ifstream in(argv[3]);
@@ -173,6 +175,7 @@ int main(int argc, char** argv)
     for (int rep = 0; rep < repeats; ++rep) {
         BenchPlatform platform;
         workspace::TFormMain form(platform);
+        form.CBAutoEPS.setChecked(!keepSmall);
         typeIntoEditor(form, a);
         Clock::duration spent{};
         auto start = Clock::now();

@@ -1,5 +1,5 @@
 // Gaussian elimination in blocks of pivots, shared by a team of workers; serves Determinant,
-// Triangular, DecomposeLU and Inverse.
+// Triangular, DecomposeLU, Inverse and the solutions with partial pivoting.
 //
 // Every entry T[p][j] takes the updates T[p][j] := T[p][j] - T[i][j] * f[p][i] of the pivots
 // i = 0, 1, ... in increasing order, f[p][i] = T[p][i] / T[i][i] rounded to double and each
@@ -25,19 +25,26 @@
 // zeros replay them. Faults are recorded rather than thrown, at the entries the column order
 // tests them (each pivot row once final, each factor), so that the outcome is the same for
 // every number of workers.
+//
+// With partial pivoting the diagonal block cannot be factored from its own rows: the pivot of
+// column i is the largest entry of the column among all rows from i on, so the whole panel is
+// factored column by column, by one worker, as soon as the update before it is done in the
+// block's columns (which come first), while the others go on with the rest of that update.
+// That worker leaves the rows where they are, working through the order its exchanges give
+// them, and the exchanges are made at the meeting.
 #pragma once
 
 #include "mathmatrix/detail/elimination.h"
+#include "mathmatrix/detail/tile_plan.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace mathmatrix::detail {
-
-inline constexpr std::int32_t kBlockPivots = 32;
 
 // What happens at a pivot that is exactly 0.0.
 enum class ZeroPivot
@@ -56,11 +63,22 @@ struct BlockedSetup
     ZeroPivot zeroPivot = ZeroPivot::Exchange;
     AtZeroColumn atZero = AtZeroColumn::Stop;
     bool keepFactors = false; // every factor kept for factor(), else only a block's at a time
+    Pivoting pivoting = Pivoting::OnlyAtZero; // Partial: with ZeroPivot::Exchange only
 };
 
 struct BlockedOutcome : EliminationOutcome
 {
     bool overflow = false; // a pivot row or factor the elimination used is not finite
+};
+
+// Columns carried alongside the matrix, given the same row operations (their zero signs are
+// not kept): the unit columns of an inverse, or the right-hand sides of a system.
+struct RightColumns
+{
+    double** rows = nullptr; // n rows of `width` entries, or null for none
+    std::int32_t width = 0;
+    // Copied into rows by run(), on all its workers; null: run() fills the n unit columns.
+    const double* const* source = nullptr;
 };
 
 // Work for the elimination's workers once it is over (never after a cancel): the chunks
@@ -77,12 +95,10 @@ class BlockedElimination
 {
 public:
     // rows: the n rows of the working copy, eliminated in place (row pointers exchanged).
-    // unitRows: null, or n rows of n entries that run() first fills with the unit columns of an
-    // inverse, on all its workers; they are given the same row operations (their zero signs
-    // are not kept).
+    // right: the columns carried alongside, filled by run() first.
     // source: null, or n rows that run() first copies into rows, on all its workers.
     BlockedElimination(double** rows, std::int32_t n, const BlockedSetup& setup,
-                       double** unitRows = nullptr, const double* const* source = nullptr);
+                       const RightColumns& right = {}, const double* const* source = nullptr);
 
     // Reports fractions of the reporter's range and throws Cancelled when asked to stop.
     // Never throws a FloatingPointError: see BlockedOutcome::overflow.
@@ -93,6 +109,10 @@ public:
     const double* factors(std::int32_t p) const { return m_factorRows[p]; }
     // Which row of the matrix ended at position p.
     std::int32_t origin(std::int32_t p) const { return m_origin[p]; }
+    // With partial pivoting the unit columns are kept in the order of the pivots: column k of
+    // the right-hand rows is unit column origin(k), so that each row's part stays in the
+    // columns up to its own, as without exchanges.
+    bool unitColumnsInPivotOrder() const { return m_unitInPivotOrder; }
 
 private:
     struct Block
@@ -102,7 +122,7 @@ private:
     };
     struct Columns
     {
-        double** rows; // the matrix's rows or the unit rows
+        double** rows; // the matrix's rows or the right-hand rows
         std::int32_t begin;
         std::int32_t end;
     };
@@ -117,14 +137,7 @@ private:
     // the block before it still runs (see lookAhead), so a few are kept, used by turns.
     struct UpdatePlan
     {
-        std::int32_t unitBegin = 0; // unit columns the block's pivot rows may hold
-        std::int32_t unitEnd = 0;
-        std::int32_t width = 0; // of the column ranges
-        std::int32_t matrixChunks = 0;
-        std::int32_t unitChunks = 0;
-        std::int32_t tileRows = 0;
-        std::int32_t rowChunks = 0;
-        std::int32_t tiles = 0;
+        TilePlan layout;
         // Per column range: its pivot rows are final.
         std::unique_ptr<std::atomic<bool>[]> pivotTileDone;
         std::unique_ptr<std::atomic<bool>[]> tileTaken; // per tile: a worker has it
@@ -135,10 +148,10 @@ private:
         // The lower rows may take the next block's pivots up to here (set before the flag).
         std::int32_t nextPanelLimit = -1;
         std::atomic<bool> nextPivotsFactored{false};
+        // Partial pivoting: tiles of the lower rows in the next block's columns still to do.
+        std::atomic<std::int32_t> nextColumnsLeft{0};
         // The block this plan is laid out for, once it is (-1 before).
         std::atomic<std::int32_t> block{-1};
-
-        std::int32_t columnChunks() const { return matrixChunks + unitChunks; }
     };
     // A worker's own tiles of one block's update, in the queue's order.
     struct OwnTiles
@@ -167,10 +180,8 @@ private:
     void copyChunk(std::int32_t chunk);
     void startBlock(std::int32_t b);
     void panelChunk(std::int32_t b, std::int32_t chunk);
-    void noteUnitColumns(std::int32_t b, std::int32_t p);
     void prepareUpdate(std::int32_t b);
     Columns columnChunk(std::int32_t b, std::int32_t chunk) const;
-    std::int32_t tileOwner(std::int32_t b, std::int32_t tile) const;
     void listOwnTiles(std::int32_t b, std::int32_t worker, OwnTiles& own) const;
     bool takeTile(std::int32_t b, std::int32_t tile);
     bool tilesDoneOver(std::int32_t b, std::int32_t rowChunk, const Columns& columns) const;
@@ -182,10 +193,16 @@ private:
     void updateTile(std::int32_t b, std::int32_t tile);
     bool finishBlock(std::int32_t b);
     void finishToStop(std::int32_t b);
-    void checkFinite(const double* values, std::int32_t begin, std::int32_t end);
+    void factorPanel(std::int32_t b);
+    bool makePanelExchanges();
+    void noteUnitColumns(std::int32_t b, std::int32_t p, std::int32_t upTo);
+    void checkFinite(const double* values, std::int32_t begin, std::int32_t end,
+                     bool inMatrix = true);
 
     double** m_rows;
-    double** m_unit;
+    double** m_unit; // the right-hand rows
+    std::int32_t m_unitWidth;
+    const double* const* m_unitSource;
     const double* const* m_source;
     std::int32_t m_n;
     BlockedSetup m_setup;
@@ -207,16 +224,23 @@ private:
     std::int32_t m_panelChunks = 0;
     UpdatePlan m_plans[kPlans];
     std::int32_t m_workers = 1;
-    // The workers as a grid for the tiles' owners: m_gridRows rows of m_gridColumns workers.
-    std::int32_t m_gridRows = 1;
-    std::int32_t m_gridColumns = 1;
+    WorkerGrid m_grid;                // for the tiles' owners
     std::int32_t m_stopColumn = -1;   // set while no worker runs
     bool m_panelDoneInUpdate = false; // set while no worker runs
     bool m_stoppedByFault = false;    // set while no worker runs
 
+    // Partial pivoting, written by the worker that factors a panel and read at the meeting:
+    // the rows' positions in the panel's order, its exchanges, the column where it stopped.
+    bool m_unitInPivotOrder = false;
+    std::vector<std::int32_t> m_panelOrder;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_panelExchanges;
+    std::int32_t m_panelStop = -1;
+
     BlockedOutcome m_outcome;
     std::atomic<bool> m_overflow{false};
     std::atomic<bool> m_changed{false};
+    std::atomic<double> m_largestStored{0.0};
+    std::atomic<double> m_largestOperand{0.0};
 };
 
 } // namespace mathmatrix::detail

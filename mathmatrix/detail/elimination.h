@@ -6,12 +6,19 @@
 // T[p][j] := T[p][j] - T[i][j] * f with f = T[p][i] / T[i][i] rounded to double, one rounding
 // per store. An exactly zero pivot is exchanged with the first lower row whose entry in its
 // column is non-zero; a matrix that needs no exchange gets the row-by-row values bit for bit.
+//
+// That order fails where a small pivot makes the entries grow: the results lose their digits
+// although the matrix is well conditioned. So the eliminations keep the largest magnitude they
+// store in the eliminated rows, and the operations take their result from partial pivoting
+// (the largest entry of each column exchanged up) where it grew too much or where a column
+// has no pivot.
 #pragma once
 
 #include "mathmatrix/detail/numeric.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -35,12 +42,53 @@ enum class Writes
     Plain
 };
 
+// How the pivot of a column is chosen.
+enum class Pivoting
+{
+    // The diagonal entry, exchanged only when it is exactly zero (with the first lower row whose
+    // entry in the column is non-zero).
+    OnlyAtZero,
+    // The entry of largest magnitude on or below the diagonal, the first such row on a tie; a
+    // column whose entries there are all zero has no pivot.
+    Partial
+};
+
 struct EliminationOutcome
 {
     std::int32_t zeroColumn = -1; // first column (before the last) left without a pivot
     std::int32_t exchanges = 0;
     bool changed = false; // some entry was written or some rows exchanged
+    // The largest magnitude among the eliminated rows' entries (as the elimination stores them:
+    // the blocked one reads the lower rows once per block of pivots) and among the operand's.
+    double largestStored = 0.0;
+    double largestOperand = 0.0;
 };
+
+// Growth beyond 2^32 times the operand's largest magnitude costs the results about ten of their
+// sixteen digits; ordinary matrices stay far below it (random ones of order 1000 grow by about
+// 10^6 without pivot search).
+inline constexpr int kGrowthLimitExponent = 32;
+
+inline bool grewTooMuch(const EliminationOutcome& outcome)
+{
+    return outcome.largestStored > std::ldexp(outcome.largestOperand, kGrowthLimitExponent);
+}
+
+// Whether every column of an elimination that ran through, the last one included, has a pivot.
+inline bool hasEveryPivot(const EliminationOutcome& outcome, const double* const* rows,
+                          std::int32_t n)
+{
+    return outcome.zeroColumn < 0 && (n == 0 || rows[n - 1][n - 1] != 0.0);
+}
+
+inline double largestMagnitude(const double* values, std::int32_t count)
+{
+    double largest = 0.0;
+    for (std::int32_t j = 0; j < count; ++j) {
+        largest = std::max(largest, std::fabs(values[j]));
+    }
+    return largest;
+}
 
 // Fraction of the elimination's work done before column i of n.
 inline double eliminationProgress(std::int32_t i, std::int32_t n)
@@ -82,24 +130,52 @@ private:
     bool m_changed = false;
 };
 
+// The row that pivots column i: with partial pivoting the first of the largest magnitude from
+// row i on, else row i or, at an exact zero, the first lower row with a non-zero entry there;
+// n when the column has no pivot.
+inline std::int32_t pivotRowOf(const double* const* rows, std::int32_t n, std::int32_t i,
+                               Pivoting pivoting)
+{
+    if (pivoting == Pivoting::Partial) {
+        std::int32_t best = i;
+        double largest = std::fabs(rows[i][i]);
+        for (std::int32_t r = i + 1; r < n; ++r) {
+            const double magnitude = std::fabs(rows[r][i]);
+            if (magnitude > largest) {
+                largest = magnitude;
+                best = r;
+            }
+        }
+        return largest == 0.0 ? n : best;
+    }
+    std::int32_t r = i;
+    while (r < n && rows[r][i] == 0.0) {
+        ++r;
+    }
+    return r;
+}
+
 template <Writes kWrites, class RightSide>
 EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero, RightSide& rhs,
-                             const ProgressReporter& reporter)
+                             const ProgressReporter& reporter,
+                             Pivoting pivoting = Pivoting::OnlyAtZero)
 {
     EliminationOutcome outcome;
+    for (std::int32_t p = 0; p < n; ++p) {
+        outcome.largestOperand = std::max(outcome.largestOperand, largestMagnitude(rows[p], n));
+    }
     const std::int32_t stride = ProgressReporter::stride(n);
     for (std::int32_t i = 0; i < n; ++i) {
         if (i % stride == 0) {
             reporter.report(eliminationProgress(i, n));
         }
         // The last diagonal entry pivots nothing, so it needs no exchange.
-        if (rows[i][i] == 0.0 && i < n - 1) {
-            std::int32_t r = i + 1;
-            while (r < n && rows[r][i] == 0.0) {
-                ++r;
-            }
+        if ((rows[i][i] == 0.0 || pivoting == Pivoting::Partial) && i < n - 1) {
+            const std::int32_t r = pivotRowOf(rows, n, i, pivoting);
             if (r == n) {
                 requireFinite(rows[i], n);
+                outcome.largestStored =
+                    std::max(outcome.largestStored, largestMagnitude(rows[i], n));
                 rhs.pivotRowDone(i);
                 if (outcome.zeroColumn < 0) {
                     outcome.zeroColumn = i;
@@ -109,15 +185,18 @@ EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero,
                 }
                 continue;
             }
-            std::swap(rows[i], rows[r]);
-            rhs.exchange(i, r);
-            ++outcome.exchanges;
-            outcome.changed = true;
+            if (r != i) {
+                std::swap(rows[i], rows[r]);
+                rhs.exchange(i, r);
+                ++outcome.exchanges;
+                outcome.changed = true;
+            }
         }
         // Row i is final from here on. An overflow in it is caught now, before a division by
         // an infinite pivot could turn it into harmless-looking zeros.
         const double* pivotRow = rows[i];
         requireFinite(pivotRow, n);
+        outcome.largestStored = std::max(outcome.largestStored, largestMagnitude(pivotRow, n));
         rhs.pivotRowDone(i);
         const Extended pivot = pivotRow[i];
         for (std::int32_t p = i + 1; p < n; ++p) {
@@ -138,6 +217,9 @@ EliminationOutcome eliminate(double** rows, std::int32_t n, AtZeroColumn atZero,
                     row[j] = value;
                 }
             }
+            // Every value the row takes counts, as growth that cancels out later cost digits.
+            outcome.largestStored =
+                std::max(outcome.largestStored, largestMagnitude(row + i, n - i));
             rhs.reduce(p, i, f);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "mathmatrix/mathmatrix.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -144,6 +145,82 @@ inline std::unique_ptr<Matrix> referenceSolve(const Matrix& a, const Matrix& b)
                 rounded(Extended(x->GetCell(i, 0)) - Extended(x->GetCell(j, 0)) * r.GetCell(i, j)));
         }
         x->SetCell(i, 0, rounded(Extended(x->GetCell(i, 0)) / r.GetCell(i, i)));
+    }
+    return x;
+}
+
+// The column order with partial pivoting: at column i (before the last) the first row of the
+// largest magnitude from row i on is exchanged up, a column of zeros there is passed over; then
+// every lower row p is reduced unless its factor is zero, and the rows of x (when given) take
+// the same operations. Returns the number of exchanges.
+inline std::int32_t eliminatePivoting(Matrix& t, Matrix* x)
+{
+    const std::int32_t n = t.Rows;
+    std::int32_t exchanges = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (i < n - 1) {
+            std::int32_t best = i;
+            for (std::int32_t r = i + 1; r < n; ++r) {
+                if (std::fabs(t.GetCell(r, i)) > std::fabs(t.GetCell(best, i))) {
+                    best = r;
+                }
+            }
+            if (t.GetCell(best, i) == 0.0) {
+                continue;
+            }
+            if (best != i) {
+                std::swap(t.Entries[i], t.Entries[best]);
+                if (x != nullptr) {
+                    std::swap(x->Entries[i], x->Entries[best]);
+                }
+                ++exchanges;
+            }
+        }
+        for (std::int32_t p = i + 1; p < n; ++p) {
+            const double f = rounded(Extended(t.GetCell(p, i)) / t.GetCell(i, i));
+            if (f == 0.0) {
+                continue;
+            }
+            for (std::int32_t j = i; j < n; ++j) {
+                t.SetCell(p, j, rounded(Extended(t.GetCell(p, j)) - Extended(t.GetCell(i, j)) * f));
+            }
+            for (std::int32_t c = 0; x != nullptr && c < x->Cols; ++c) {
+                x->SetCell(p, c,
+                           rounded(Extended(x->GetCell(p, c)) - Extended(x->GetCell(i, c)) * f));
+            }
+        }
+    }
+    return exchanges;
+}
+
+inline std::unique_ptr<Matrix> referenceTriangularPivoting(const Matrix& a)
+{
+    auto t = std::make_unique<Matrix>(a);
+    eliminatePivoting(*t, nullptr);
+    return t;
+}
+
+// a x = b by the column order with partial pivoting and back substitution of every column in
+// the order of Solve; zeros come out as +0.0, as in a fresh matrix.
+inline std::unique_ptr<Matrix> referenceSolvePivoting(const Matrix& a, const Matrix& b)
+{
+    const std::int32_t n = a.Rows;
+    Matrix t(a);
+    auto x = std::make_unique<Matrix>(b);
+    eliminatePivoting(t, x.get());
+    for (std::int32_t c = 0; c < x->Cols; ++c) {
+        for (std::int32_t i = n - 1; i >= 0; --i) {
+            Extended value = x->GetCell(i, c);
+            for (std::int32_t j = n - 1; j > i; --j) {
+                value = rounded(value - Extended(x->GetCell(j, c)) * t.GetCell(i, j));
+            }
+            x->Entries[i][c] = rounded(value / t.GetCell(i, i));
+        }
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t c = 0; c < x->Cols; ++c) {
+            x->Entries[i][c] = x->Entries[i][c] == 0.0 ? 0.0 : x->Entries[i][c];
+        }
     }
     return x;
 }

@@ -177,11 +177,13 @@ TEST_F(ThreadCounts, OperandsMeetTheirCases)
                                         "Unable to decompose this matrix without row exchanges."));
 }
 
-// The column order with its row exchanges, zero pivots in and across blocks.
+// The column order with its row exchanges, zero pivots in and across blocks. The sparse
+// operand's elimination grows too much without pivot search: it takes partial pivoting.
 TEST_F(ThreadCounts, EqualTheColumnOrderWithExchanges)
 {
     for (const Matrix* a : {m_pivots.get(), m_sparse.get(), m_zeroColumn.get()}) {
-        const auto reference = testing::referenceTriangularExchanging(*a);
+        const auto reference = a == m_sparse.get() ? testing::referenceTriangularPivoting(*a)
+                                                   : testing::referenceTriangularExchanging(*a);
         for (const std::int32_t threads : testing::kThreadCounts) {
             SCOPED_TRACE("threads " + std::to_string(threads));
             const testing::ThreadCountOverride count(threads);
