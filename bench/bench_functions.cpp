@@ -92,6 +92,44 @@ void Kronecker(benchmark::State& state)
 }
 BENCHMARK(Kronecker)->Apply(normShapes);
 
+// Solve with m right-hand sides against the inverse, both with partial pivoting, at one order.
+void SolvePivoting(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = bench::randomMatrix(n, 1);
+    const auto b = bench::randomMatrix(n, 2);
+    const auto rhs =
+        std::make_unique<mathmatrix::Matrix>(n, static_cast<std::int32_t>(state.range(2)));
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t j = 0; j < rhs->Cols; ++j)
+            rhs->Entries[i][j] = b->Entries[i][j];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->SolvePivoting(*rhs));
+}
+BENCHMARK(SolvePivoting)
+    ->Args({1000, 1, 1})
+    ->Args({1000, 1, 1000})
+    ->Args({1000, bench::hardwareThreads(), 1})
+    ->Args({1000, bench::hardwareThreads(), 1000})
+    ->ArgNames({"n", "workers", "m"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void InversePivoting(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto a = bench::randomMatrix(static_cast<std::int32_t>(state.range(0)), 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->InversePivoting());
+}
+BENCHMARK(InversePivoting)
+    ->Args({1000, 1})
+    ->Args({1000, bench::hardwareThreads()})
+    ->ArgNames({"n", "workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -64,10 +64,66 @@ std::vector<FunctionEntry> makeCatalogue()
 {
     std::vector<FunctionEntry> entries;
     entries.push_back(
+        {"Solve A·X = B",
+         "Solves A·X = B for X, where A is n x n and B is n x m (one column per right-hand side): "
+         "one elimination of A with partial pivoting, B's columns alongside, then back "
+         "substitution. The residual max |A·X - B| tells how well X fits.",
+         {matrixInput("A"), matrixInput("B")},
+         {"Residual max |A·X - B|"},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             const Matrix& a = *args.matrices[0];
+             const Matrix& b = *args.matrices[1];
+             FunctionResult result = matrixResult(a.SolvePivoting(b, part(progress, 0, 2)));
+             result.rows.push_back({"Residual max |A·X - B|",
+                                    a.Residual(*result.matrix, b, part(progress, 1, 2)),
+                                    {}});
+             return result;
+         }});
+    entries.push_back(
+        {"Inverse (partial pivoting)",
+         "The inverse A^-1 of the square matrix A, from an elimination that takes the largest "
+         "entry of each column as its pivot: often more accurate than the keypad's Inv, whose "
+         "results are the same bits on every machine.",
+         {matrixInput("A")},
+         {},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             return matrixResult(args.matrices[0]->InversePivoting(progress));
+         }});
+    entries.push_back(
+        {"Determinant (partial pivoting)",
+         "The determinant det A of the square matrix A: the product of the pivots of an "
+         "elimination with partial pivoting, its sign changed for every row exchange.",
+         {matrixInput("A")},
+         {"Determinant"},
+         false,
+         [](const FunctionArguments& args, const Progress& progress) {
+             return scalarResult(
+                 {{"Determinant", args.matrices[0]->DeterminantPivoting(progress), {}}});
+         }});
+    entries.push_back(
+        {"Condition number",
+         "How much the square matrix A can magnify errors: cond(A) = ||A||1 x ||A^-1||1, the "
+         "inverse with partial pivoting. Above 1E12 an inverse or solution keeps few exact "
+         "digits.",
+         {matrixInput("A")},
+         {"Condition number"},
+         false,
+         [](const FunctionArguments& args, const Progress& progress) {
+             const double condition = args.matrices[0]->ConditionNumber(progress);
+             std::vector<OutputRow> rows{{"Condition number", condition, {}}};
+             if (condition > Matrix::kIllConditioned) {
+                 rows.push_back({"Note", 0.0, "The inverse may have lost most of its digits."});
+             }
+             return scalarResult(std::move(rows));
+         }});
+    entries.push_back(
         {"Power A^k",
-         "Raises the square matrix A to the whole power k from 0 to 1000000: A^k = A x A x ... "
-         "x A (k factors), by squaring and multiplying over the bits of k; A^0 is the identity.",
-         {matrixInput("A"), {"k", InputKind::Number, "2", 0, Matrix::kMaxPower}},
+         "Raises the square matrix A to the whole power k from -1000000 to 1000000: A^k = A x A "
+         "x ... x A (k factors), by squaring and multiplying over the bits of k; A^0 is the "
+         "identity, and A^-k the power of the inverse (partial pivoting).",
+         {matrixInput("A"), {"k", InputKind::Number, "2", -Matrix::kMaxPower, Matrix::kMaxPower}},
          {},
          true,
          [](const FunctionArguments& args, const Progress& progress) {

@@ -200,12 +200,14 @@ public:
     // set, multiplies it by A on the right: A^5 (binary 101) is ((A x A) x (A x A)) x A, and
     // A^6 (110) is ((A x A) x A) x ((A x A) x A). Every product is Multiply, so a power takes
     // floor(log2 k) + popcount(k) - 1 products, at most 2 log2 k, each with Multiply's bits. k = 0
-    // gives the identity, k = 1 a copy. Throws std::logic_error "This matrix isn't square." and
-    // "The power must lie between 0 and 1000000."; an entry beyond the double range throws
+    // gives the identity, k = 1 a copy, and a negative k the power -k of InversePivoting(), whose
+    // refusals pass through. Throws std::logic_error "This matrix isn't square." and "The power
+    // must lie between -1000000 and 1000000."; an entry beyond the double range throws
     // FloatingPointError (overflow).
     std::unique_ptr<Matrix> Power(std::int32_t k, const Progress& progress = {}) const;
     static constexpr std::int32_t kMaxPower = 1000000;
-    // The number of products Power(k) computes (0 for k of 0 or 1).
+    // The number of products Power(k) computes (0 for k of -1, 0 or 1); a negative k adds the
+    // inversion, not counted here.
     static std::int32_t PowerProducts(std::int32_t k);
 
     // Sums over the entries, carried in Extended and added in index order (rows, then columns),
@@ -220,6 +222,11 @@ public:
     // The square root of the sum of the squares (the Frobenius norm), the root taken in
     // Extended before the one rounding.
     double NormFrobenius(const Progress& progress = {}) const;
+    // The condition number in the 1-norm, NormOne() x InversePivoting().NormOne(), the product
+    // rounded once; the refusals of InversePivoting pass through. Above kIllConditioned the
+    // inverse has lost most of its digits.
+    double ConditionNumber(const Progress& progress = {}) const;
+    static constexpr double kIllConditioned = 1e12;
 
     // The residual of a solution x of this x = b: the largest |(this x x - b)(i, j)|, each
     // entry's sum -b(i, j) + this(i, 0) x(0, j) + this(i, 1) x(1, j) + ... carried in Extended

@@ -10,8 +10,8 @@
 namespace mathmatrix {
 namespace {
 
-// The one rounding of a sum carried in Extended; a sum beyond the double range is an overflow.
-double roundedSum(Extended sum)
+// The one rounding of a result carried in Extended; one beyond the double range is an overflow.
+double roundedOnce(Extended sum)
 {
     const double value = detail::toDouble(sum);
     detail::requireFinite(value);
@@ -29,7 +29,7 @@ double Matrix::Trace() const
     for (std::int32_t i = 0; i < Rows; ++i) {
         sum += Entries[i][i];
     }
-    return roundedSum(sum);
+    return roundedOnce(sum);
 }
 
 // Each column's sum runs down the rows in order; the workers take bands of columns and walk
@@ -47,7 +47,7 @@ double Matrix::NormOne(const Progress& progress) const
                          }
                      });
     const auto largest = std::max_element(sums.begin(), sums.end());
-    return largest == sums.end() ? 0.0 : roundedSum(*largest);
+    return largest == sums.end() ? 0.0 : roundedOnce(*largest);
 }
 
 double Matrix::NormInfinity(const Progress& progress) const
@@ -65,7 +65,7 @@ double Matrix::NormInfinity(const Progress& progress) const
                          }
                      });
     const auto largest = std::max_element(sums.begin(), sums.end());
-    return largest == sums.end() ? 0.0 : roundedSum(*largest);
+    return largest == sums.end() ? 0.0 : roundedOnce(*largest);
 }
 
 // One running sum over all entries in index order, so it stays on the calling thread: splitting
@@ -86,7 +86,16 @@ double Matrix::NormFrobenius(const Progress& progress) const
             sum += x * x;
         }
     }
-    return roundedSum(std::sqrt(sum));
+    return roundedOnce(std::sqrt(sum));
+}
+
+double Matrix::ConditionNumber(const Progress& progress) const
+{
+    const detail::ProgressReporter reporter(progress);
+    const std::unique_ptr<Matrix> inverse = InversePivoting(reporter.part(0.0, 0.95));
+    const Extended product = Extended(NormOne(reporter.part(0.95, 0.975))) *
+                             Extended(inverse->NormOne(reporter.part(0.975, 1.0)));
+    return roundedOnce(product);
 }
 
 } // namespace mathmatrix

@@ -8,6 +8,9 @@ namespace mathmatrix {
 
 std::int32_t Matrix::PowerProducts(std::int32_t k)
 {
+    if (k < 0 && k >= -kMaxPower) {
+        k = -k;
+    }
     if (k <= 1) {
         return 0;
     }
@@ -20,13 +23,19 @@ std::unique_ptr<Matrix> Matrix::Power(std::int32_t k, const Progress& progress) 
     if (!IsSquare()) {
         throw std::logic_error("This matrix isn't square.");
     }
-    if (k < 0 || k > kMaxPower) {
-        throw std::logic_error("The power must lie between 0 and 1000000.");
+    if (k < -kMaxPower || k > kMaxPower) {
+        throw std::logic_error("The power must lie between -1000000 and 1000000.");
     }
     if (k == 0) {
         return Identity(1.0);
     }
     const detail::ProgressReporter reporter(progress);
+    if (k < 0) {
+        // The inversion costs about as much as one product; it gets that share of the progress.
+        const double share = 1.0 / (PowerProducts(k) + 1);
+        const std::unique_ptr<Matrix> inverse = InversePivoting(reporter.part(0.0, share));
+        return inverse->Power(-k, reporter.part(share, 1.0));
+    }
     const std::int32_t products = PowerProducts(k);
     std::int32_t done = 0;
     // Each product gets an equal share of the progress range.

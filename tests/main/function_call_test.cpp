@@ -93,6 +93,25 @@ TEST_F(FunctionCallTest, StoredInputsAndTheAutomaticCleanUp)
     EXPECT_EQ(shown(), (Texts{{"0.0005", "-15"}}));
 }
 
+// Solve gives both: X to the editor, its residual in the dialog.
+TEST_F(FunctionCallTest, SolveShowsXAndKeepsTheResidualInView)
+{
+    store({{4}, {8}}, "B");
+    type(Rows{{2, 0}, {0, 4}});
+    call("Solve A·X = B");
+    EXPECT_EQ(input(1).choice.text(), "Editor");
+    choose(1, "B");
+    form->FunctionCallOKClick();
+    EXPECT_EQ(shown(), (Texts{{"2"}, {"2"}}));
+    ASSERT_TRUE(form->FormFunctionCall.visible());
+    EXPECT_EQ(form->FormFunctionCall.outputs(),
+              (FunctionDialog::OutputRows{{"Residual max |A·X - B|", "0"}}));
+    form->FunctionCallOKClick();
+    EXPECT_FALSE(form->FormFunctionCall.visible());
+    form->Undo1Click();
+    EXPECT_EQ(shown(), (Texts{{"2", "0"}, {"0", "4"}}));
+}
+
 TEST_F(FunctionCallTest, ScalarResultsStayInTheDialogUntilClose)
 {
     type(Rows{{1, -2}, {-3, 4}});
@@ -129,11 +148,11 @@ TEST_F(FunctionCallTest, RefusalsChangeNothing)
     number.setValue(std::make_unique<mathmatrix::MatrixSingle>(2.0));
     const Refusal cases[] = {
         {"fraction", "Power A^k", "1.5", false, nullptr,
-         "k must be a whole number from 0 to 1000000, not \"1.5\"."},
+         "k must be a whole number from -1000000 to 1000000, not \"1.5\"."},
         {"word", "Power A^k", "two", false, nullptr,
-         "k must be a whole number from 0 to 1000000, not \"two\"."},
+         "k must be a whole number from -1000000 to 1000000, not \"two\"."},
         {"too large", "Power A^k", "1000001", false, nullptr,
-         "k must be a whole number from 0 to 1000000, not \"1000001\"."},
+         "k must be a whole number from -1000000 to 1000000, not \"1000001\"."},
         {"not square", "Trace", nullptr, false, nullptr, "This matrix isn't square."},
         {"sizes differ", "Hadamard product", nullptr, false, "Wide",
          "Hadamard product isn't allowed for matrixes with different sizes."},

@@ -53,7 +53,16 @@ struct CatalogueCase
 TEST(FunctionCatalogue, EntriesComputeWithTheValueLibrary)
 {
     const CatalogueCase cases[] = {
+        {"Solve A·X = B",
+         {{{2, 0}, {0, 4}}, {{2, 1}, {8, -4}}},
+         {},
+         {{1, 0.5}, {2, -1}},
+         {{"Residual max |A·X - B|", 0}}},
+        {"Inverse (partial pivoting)", {{{2, 0}, {0, 4}}}, {}, {{0.5, 0}, {0, 0.25}}, {}},
+        {"Determinant (partial pivoting)", {{{0, 2}, {4, 0}}}, {}, {}, {{"Determinant", -8}}},
+        {"Condition number", {{{1, 0}, {0, -2}}}, {}, {}, {{"Condition number", 2}}},
         {"Power A^k", {{{1, 1}, {1, 0}}}, {10}, {{89, 55}, {55, 34}}, {}},
+        {"Power A^k", {{{2, 0}, {0, 4}}}, {-1}, {{0.5, 0}, {0, 0.25}}, {}},
         {"Power A^k", {{{2, 0}, {0, 3}}}, {0}, {{1, 0}, {0, 1}}, {}},
         {"Trace", {{{1, 2}, {3, 4}}}, {}, {}, {{"Trace", 5}}},
         {"Norms",
@@ -81,6 +90,16 @@ TEST(FunctionCatalogue, EntriesComputeWithTheValueLibrary)
             EXPECT_EQ(result.rows[i].value, c.rows[i].second);
         }
     }
+}
+
+TEST(FunctionCatalogue, IllConditionedMatrixGetsANote)
+{
+    const auto a = makeMatrix({{1, 1}, {1, 1 + 1e-14}});
+    const FunctionArguments arguments{{a.get()}, {}};
+    const FunctionResult result = entryNamed("Condition number").run(arguments, {});
+    ASSERT_EQ(result.rows.size(), 2u);
+    EXPECT_GT(result.rows[0].value, 1e12);
+    EXPECT_EQ(result.rows[1].note, "The inverse may have lost most of its digits.");
 }
 
 // A product beyond the editor is refused before it is computed.

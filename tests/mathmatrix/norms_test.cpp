@@ -85,6 +85,22 @@ TEST(MatrixNorms, SameBitsForEveryThreadCount)
     }
 }
 
+TEST(MatrixConditionNumber, OneNormOfTheMatrixAndOfItsInverse)
+{
+    EXPECT_EQ(fromRows({{1, 0}, {0, -2}})->ConditionNumber(), 2.0);
+    EXPECT_EQ(fromRows({{4}})->ConditionNumber(), 1.0);
+    // The Hilbert matrix of order 10 is the classic ill-conditioned one (about 3.5e13).
+    Rows hilbert(10, std::vector<double>(10));
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            hilbert[i][j] = 1.0 / (i + j + 1);
+    EXPECT_GT(fromRows(hilbert)->ConditionNumber(), Matrix::kIllConditioned);
+    EXPECT_TRUE(throwsExactly<std::logic_error>([] { Matrix(2).ConditionNumber(); },
+                                                testing::kNullDeterminant));
+    EXPECT_TRUE(throwsExactly<std::logic_error>([] { Matrix(2, 3).ConditionNumber(); },
+                                                testing::kNotSquare));
+}
+
 TEST(MatrixNorms, AgreeWithNumpy)
 {
     if (!testing::numpyAvailable()) {
@@ -103,6 +119,9 @@ TEST(MatrixNorms, AgreeWithNumpy)
             norms, std::vector<double>(expected->begin(), expected->begin() + 3), 1e-14));
         if (rows == cols) {
             EXPECT_TRUE(testing::closeToOracle({a->Trace()}, {(*expected)[3]}, 1e-14));
+            const auto condition = testing::numpyEvaluate("np.linalg.cond(A, 1)", {a.get()});
+            ASSERT_TRUE(condition.has_value());
+            EXPECT_TRUE(testing::closeToOracle({a->ConditionNumber()}, *condition, 1e-9));
         }
     }
 }

@@ -38,6 +38,8 @@ TEST(MatrixPower, IntegerPowersAreExact)
         {"minus one^1000000", {{-1}}, 1000000, {{1}}},
         {"nilpotent^3", {{0, 1, 2}, {0, 0, 3}, {0, 0, 0}}, 3, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
         {"2 x 2^7", {{1, 2}, {3, 4}}, 7, {{30853, 44966}, {67449, 98302}}},
+        {"inverse squared", {{2, 0}, {0, 4}}, -2, {{0.25, 0}, {0, 0.0625}}},
+        {"swap^-1000000", {{0, 1}, {1, 0}}, -1000000, {{1, 0}, {0, 1}}},
     };
     for (const ExactPower& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,6 +67,8 @@ TEST(MatrixPower, ProductCountStaysWithinTwiceTheBitLength)
     EXPECT_EQ(Matrix::PowerProducts(7), 4);
     EXPECT_EQ(Matrix::PowerProducts(8), 3);
     EXPECT_EQ(Matrix::PowerProducts(1000000), 25);
+    EXPECT_EQ(Matrix::PowerProducts(-7), 4);
+    EXPECT_EQ(Matrix::PowerProducts(-1), 0);
     for (std::int32_t k = 2; k <= Matrix::kMaxPower; k += 997) {
         ASSERT_LE(Matrix::PowerProducts(k), 2.0 * std::log2(double(k))) << k;
     }
@@ -101,8 +105,10 @@ TEST(MatrixPower, Refusals)
 {
     EXPECT_TRUE(
         throwsExactly<std::logic_error>([] { Matrix(2, 3).Power(2); }, testing::kNotSquare));
-    const std::string range = "The power must lie between 0 and 1000000.";
-    EXPECT_TRUE(throwsExactly<std::logic_error>([] { Matrix(2).Power(-1); }, range));
+    const std::string range = "The power must lie between -1000000 and 1000000.";
+    EXPECT_TRUE(throwsExactly<std::logic_error>([] { Matrix(2).Power(-1000001); }, range));
+    EXPECT_TRUE(
+        throwsExactly<std::logic_error>([] { Matrix(2).Power(-1); }, testing::kNullDeterminant));
     EXPECT_TRUE(throwsExactly<std::logic_error>([] { Matrix(2).Power(1000001); }, range));
     EXPECT_TRUE(throwsExactly<FloatingPointError>([] { fromRows({{1e200}})->Power(2); },
                                                   testing::kOverflow));
@@ -113,7 +119,7 @@ TEST(MatrixPower, AgreesWithNumpy)
     if (!testing::numpyAvailable()) {
         GTEST_SKIP() << "python3-numpy is not installed";
     }
-    for (const std::int32_t k : {2, 3, 7, 12}) {
+    for (const std::int32_t k : {2, 3, 7, 12, -1, -3}) {
         SCOPED_TRACE(k);
         // Scaled so that the powers stay of moderate size.
         const auto a = testing::randomMatrix(6, 6, 40 + k)->MultiplyByNumber(0.01);

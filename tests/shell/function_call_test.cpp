@@ -81,7 +81,7 @@ TEST_F(FunctionCallTest, LaidOutAsDesignedAndHiddenUntilCall)
         part<QLabel>(name);
     auto* operation = widget<QComboBox>("ComBOperation");
     EXPECT_EQ(operation->count(), static_cast<int>(form().ComBOperation.items().size()));
-    EXPECT_EQ(operation->currentText(), QStringLiteral("Power A^k"));
+    EXPECT_EQ(operation->currentText(), QString::fromUtf8("Solve A·X = B"));
 }
 
 TEST_F(FunctionCallTest, KeyboardOnlyPowerGoesToTheEditor)
