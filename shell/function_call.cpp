@@ -59,6 +59,9 @@ TFormFunctionCall::TFormFunctionCall(const Scaling& scaling, workspace::TFormMai
     m_outputs->horizontalHeader()->setDefaultSectionSize(scaling.px(86));
     m_outputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_outputs->setTabKeyNavigation(false);
+    // A long number is cut at the cell's end (its tool tip shows it whole), not broken at its
+    // decimal point.
+    m_outputs->setWordWrap(false);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
@@ -66,6 +69,12 @@ TFormFunctionCall::TFormFunctionCall(const Scaling& scaling, workspace::TFormMai
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         m_dispatcher.run([this] { m_form.FunctionCallOKClick(); }, Dispatcher::Cursor::Busy);
+        // An error box belongs to the main window, which the desktop may have raised over
+        // this dialog; the dialog, still waiting for corrected inputs, comes back on top.
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
     });
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("Cancel"));
