@@ -136,8 +136,9 @@ void TFormMain::runFunction(const FunctionEntry& entry)
         FunctionDialog::OutputRows texts;
         const char separator = m_platform.decimalSeparator();
         for (const OutputRow& row : rows) {
-            texts.emplace_back(row.name,
-                               row.note.empty() ? numberToText(row.value, separator) : row.note);
+            texts.push_back({row.name,
+                             row.note.empty() ? numberToText(row.value, separator) : row.note,
+                             !row.note.empty()});
         }
         if (texts.empty()) {
             FormFunctionCall.close();

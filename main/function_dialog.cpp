@@ -29,7 +29,7 @@ void FunctionDialog::open(int entryIndex, const FunctionEntry& entry,
     }
     m_outputs.clear();
     for (const std::string& name : entry.outputs) {
-        m_outputs.emplace_back(name, std::string());
+        m_outputs.push_back({name, {}});
     }
     m_okCaption = "OK";
     m_showsResults = false;

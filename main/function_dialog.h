@@ -31,7 +31,16 @@ public:
         ComboBox choice; // matrix inputs
         Edit number;     // number inputs
     };
-    using OutputRows = std::vector<std::pair<std::string, std::string>>;
+    // One row of the output grid: a result's name and its value's text, or a note in words,
+    // which the view shows across the grid's width.
+    struct OutputText
+    {
+        std::string name;
+        std::string value;
+        bool note = false;
+        bool operator==(const OutputText&) const = default;
+    };
+    using OutputRows = std::vector<OutputText>;
 
     bool visible() const { return m_visible; }
     int entryIndex() const { return m_entryIndex; }

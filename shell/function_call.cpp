@@ -100,10 +100,25 @@ void TFormFunctionCall::showModel()
         buildInputs();
     }
     const auto& rows = model.outputs();
+    // No row left over from the last run: its items, spans and note widgets go.
+    m_outputs->clearSpans();
+    m_outputs->setRowCount(0);
     m_outputs->setRowCount(std::max<int>(1, static_cast<int>(rows.size())));
-    m_outputs->clearContents();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        const auto& [name, value] = rows[static_cast<std::size_t>(row)];
+        const auto& [name, value, note] = rows[static_cast<std::size_t>(row)];
+        if (note) {
+            // A sentence needs the grid's width and a few lines.
+            auto* label = new QLabel(QString::fromStdString(value));
+            label->setObjectName(QStringLiteral("OutputNote%1").arg(row));
+            label->setWordWrap(true);
+            label->setContentsMargins(m_scaling.px(3), 0, m_scaling.px(3), 0);
+            m_outputs->setSpan(row, 0, 1, 2);
+            m_outputs->setCellWidget(row, 0, label);
+            m_outputs->setRowHeight(row, label->heightForWidth(m_outputs->viewport()->width()) +
+                                             m_scaling.px(4));
+            continue;
+        }
+        m_outputs->setRowHeight(row, m_outputs->verticalHeader()->defaultSectionSize());
         // The texts may be wider than the designed columns: the tool tip shows them whole.
         for (const auto& [col, text] : {std::pair{0, name}, std::pair{1, value}}) {
             auto* item = new QTableWidgetItem(QString::fromStdString(text));

@@ -55,7 +55,7 @@ TEST(FunctionDialog, ResultsTurnOKIntoCloseUntilTheNextOpen)
     dialog.open(0, twoMatricesAndANumber(), {}, -1);
     EXPECT_FALSE(dialog.showsResults());
     EXPECT_EQ(dialog.okCaption(), "OK");
-    EXPECT_EQ(dialog.outputs()[0].second, "");
+    EXPECT_EQ(dialog.outputs()[0].value, "");
 }
 
 TEST(ComboBox, ChoosesWithinItsItems)

@@ -122,6 +122,26 @@ TEST_F(FunctionCallTest, ScalarResultsShowUntilClose)
     EXPECT_EQ(cells(), (std::vector<std::vector<std::string>>{{"1", "-2"}, {"-3", "4"}}));
 }
 
+TEST_F(FunctionCallTest, ANoteSpansTheOutputGridAndGoesAtTheNextOpening)
+{
+    fill({{"1", "1"}, {"1", "1.0000000000001"}});
+    call("Condition number");
+    key(Qt::Key_Return);
+    auto* grid = part<QTableWidget>("SGOutput");
+    ASSERT_EQ(grid->rowCount(), 2);
+    auto* note = grid->findChild<QLabel*>(QStringLiteral("OutputNote1"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("The inverse may have lost most of its digits."));
+    EXPECT_EQ(grid->columnSpan(1, 0), 2);
+    EXPECT_GE(grid->rowHeight(1), note->heightForWidth(grid->viewport()->width()));
+    key(Qt::Key_Return);
+    call("Condition number");
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->columnSpan(0, 0), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(grid->findChild<QLabel*>(QStringLiteral("OutputNote1")), nullptr);
+}
+
 TEST_F(FunctionCallTest, StoredInputIsChosenInTheDropDown)
 {
     fill({{"2", "3"}});
