@@ -315,14 +315,33 @@ private:
             detail.erase(0, bracket + 2);
         }
         // The characters last read are left out: they may be anything, bytes that are no text
-        // included, and the line says where to look.
+        // included, and the line says where to look. What the parser expected follows them
+        // only as one of its token names; the read characters themselves may hold
+        // "'; expected ", so only a known name at the very end counts as that tail.
         if (const auto read = detail.find("; last read: '"); read != std::string::npos) {
-            const auto expected = detail.rfind("'; expected ");
-            if (expected != std::string::npos && expected > read) {
-                detail.erase(read, expected + 1 - read);
-            } else {
-                detail.erase(read);
+            static constexpr std::string_view kExpected[] = {"'[', '{', or a literal",
+                                                             "string literal",
+                                                             "number literal",
+                                                             "true literal",
+                                                             "false literal",
+                                                             "null literal",
+                                                             "end of input",
+                                                             "'['",
+                                                             "'{'",
+                                                             "']'",
+                                                             "'}'",
+                                                             "':'",
+                                                             "','"};
+            std::string tail;
+            for (const std::string_view name : kExpected) {
+                const std::string candidate = "'; expected " + std::string(name);
+                if (detail.size() >= read + candidate.size() && detail.ends_with(candidate)) {
+                    tail = candidate.substr(1);
+                    break;
+                }
             }
+            detail.erase(read);
+            detail += tail;
         }
         if (detail.find("unexpected end of input") != std::string::npos) {
             failAt(line, "the session ends too early; the file may be cut off.");

@@ -337,6 +337,28 @@ TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
     EXPECT_EQ(messages[1], messages[0]);
 }
 
+// The parser's last read characters are left out of a refusal, also when they themselves hold
+// "'; expected ": both readings give one message, and no raw byte of the document is in it.
+TEST(SessionFile, ARefusalLeavesOutTheReadCharactersWhateverTheyHold)
+{
+    const std::string document =
+        "{\"format\": \"tabulon-session\", \"ve'; expected matrices\": [\xff\xff\xff\x08me\": "
+        "\"A\", \"rows\": 2, \"cols\": 2, \"entries\": \"x\",\n       [\"6\", &4,5\"]]}, "
+        "00001\"}}";
+    std::string messages[2];
+    const SessionParsing parsings[] = {SessionParsing::Streamed, SessionParsing::Parallel};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            readSession(document, {}, parsings[i]);
+        } catch (const SessionError& error) {
+            messages[i] = error.what();
+        }
+    }
+    EXPECT_EQ(messages[0], "Line 1: this is not valid JSON (syntax error while parsing value - "
+                           "invalid literal).");
+    EXPECT_EQ(messages[1], messages[0]);
+}
+
 TEST(SessionFile, ProgressCancelsReadingAndWriting)
 {
     Source source;
