@@ -316,13 +316,10 @@ private:
         }
         // The characters last read are left out: they may be anything, bytes that are no text
         // included, and the line says where to look.
+        // They may hold "'; expected " themselves: only the library's own ending is kept.
         if (const auto read = detail.find("; last read: '"); read != std::string::npos) {
-            const auto expected = detail.rfind("'; expected ");
-            if (expected != std::string::npos && expected > read) {
-                detail.erase(read, expected + 1 - read);
-            } else {
-                detail.erase(read);
-            }
+            const std::string_view ending = expectedEnding(detail);
+            detail.erase(read, detail.size() - ending.size() - read);
         }
         if (detail.find("unexpected end of input") != std::string::npos) {
             failAt(line, "the session ends too early; the file may be cut off.");
@@ -332,6 +329,37 @@ private:
             failAt(line, "a number is beyond the range of doubles (" + detail + ").");
         }
         failAt(line, "this is not valid JSON (" + detail + ").");
+    }
+
+    // "; expected <token>" where the library's message ends with it after what it last read,
+    // or nothing.
+    static std::string_view expectedEnding(std::string_view detail)
+    {
+        static constexpr std::string_view kTokens[] = {"<uninitialized>",
+                                                       "true literal",
+                                                       "false literal",
+                                                       "null literal",
+                                                       "string literal",
+                                                       "number literal",
+                                                       "'['",
+                                                       "'{'",
+                                                       "']'",
+                                                       "'}'",
+                                                       "':'",
+                                                       "','",
+                                                       "<parse error>",
+                                                       "end of input",
+                                                       "'[', '{', or a literal",
+                                                       "unknown token"};
+        for (const std::string_view token : kTokens) {
+            const std::size_t length = std::string_view("'; expected ").size() + token.size();
+            if (detail.size() >= length &&
+                detail.substr(detail.size() - length, 12) == "'; expected " &&
+                detail.ends_with(token)) {
+                return detail.substr(detail.size() - length + 1);
+            }
+        }
+        return {};
     }
 
     // The scalars of an emptied array, as if the parser met them where it stands.
