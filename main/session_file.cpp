@@ -315,33 +315,11 @@ private:
             detail.erase(0, bracket + 2);
         }
         // The characters last read are left out: they may be anything, bytes that are no text
-        // included, and the line says where to look. What the parser expected follows them
-        // only as one of its token names; the read characters themselves may hold
-        // "'; expected ", so only a known name at the very end counts as that tail.
+        // included, and the line says where to look.
+        // They may hold "'; expected " themselves: only the library's own ending is kept.
         if (const auto read = detail.find("; last read: '"); read != std::string::npos) {
-            static constexpr std::string_view kExpected[] = {"'[', '{', or a literal",
-                                                             "string literal",
-                                                             "number literal",
-                                                             "true literal",
-                                                             "false literal",
-                                                             "null literal",
-                                                             "end of input",
-                                                             "'['",
-                                                             "'{'",
-                                                             "']'",
-                                                             "'}'",
-                                                             "':'",
-                                                             "','"};
-            std::string tail;
-            for (const std::string_view name : kExpected) {
-                const std::string candidate = "'; expected " + std::string(name);
-                if (detail.size() >= read + candidate.size() && detail.ends_with(candidate)) {
-                    tail = candidate.substr(1);
-                    break;
-                }
-            }
-            detail.erase(read);
-            detail += tail;
+            const std::string_view ending = expectedEnding(detail);
+            detail.erase(read, detail.size() - ending.size() - read);
         }
         if (detail.find("unexpected end of input") != std::string::npos) {
             failAt(line, "the session ends too early; the file may be cut off.");
@@ -351,6 +329,37 @@ private:
             failAt(line, "a number is beyond the range of doubles (" + detail + ").");
         }
         failAt(line, "this is not valid JSON (" + detail + ").");
+    }
+
+    // "; expected <token>" where the library's message ends with it after what it last read,
+    // or nothing.
+    static std::string_view expectedEnding(std::string_view detail)
+    {
+        static constexpr std::string_view kTokens[] = {"<uninitialized>",
+                                                       "true literal",
+                                                       "false literal",
+                                                       "null literal",
+                                                       "string literal",
+                                                       "number literal",
+                                                       "'['",
+                                                       "'{'",
+                                                       "']'",
+                                                       "'}'",
+                                                       "':'",
+                                                       "','",
+                                                       "<parse error>",
+                                                       "end of input",
+                                                       "'[', '{', or a literal",
+                                                       "unknown token"};
+        for (const std::string_view token : kTokens) {
+            const std::size_t length = std::string_view("'; expected ").size() + token.size();
+            if (detail.size() >= length &&
+                detail.substr(detail.size() - length, 12) == "'; expected " &&
+                detail.ends_with(token)) {
+                return detail.substr(detail.size() - length + 1);
+            }
+        }
+        return {};
     }
 
     // The scalars of an emptied array, as if the parser met them where it stands.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -224,6 +227,142 @@ std::size_t skipString(std::string_view document, std::size_t from, std::size_t&
     return document.size();
 }
 
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// One number at p in JSON's grammar, as the library reports it: a whole number that fits 64
+// bits as Integer (negative) or Unsigned, any other as the nearest double. Returns the end of
+// the number, or nullptr where the library might see it otherwise (not JSON's grammar, beyond
+// 64 bits, beyond the normal doubles).
+const char* plainNumber(const char* p, const char* end, Scalar& scalar)
+{
+    const char* const start = p;
+    if (p < end && *p == '-') {
+        ++p;
+    }
+    if (p == end || !isDigit(*p)) {
+        return nullptr;
+    }
+    if (*p++ != '0') {
+        while (p < end && isDigit(*p)) {
+            ++p;
+        }
+    }
+    bool whole = true;
+    if (p < end && *p == '.') {
+        whole = false;
+        if (++p == end || !isDigit(*p)) {
+            return nullptr;
+        }
+        while (p < end && isDigit(*p)) {
+            ++p;
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        whole = false;
+        if (++p < end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        if (p == end || !isDigit(*p)) {
+            return nullptr;
+        }
+        while (p < end && isDigit(*p)) {
+            ++p;
+        }
+    }
+    std::from_chars_result read{};
+    if (!whole) {
+        scalar.kind = Scalar::Kind::Float;
+        read = std::from_chars(start, p, scalar.number);
+        // Subnormals and underflow to zero are left to the library, whose reading names them.
+        if (read.ec == std::errc() && scalar.number != 0.0 &&
+            std::fabs(scalar.number) < std::numeric_limits<double>::min()) {
+            return nullptr;
+        }
+    } else if (*start == '-') {
+        scalar.kind = Scalar::Kind::Integer;
+        read = std::from_chars(start, p, scalar.integer);
+    } else {
+        scalar.kind = Scalar::Kind::Unsigned;
+        read = std::from_chars(start, p, scalar.whole);
+    }
+    return read.ec == std::errc() && read.ptr == p ? p : nullptr;
+}
+
+// The leaf array [first, end) read without the library where it holds only numbers that
+// plainNumber takes and texts of printable ASCII without escapes, which is what sessions are
+// written with: the same scalars as the library gives, added to scalars and text. Returns
+// false, having added nothing, for anything else; the library then reads the leaf and names
+// any fault.
+bool readPlainLeaf(const char* first, const char* end, std::vector<Scalar>& scalars,
+                   std::string& text)
+{
+    const std::size_t scalarsBefore = scalars.size();
+    const std::size_t textBefore = text.size();
+    const auto refuse = [&] {
+        scalars.resize(scalarsBefore);
+        text.resize(textBefore);
+        return false;
+    };
+    const char* p = first + 1; // past '['
+    const auto skipSpace = [&] {
+        while (p < end && isJsonSpace(*p)) {
+            ++p;
+        }
+    };
+    skipSpace();
+    if (p < end && *p == ']') {
+        return p + 1 == end;
+    }
+    for (;;) {
+        skipSpace();
+        if (p == end) {
+            return refuse();
+        }
+        Scalar& scalar = scalars.emplace_back();
+        if (*p == '"') {
+            const char* const begin = ++p;
+            while (p < end && *p != '"') {
+                const auto c = static_cast<unsigned char>(*p);
+                if (c < 0x20 || c >= 0x7f || c == '\\') {
+                    return refuse();
+                }
+                ++p;
+            }
+            if (p == end) {
+                return refuse();
+            }
+            scalar.kind = Scalar::Kind::String;
+            scalar.textBegin = text.size();
+            scalar.textLength = static_cast<std::size_t>(p - begin);
+            text.append(begin, p);
+            ++p;
+        } else {
+            p = plainNumber(p, end, scalar);
+            if (p == nullptr) {
+                return refuse();
+            }
+        }
+        skipSpace();
+        if (p == end) {
+            return refuse();
+        }
+        if (*p == ']') {
+            return p + 1 == end ? true : refuse();
+        }
+        if (*p++ != ',') {
+            return refuse();
+        }
+    }
+}
+
 } // namespace
 
 Skeleton splitLeaves(std::string_view document)
@@ -382,6 +521,11 @@ void LeafScalars::parseBatch(Batch& batch, std::size_t from) const
             Parsed& parsed = batch.parsed[leaf - batch.begin];
             parsed.worker = worker;
             parsed.first = own.scalars.size();
+            if (readPlainLeaf(m_document.data() + span.begin, m_document.data() + span.end,
+                              own.scalars, own.text)) {
+                parsed.count = own.scalars.size() - parsed.first;
+                continue;
+            }
             Collector collector(own.scalars, own.text);
             nlohmann::json::sax_parse(m_document.data() + span.begin, m_document.data() + span.end,
                                       &collector);

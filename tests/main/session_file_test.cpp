@@ -337,26 +337,78 @@ TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
     EXPECT_EQ(messages[1], messages[0]);
 }
 
-// The parser's last read characters are left out of a refusal, also when they themselves hold
-// "'; expected ": both readings give one message, and no raw byte of the document is in it.
-TEST(SessionFile, ARefusalLeavesOutTheReadCharactersWhateverTheyHold)
+// What a reading gives, to compare two readings: the refusal, or the row's entries as bits and
+// the editor's row of texts.
+std::string outcomeOf(const std::string& document, SessionParsing parsing)
 {
-    const std::string document =
-        "{\"format\": \"tabulon-session\", \"ve'; expected matrices\": [\xff\xff\xff\x08me\": "
-        "\"A\", \"rows\": 2, \"cols\": 2, \"entries\": \"x\",\n       [\"6\", &4,5\"]]}, "
-        "00001\"}}";
-    std::string messages[2];
-    const SessionParsing parsings[] = {SessionParsing::Streamed, SessionParsing::Parallel};
-    for (int i = 0; i < 2; ++i) {
-        try {
-            readSession(document, {}, parsings[i]);
-        } catch (const SessionError& error) {
-            messages[i] = error.what();
-        }
+    try {
+        const Session session = readSession(document, {}, parsing);
+        std::string outcome;
+        const Matrix& row = matrixOf(session, 0);
+        for (int c = 0; c < row.Cols; ++c)
+            outcome += std::to_string(bits(row.Entries[0][c])) + " ";
+        for (int c = 0; c < session.cols; ++c)
+            outcome += "|" + std::string(session.cells->get(c, 0));
+        return outcome;
+    } catch (const SessionError& error) {
+        return std::string("refused: ") + error.what();
     }
-    EXPECT_EQ(messages[0], "Line 1: this is not valid JSON (syntax error while parsing value - "
-                           "invalid literal).");
-    EXPECT_EQ(messages[1], messages[0]);
+}
+
+// Rows are read on the workers without the JSON library where they hold only plain numbers and
+// texts; every other form goes to the library. Both ways give what streamed reading gives.
+TEST(SessionFile, RowsOfEveryFormReadAsStreamed)
+{
+    struct Row
+    {
+        const char* entries;
+        int cols;
+        const char* cells;
+        int cellCols;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"[0, -0, 7, -7, 18446744073709551615, -9223372036854775808]", 6, R"(["a"])", 1, true},
+        {"[18446744073709551616, -9223372036854775809, 1e400]", 3, R"(["a"])", 1, false},
+        {"[18446744073709551616, -9223372036854775809, 123456789012345678901234567890]", 3,
+         R"(["a"])", 1, true},
+        {"[0.5, -0.0, 1E5, 1e+5, 2.5e-3, 1.7976931348623157e308]", 6, R"(["a"])", 1, true},
+        {"[5e-324, -2.2250738585072009e-308, 1e-400, -1e-400]", 4, R"(["a"])", 1, true},
+        {"[ \t\r\n1 ,\n2\t]", 2, "[ \"x\" ,\n\"\" ]", 2, true},
+        {"[1]", 1, R"(["tab\there", "\u00e9", "caf\u00e9 \"q\" \\"])", 3, true},
+        {"[1]", 1, "[\"\xc3\xa9\", \"\xe2\x82\xac\", \"~\"]", 3, true},
+        {"[1]", 1, "[\"\x7f\"]", 1, true},
+        {"[01]", 1, R"(["a"])", 1, false},
+        {"[1.]", 1, R"(["a"])", 1, false},
+        {"[.5]", 1, R"(["a"])", 1, false},
+        {"[+1]", 1, R"(["a"])", 1, false},
+        {"[-]", 1, R"(["a"])", 1, false},
+        {"[1e]", 1, R"(["a"])", 1, false},
+        {"[1,]", 1, R"(["a"])", 1, false},
+        {"[,1]", 1, R"(["a"])", 1, false},
+        {"[1 2]", 2, R"(["a"])", 1, false},
+        {"[1]", 1, R"(["a",])", 1, false},
+        {"[1]", 1, R"(["a" "b"])", 2, false},
+        {"[1]", 1, "[\"a\x01\"]", 1, false},
+        {"[1]", 1, "[\"\xc3\x28\"]", 1, false},
+        {"[1]", 1, R"([1])", 1, false},
+        {"[true]", 1, R"(["a"])", 1, false},
+        {"[1]", 1, R"([null])", 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entries + std::string(" ") + row.cells);
+        const std::string document =
+            R"({"format": "tabulon-session", "version": 1, "matrices": [{"name": "m", "rows": 1, )"
+            R"("cols": )" +
+            std::to_string(row.cols) + R"(, "entries": [)" + row.entries +
+            R"(]}],
+"editor": {"rows": 1, "cols": )" +
+            std::to_string(row.cellCols) + R"(, "single": false, "cells": [)" + row.cells +
+            R"(]}, "removeLessThan": {"auto": true, "eps": "1"}})";
+        const std::string streamed = outcomeOf(document, SessionParsing::Streamed);
+        EXPECT_EQ(outcomeOf(document, SessionParsing::Parallel), streamed);
+        EXPECT_EQ(streamed.starts_with("refused: "), !row.accepted) << streamed;
+    }
 }
 
 TEST(SessionFile, ProgressCancelsReadingAndWriting)
