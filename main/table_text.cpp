@@ -389,6 +389,24 @@ private:
     std::uint64_t m_count = 0;
 };
 
+// How often c occurs in text. Counted in blocks of 255 bytes into an 8-bit sum, which the
+// compiler turns into byte-wide vector compares: std::count's sum of size_t takes several
+// times as long, and this count runs over every chunk before it is split.
+std::size_t countByte(std::string_view text, char c)
+{
+    std::size_t total = 0;
+    for (std::size_t at = 0; at < text.size(); at += 255) {
+        const std::size_t block = std::min<std::size_t>(text.size() - at, 255);
+        const char* bytes = text.data() + at;
+        unsigned char count = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            count = static_cast<unsigned char>(count + (bytes[i] == c ? 1 : 0));
+        }
+        total += count;
+    }
+    return total;
+}
+
 // Pieces of [begin, end) of about kPieceBytes, cut where a character starts (never inside a
 // UTF-8 sequence), so that each piece checks the sequences that start in it.
 std::vector<std::size_t> pieceBounds(std::string_view text, std::size_t begin, std::size_t end)
@@ -505,12 +523,12 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
         // Room for every field at once: a separator starts at most one more field per line,
         // and a line keeps at most kMaxTableSide.
         const std::size_t lineCount = firstLines[c + 1] - firstLines[c];
-        const auto from = all.begin() + static_cast<std::ptrdiff_t>(lines[firstLines[c]].begin);
-        const auto to = all.begin() + static_cast<std::ptrdiff_t>(lines[firstLines[c + 1] - 1].end);
+        const std::size_t from = lines[firstLines[c]].begin;
+        const std::size_t to = lines[firstLines[c + 1] - 1].end;
         table.m_chunks[c].fields.reserve(
             std::min(lineCount * kMaxTableSide,
-                     lineCount + static_cast<std::size_t>(
-                                     std::count(from, to, static_cast<char>(table.m_separator)))));
+                     lineCount + countByte(all.substr(from, to - from),
+                                           static_cast<char>(table.m_separator))));
         Splitter splitter(all, table.m_separator, table.m_chunks[c]);
         for (std::size_t i = firstLines[c]; i < firstLines[c + 1]; ++i) {
             const auto first = static_cast<std::uint32_t>(table.m_chunks[c].fields.size());
