@@ -119,7 +119,15 @@ std::size_t firstBadUtf8(std::string_view text, std::size_t begin, std::size_t e
 {
     std::size_t i = begin;
     while (i < end) {
-        // Eight ASCII bytes at a time: most tables are all ASCII.
+        // 32 and then eight ASCII bytes at a time: most tables are all ASCII.
+        if (i + 32 <= end) {
+            std::uint64_t words[4];
+            std::memcpy(words, text.data() + i, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080'8080'8080'8080ull) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= end) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, 8);

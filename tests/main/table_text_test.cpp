@@ -147,6 +147,8 @@ TEST(TableTextReader, RefusesWhatIsNoTable)
         {"NulAtTheEnd", std::string("1\n\n\0", 4), "The text holds a NUL byte on line 3."},
         {"Latin1Byte", "1\r\n2\r\n\xE4",
          "The text is not UTF-8: line 3 holds a byte that is no character."},
+        {"Latin1ByteAfterLongAsciiRuns", repeated("1;2;3;4;5;6;7;8;9\n", 20) + "1;\xE4;2",
+         "The text is not UTF-8: line 21 holds a byte that is no character."},
         {"CutSequence", "\xE2\x82",
          "The text is not UTF-8: line 1 holds a byte that is no character."},
         {"Overlong", "\xC0\xAF",
