@@ -4,6 +4,7 @@
 #include "main/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -306,10 +307,7 @@ private:
         if (start < end && m_text[start] == '"') {
             return quoted(start, end);
         }
-        std::size_t stop = end;
-        if (const void* found = std::memchr(m_text.data() + start, m_separator, end - start)) {
-            stop = static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
-        }
+        const std::size_t stop = nextSeparator(start, end);
         std::size_t last = stop;
         while (last > start && isBlank(m_text[last - 1])) {
             --last;
@@ -319,6 +317,38 @@ private:
             return stop;
         }
         return stop == end ? kNone : stop + 1;
+    }
+
+    // Where the first separator in [at, end) stands, end when there is none. The first 32
+    // bytes eight at a time, as a number's field is too short for memchr to pay for its call;
+    // memchr for the rest of a longer field.
+    std::size_t nextSeparator(std::size_t at, std::size_t end) const
+    {
+        constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101ull;
+        constexpr std::uint64_t kHighs = 0x8080'8080'8080'8080ull;
+        const std::uint64_t pattern = kOnes * static_cast<unsigned char>(m_separator);
+        // The lowest mark is the first byte only where the lowest byte comes first.
+        for (int words = 0;
+             std::endian::native == std::endian::little && words < 4 && at + 8 <= end;
+             ++words, at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, m_text.data() + at, 8);
+            const std::uint64_t x = word ^ pattern;
+            // The high bit of each byte that equals the separator; bytes above the first such
+            // one may be marked wrongly, so only the lowest mark counts.
+            if (const std::uint64_t found = (x - kOnes) & ~x & kHighs) {
+                return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            }
+        }
+        if (end - at < 8) {
+            while (at < end && m_text[at] != m_separator) {
+                ++at;
+            }
+            return at;
+        }
+        const void* found = std::memchr(m_text.data() + at, m_separator, end - at);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data())
+                     : end;
     }
 
     std::size_t quoted(std::size_t open, std::size_t end)
