@@ -69,10 +69,11 @@ void TFormMain::CopyTable1Click()
 
 void TFormMain::PasteTable1Click()
 {
-    const std::string text = m_platform.clipboardText();
+    std::string text = m_platform.clipboardText();
     const bool commaSeparates = m_platform.decimalSeparator() == '.';
     replaceEditorWithTable("Paste of a table", [&](const Progress& progress) {
-        return readTable(text, commaSeparates, progress);
+        // The table keeps the clipboard's copy as its own text: a large table is copied once.
+        return readTable(std::move(text), commaSeparates, progress);
     });
 }
 
@@ -87,9 +88,9 @@ void TFormMain::importMatrixFile(const std::string& path)
 {
     const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
     replaceEditorWithTable("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
-        const std::string content = readWholeFile(path, kMaxTableBytes);
+        std::string content = readWholeFile(path, kMaxTableBytes);
         try {
-            return readTable(content, commaSeparates, progress);
+            return readTable(std::move(content), commaSeparates, progress);
         } catch (const TableError& error) {
             throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
         }

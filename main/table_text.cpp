@@ -4,6 +4,7 @@
 #include "main/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -119,7 +120,15 @@ std::size_t firstBadUtf8(std::string_view text, std::size_t begin, std::size_t e
 {
     std::size_t i = begin;
     while (i < end) {
-        // Eight ASCII bytes at a time: most tables are all ASCII.
+        // 32 and then eight ASCII bytes at a time: most tables are all ASCII.
+        if (i + 32 <= end) {
+            std::uint64_t words[4];
+            std::memcpy(words, text.data() + i, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080'8080'8080'8080ull) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= end) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, 8);
@@ -298,10 +307,7 @@ private:
         if (start < end && m_text[start] == '"') {
             return quoted(start, end);
         }
-        std::size_t stop = end;
-        if (const void* found = std::memchr(m_text.data() + start, m_separator, end - start)) {
-            stop = static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
-        }
+        const std::size_t stop = nextSeparator(start, end);
         std::size_t last = stop;
         while (last > start && isBlank(m_text[last - 1])) {
             --last;
@@ -311,6 +317,38 @@ private:
             return stop;
         }
         return stop == end ? kNone : stop + 1;
+    }
+
+    // Where the first separator in [at, end) stands, end when there is none. The first 32
+    // bytes eight at a time, as a number's field is too short for memchr to pay for its call;
+    // memchr for the rest of a longer field.
+    std::size_t nextSeparator(std::size_t at, std::size_t end) const
+    {
+        constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101ull;
+        constexpr std::uint64_t kHighs = 0x8080'8080'8080'8080ull;
+        const std::uint64_t pattern = kOnes * static_cast<unsigned char>(m_separator);
+        // The lowest mark is the first byte only where the lowest byte comes first.
+        for (int words = 0;
+             std::endian::native == std::endian::little && words < 4 && at + 8 <= end;
+             ++words, at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, m_text.data() + at, 8);
+            const std::uint64_t x = word ^ pattern;
+            // The high bit of each byte that equals the separator; bytes above the first such
+            // one may be marked wrongly, so only the lowest mark counts.
+            if (const std::uint64_t found = (x - kOnes) & ~x & kHighs) {
+                return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            }
+        }
+        if (end - at < 8) {
+            while (at < end && m_text[at] != m_separator) {
+                ++at;
+            }
+            return at;
+        }
+        const void* found = std::memchr(m_text.data() + at, m_separator, end - at);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data())
+                     : end;
     }
 
     std::size_t quoted(std::size_t open, std::size_t end)
@@ -388,6 +426,24 @@ private:
     // 64 bits: a line of a text under 4 GB may still hold 2^32 fields.
     std::uint64_t m_count = 0;
 };
+
+// How often c occurs in text. Counted in blocks of 255 bytes into an 8-bit sum, which the
+// compiler turns into byte-wide vector compares: std::count's sum of size_t takes several
+// times as long, and this count runs over every chunk before it is split.
+std::size_t countByte(std::string_view text, char c)
+{
+    std::size_t total = 0;
+    for (std::size_t at = 0; at < text.size(); at += 255) {
+        const std::size_t block = std::min<std::size_t>(text.size() - at, 255);
+        const char* bytes = text.data() + at;
+        unsigned char count = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            count = static_cast<unsigned char>(count + (bytes[i] == c ? 1 : 0));
+        }
+        total += count;
+    }
+    return total;
+}
 
 // Pieces of [begin, end) of about kPieceBytes, cut where a character starts (never inside a
 // UTF-8 sequence), so that each piece checks the sequences that start in it.
@@ -505,12 +561,12 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
         // Room for every field at once: a separator starts at most one more field per line,
         // and a line keeps at most kMaxTableSide.
         const std::size_t lineCount = firstLines[c + 1] - firstLines[c];
-        const auto from = all.begin() + static_cast<std::ptrdiff_t>(lines[firstLines[c]].begin);
-        const auto to = all.begin() + static_cast<std::ptrdiff_t>(lines[firstLines[c + 1] - 1].end);
+        const std::size_t from = lines[firstLines[c]].begin;
+        const std::size_t to = lines[firstLines[c + 1] - 1].end;
         table.m_chunks[c].fields.reserve(
             std::min(lineCount * kMaxTableSide,
-                     lineCount + static_cast<std::size_t>(
-                                     std::count(from, to, static_cast<char>(table.m_separator)))));
+                     lineCount + countByte(all.substr(from, to - from),
+                                           static_cast<char>(table.m_separator))));
         Splitter splitter(all, table.m_separator, table.m_chunks[c]);
         for (std::size_t i = firstLines[c]; i < firstLines[c + 1]; ++i) {
             const auto first = static_cast<std::uint32_t>(table.m_chunks[c].fields.size());

@@ -347,8 +347,10 @@ std::string outcomeOf(const std::string& document, SessionParsing parsing)
         const Matrix& row = matrixOf(session, 0);
         for (int c = 0; c < row.Cols; ++c)
             outcome += std::to_string(bits(row.Entries[0][c])) + " ";
-        for (int c = 0; c < session.cols; ++c)
-            outcome += "|" + std::string(session.cells->get(c, 0));
+        for (int c = 0; c < session.cols; ++c) {
+            outcome += '|';
+            outcome += session.cells->get(c, 0);
+        }
         return outcome;
     } catch (const SessionError& error) {
         return std::string("refused: ") + error.what();

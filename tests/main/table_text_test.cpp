@@ -131,6 +131,30 @@ TEST(TableTextReader, ReadsWhatOtherProgramsWrite)
     }
 }
 
+// Fields of every length from 0 to 70 bytes, so that separators fall on every byte of a word
+// and past the first 32 bytes of a field, with and without blanks around the fields.
+TEST(TableTextReader, FindsSeparatorsAfterFieldsOfEveryLength)
+{
+    for (const char separator : {'\t', ';', ','}) {
+        for (const std::string_view pad : {"", " "}) {
+            SCOPED_TRACE(testing::Message() << int(separator) << " pad '" << pad << "'");
+            std::string text;
+            std::vector<std::string> row;
+            for (std::size_t length = 0; length <= 70; ++length) {
+                row.push_back(
+                    repeated(std::string(1, static_cast<char>('a' + length % 26)), length));
+                text.append(length > 0 ? std::string(1, separator) : "");
+                text.append(pad).append(row.back()).append(pad);
+            }
+            // A second row that ends in a long field, and none at all after its separator.
+            text.append("\n" + repeated("z", 45) + separator);
+            Fields expected{row, {repeated("z", 45), ""}};
+            expected[1].resize(row.size());
+            EXPECT_EQ(fieldsOf(readTable(text, true)), expected);
+        }
+    }
+}
+
 TEST(TableTextReader, RefusesWhatIsNoTable)
 {
     struct Case
@@ -147,6 +171,8 @@ TEST(TableTextReader, RefusesWhatIsNoTable)
         {"NulAtTheEnd", std::string("1\n\n\0", 4), "The text holds a NUL byte on line 3."},
         {"Latin1Byte", "1\r\n2\r\n\xE4",
          "The text is not UTF-8: line 3 holds a byte that is no character."},
+        {"Latin1ByteAfterLongAsciiRuns", repeated("1;2;3;4;5;6;7;8;9\n", 20) + "1;\xE4;2",
+         "The text is not UTF-8: line 21 holds a byte that is no character."},
         {"CutSequence", "\xE2\x82",
          "The text is not UTF-8: line 1 holds a byte that is no character."},
         {"Overlong", "\xC0\xAF",
