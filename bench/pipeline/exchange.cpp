@@ -83,29 +83,28 @@ int runTimings(int n, const std::string& folder, int repeats)
     report("export_txt", exportTxt);
 
     for (const char* name : {"/m.csv", "/m.txt"}) {
-        double import = 1e300, read = 1e300;
+        double imported = 1e300, read = 1e300;
         for (int rep = 0; rep < repeats; ++rep) {
             TFormMain form(platform);
             platform.answerOpenFile(folder + name);
-            import = std::min(import, timed([&] { form.ImportMatrix1Click();
-        }));
+            imported = std::min(imported, timed([&] { form.ImportMatrix1Click(); }));
+            read = std::min(read, timed([&] { form.BtnPlusClick(); }));
+        }
+        report(name[3] == 'c' ? "import_csv" : "import_txt", imported);
+        report(name[3] == 'c' ? "read_after_import_csv" : "read_after_import_txt", read);
+    }
+
+    source.CopyTable1Click();
+    double paste = 1e300, read = 1e300;
+    for (int rep = 0; rep < repeats; ++rep) {
+        TFormMain form(platform);
+        paste = std::min(paste, timed([&] { form.PasteTable1Click(); }));
         read = std::min(read, timed([&] { form.BtnPlusClick(); }));
     }
-    report(name[3] == 'c' ? "import_csv" : "import_txt", import);
-    report(name[3] == 'c' ? "read_after_import_csv" : "read_after_import_txt", read);
+    report("paste_as_table", paste);
+    report("read_editor", read);
+    return platform.errors().empty() ? 0 : 1;
 }
-
-source.CopyTable1Click();
-double paste = 1e300, read = 1e300;
-for (int rep = 0; rep < repeats; ++rep) {
-    TFormMain form(platform);
-    paste = std::min(paste, timed([&] { form.PasteTable1Click(); }));
-    read = std::min(read, timed([&] { form.BtnPlusClick(); }));
-}
-report("paste_as_table", paste);
-report("read_editor", read);
-return platform.errors().empty() ? 0 : 1;
-} // namespace
 
 int writeTable(int n, const std::string& path)
 {
