@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace workspace {
@@ -36,6 +37,8 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    // Hands the descriptor on; it is no longer closed here.
+    int release() { return std::exchange(m_fd, -1); }
     // The close's own result: on some file systems a write error shows only here.
     int close()
     {
@@ -62,7 +65,7 @@ std::string folderOf(const std::string& path)
 
 } // namespace
 
-std::string readWholeFile(const std::string& path, std::size_t maxBytes)
+OpenedFile openRegularFile(const std::string& path)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
@@ -77,13 +80,20 @@ std::string readWholeFile(const std::string& path, std::size_t maxBytes)
     if (!S_ISREG(status.st_mode)) {
         throw FileError("Cannot read \"" + path + "\": it is not a regular file.");
     }
-    if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
+    return {file.release(), static_cast<std::size_t>(status.st_size)};
+}
+
+std::string readWholeFile(const std::string& path, std::size_t maxBytes)
+{
+    const OpenedFile opened = openRegularFile(path);
+    Descriptor file(opened.fd);
+    if (opened.size > maxBytes) {
         throw FileError("Cannot read \"" + path + "\": it is larger than " +
                         std::to_string(maxBytes) + " bytes.");
     }
 
     std::string content;
-    content.resize(static_cast<std::size_t>(status.st_size));
+    content.resize(opened.size);
     std::size_t done = 0;
     // The size may change while we read: read until the end, within the limit.
     for (;;) {

@@ -23,8 +23,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An open regular file for reading: its descriptor, which the caller closes, and its size.
+struct OpenedFile
+{
+    int fd;
+    std::size_t size;
+};
+// Opens path for reading. Throws FileError when it cannot be opened or is not a regular file.
+OpenedFile openRegularFile(const std::string& path);
+
 // The whole content of path. Throws FileError when it cannot be opened or read, is not a
-// regular file, or is larger than maxBytes ("... is larger than 10 GB.").
+// regular file, or is larger than maxBytes ("... is larger than 4294967295 bytes.").
 std::string readWholeFile(const std::string& path, std::size_t maxBytes);
 
 // Replaces path's content with content, atomically as described above. Throws FileError.
