@@ -1,6 +1,7 @@
 #include "main/function_catalogue.h"
 
 #include "main/main.h"
+#include "main/values.h"
 
 #include <stdexcept>
 #include <string>
@@ -41,11 +42,6 @@ Progress part(const Progress& progress, int step, int steps)
         [&progress, step, steps](double fraction) { return progress((step + fraction) / steps); };
 }
 
-std::string shape(const Matrix& a)
-{
-    return std::to_string(a.Rows) + " x " + std::to_string(a.Cols);
-}
-
 // Refused before the work: the product could not be shown, and a side beyond the editor's
 // would cost gigabytes first.
 void requireEditorSize(const Matrix& a, const Matrix& b)
@@ -53,9 +49,9 @@ void requireEditorSize(const Matrix& a, const Matrix& b)
     const long long rows = static_cast<long long>(a.Rows) * b.Rows;
     const long long cols = static_cast<long long>(a.Cols) * b.Cols;
     if (rows > kMaxGridSize || cols > kMaxGridSize) {
-        throw std::invalid_argument("The Kronecker product of a " + shape(a) + " and a " +
-                                    shape(b) + " matrix would be " + std::to_string(rows) + " x " +
-                                    std::to_string(cols) +
+        throw std::invalid_argument("The Kronecker product of a " + shapeText(a) + " and a " +
+                                    shapeText(b) + " matrix would be " + std::to_string(rows) +
+                                    " x " + std::to_string(cols) +
                                     "; the editor holds at most 10000 x 10000.");
     }
 }
