@@ -1,7 +1,8 @@
-#include "main/table_text.h"
-
+// The table reader: readTable's scan for NUL bytes, bad UTF-8 and line ends, its choice of
+// field separator, its checks of the table's size, and the splitting of lines into fields.
 #include "main/bulk_text.h"
-#include "main/number_text.h"
+#include "main/table_rounds.h"
+#include "main/table_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,39 +11,14 @@
 
 namespace workspace {
 
-std::vector<std::string_view> splitPasteLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    for (std::size_t end = text.find("\r\n"); end != std::string_view::npos;
-         end = text.find("\r\n")) {
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 2);
-    }
-    lines.push_back(text);
-    return lines;
-}
-
-std::string_view PasteFields::next()
-{
-    const std::size_t end = m_rest.find(';');
-    const std::string_view field = m_rest.substr(0, end);
-    if (end == std::string_view::npos) {
-        m_atEnd = true;
-        m_rest = {};
-    } else {
-        m_rest.remove_prefix(end + 1);
-    }
-    return field;
-}
-
 namespace {
 
+using table_rounds::kBytesPerField;
+using table_rounds::kPieceBytes;
+using table_rounds::report;
+using table_rounds::runRounds;
+
 constexpr std::size_t kNone = std::string::npos;
-// About what one cell's field takes, to size the workers as for cell texts.
-constexpr std::size_t kBytesPerField = 20;
-// Scanning and splitting work in pieces of about this size, so that all workers get some and
-// progress moves between rounds of pieces.
-constexpr std::size_t kPieceBytes = 1u << 18;
 constexpr double kScanShare = 0.3; // of the progress, the rest is splitting into fields
 
 bool isBlank(char c)
@@ -60,13 +36,6 @@ std::string sideText(const char* side, std::size_t count)
 {
     return "The table has " + std::to_string(count) + " " + side + "; at most " +
            std::to_string(kMaxTableSide) + " fit in the editor.";
-}
-
-void report(const mathmatrix::Progress& progress, double fraction)
-{
-    if (progress && !progress(fraction)) {
-        throw mathmatrix::Cancelled();
-    }
 }
 
 // Length of the well-formed UTF-8 sequence at text[i] (not ASCII), 0 when there is none.
@@ -464,25 +433,6 @@ std::vector<std::size_t> pieceBounds(std::string_view text, std::size_t begin, s
     return bounds;
 }
 
-// Runs piece(i) for i in 0..count-1 on the workers, in rounds, with progress between rounds
-// from `from` to `to`; afterRound(first, last), if given, runs on the calling thread after the
-// pieces first..last-1.
-void runRounds(std::int32_t workers, std::size_t count, const mathmatrix::Progress& progress,
-               double from, double to, const std::function<void(std::size_t)>& piece,
-               const std::function<void(std::size_t, std::size_t)>& afterRound = {})
-{
-    const std::size_t round = static_cast<std::size_t>(std::max(1, workers)) * 16;
-    for (std::size_t first = 0; first < count; first += round) {
-        const std::size_t last = std::min(count, first + round);
-        runChunks(workers, static_cast<std::int32_t>(last - first),
-                  [&](std::int32_t i) { piece(first + static_cast<std::size_t>(i)); });
-        if (afterRound) {
-            afterRound(first, last);
-        }
-        report(progress, from + (to - from) * static_cast<double>(last) / count);
-    }
-}
-
 } // namespace
 
 TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Progress& progress)
@@ -605,71 +555,6 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
         table.m_shortest = 0;
     }
     return table;
-}
-
-namespace {
-
-void appendRow(std::string& out, const mathmatrix::Matrix& matrix, int row, char fieldSeparator,
-               char decimalSeparator)
-{
-    for (int col = 0; col < matrix.Cols; ++col) {
-        if (col > 0) {
-            out.push_back(fieldSeparator);
-        }
-        out.append(exactNumberText(matrix.Entries[row][col], decimalSeparator));
-    }
-    out.push_back('\n');
-}
-
-} // namespace
-
-std::string matrixTableText(const mathmatrix::Matrix& matrix, char fieldSeparator,
-                            char decimalSeparator, const mathmatrix::Progress& progress)
-{
-    const std::size_t cells =
-        static_cast<std::size_t>(matrix.Rows) * static_cast<std::size_t>(matrix.Cols);
-    const std::int32_t workers = textWorkers(cells);
-    // Bands of rows of about kPieceBytes of text each.
-    const int bandRows =
-        std::max<int>(1, static_cast<int>(kPieceBytes / kBytesPerField / std::max(1, matrix.Cols)));
-    const std::size_t bands = static_cast<std::size_t>((matrix.Rows + bandRows - 1) / bandRows);
-    std::vector<std::string> texts(bands);
-    std::string out;
-    out.reserve(cells * kBytesPerField);
-    report(progress, 0.0);
-    runRounds(
-        workers, bands, progress, 0.0, 1.0,
-        [&](std::size_t band) {
-            const int endRow = static_cast<int>(std::min<std::size_t>(
-                matrix.Rows, (band + 1) * static_cast<std::size_t>(bandRows)));
-            for (int row = static_cast<int>(band) * bandRows; row < endRow; ++row) {
-                appendRow(texts[band], matrix, row, fieldSeparator, decimalSeparator);
-            }
-        },
-        [&](std::size_t first, std::size_t last) {
-            // Each band's text is appended and freed at once, so the whole text is held once.
-            for (std::size_t band = first; band < last; ++band) {
-                out.append(texts[band]);
-                std::string().swap(texts[band]);
-            }
-        });
-    return out;
-}
-
-std::string matrixHtmlTable(const mathmatrix::Matrix& matrix, char decimalSeparator)
-{
-    std::string out = "<table>\n";
-    for (int row = 0; row < matrix.Rows; ++row) {
-        out.append("<tr>");
-        for (int col = 0; col < matrix.Cols; ++col) {
-            out.append("<td>");
-            out.append(exactNumberText(matrix.Entries[row][col], decimalSeparator));
-            out.append("</td>");
-        }
-        out.append("</tr>\n");
-    }
-    out.append("</table>\n");
-    return out;
 }
 
 } // namespace workspace
