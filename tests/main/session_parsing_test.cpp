@@ -1,0 +1,208 @@
+// Streamed and parallel reading give the same sessions: from texts and files, over many
+// batches of rows, rows of every form; and both can be cancelled.
+#include "session_source.h"
+#include "temp_folder.h"
+
+#include "main/file_io.h"
+#include "main/session_file.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace workspace {
+namespace {
+
+using mathmatrix::Matrix;
+
+TEST(SessionFile, StreamedFromAFileAsFromText)
+{
+    const TempFolder folder;
+    Source source;
+    source.rows = 300;
+    source.cols = 300;
+    auto big = std::make_unique<Matrix>(300, 300);
+    for (int r = 0; r < 300; ++r)
+        for (int c = 0; c < 300; ++c) {
+            big->Entries[r][c] = r * 0.1 + c / 7.0;
+            source.cells[{c, r}] = std::to_string(r * c);
+        }
+    source.matrices.emplace_back("big", std::move(big));
+    const std::string document = writeSession(source.view());
+    ASSERT_GT(document.size(), std::size_t{2} << 20); // several read chunks
+    folder.write("big.tabulon", document);
+
+    for (const SessionParsing parsing : {SessionParsing::Streamed, SessionParsing::Parallel}) {
+        SCOPED_TRACE(parsing == SessionParsing::Streamed ? "streamed" : "parallel");
+        int reports = 0;
+        const Session session = readSessionFile(
+            folder.file("big.tabulon"),
+            [&reports](double fraction) {
+                EXPECT_GE(fraction, 0.0);
+                EXPECT_LE(fraction, 1.0);
+                ++reports;
+                return true;
+            },
+            parsing);
+        EXPECT_GT(reports, 1);
+        for (int r = 0; r < 300; r += 37)
+            for (int c = 0; c < 300; c += 41) {
+                EXPECT_EQ(matrixOf(session, 0).Entries[r][c], r * 0.1 + c / 7.0);
+                EXPECT_EQ(session.cells->get(c, r), std::to_string(r * c));
+            }
+    }
+}
+
+// A document larger than one batch of rows parsed in parallel: the rows of every batch come
+// back, and a fault in a late batch is named at its line as streamed reading names it.
+TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
+{
+    Source source;
+    auto big = std::make_unique<Matrix>(1200, 500);
+    for (int r = 0; r < 1200; ++r)
+        for (int c = 0; c < 500; ++c)
+            big->Entries[r][c] = (r + 1) / (c + 3.0) - c * 1e-7;
+    source.matrices.emplace_back("big", std::move(big));
+    const std::string document = writeSession(source.view());
+    ASSERT_GT(document.size(), std::size_t{10} << 20);
+    const Session parallel = readSession(document, {}, SessionParsing::Parallel);
+    const Matrix& read = matrixOf(parallel, 0);
+    ASSERT_EQ(read.Rows, 1200);
+    for (int r = 0; r < 1200; r += 7)
+        for (int c = 0; c < 500; c += 11)
+            ASSERT_EQ(bits(read.Entries[r][c]), bits((r + 1) / (c + 3.0) - c * 1e-7)) << r;
+
+    // Row 1150 (line 1154 of the document) loses its last entry.
+    std::string damaged = document;
+    std::size_t at = 0;
+    for (int line = 1; line < 1154; ++line)
+        at = damaged.find('\n', at) + 1;
+    const std::size_t rowEnd = damaged.find(']', at);
+    const std::size_t lastComma = damaged.rfind(',', rowEnd);
+    damaged.erase(lastComma, rowEnd - lastComma);
+    std::string messages[2];
+    const SessionParsing parsings[] = {SessionParsing::Streamed, SessionParsing::Parallel};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            readSession(damaged, {}, parsings[i]);
+        } catch (const SessionError& error) {
+            messages[i] = error.what();
+        }
+    }
+    EXPECT_EQ(messages[0], "Line 1154: a matrix row has 499 entries, 500 expected.");
+    EXPECT_EQ(messages[1], messages[0]);
+}
+
+// What a reading gives, to compare two readings: the refusal, or the row's entries as bits and
+// the editor's row of texts.
+std::string outcomeOf(const std::string& document, SessionParsing parsing)
+{
+    try {
+        const Session session = readSession(document, {}, parsing);
+        std::string outcome;
+        const Matrix& row = matrixOf(session, 0);
+        for (int c = 0; c < row.Cols; ++c)
+            outcome += std::to_string(bits(row.Entries[0][c])) + " ";
+        for (int c = 0; c < session.cols; ++c) {
+            outcome += '|';
+            outcome += session.cells->get(c, 0);
+        }
+        return outcome;
+    } catch (const SessionError& error) {
+        return std::string("refused: ") + error.what();
+    }
+}
+
+// Rows are read on the workers without the JSON library where they hold only plain numbers and
+// texts; every other form goes to the library. Both ways give what streamed reading gives.
+TEST(SessionFile, RowsOfEveryFormReadAsStreamed)
+{
+    struct Row
+    {
+        const char* entries;
+        int cols;
+        const char* cells;
+        int cellCols;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"[0, -0, 7, -7, 18446744073709551615, -9223372036854775808]", 6, R"(["a"])", 1, true},
+        {"[18446744073709551616, -9223372036854775809, 1e400]", 3, R"(["a"])", 1, false},
+        {"[18446744073709551616, -9223372036854775809, 123456789012345678901234567890]", 3,
+         R"(["a"])", 1, true},
+        {"[0.5, -0.0, 1E5, 1e+5, 2.5e-3, 1.7976931348623157e308]", 6, R"(["a"])", 1, true},
+        {"[5e-324, -2.2250738585072009e-308, 1e-400, -1e-400]", 4, R"(["a"])", 1, true},
+        {"[ \t\r\n1 ,\n2\t]", 2, "[ \"x\" ,\n\"\" ]", 2, true},
+        {"[1]", 1, R"(["tab\there", "\u00e9", "caf\u00e9 \"q\" \\"])", 3, true},
+        {"[1]", 1, "[\"\xc3\xa9\", \"\xe2\x82\xac\", \"~\"]", 3, true},
+        {"[1]", 1, "[\"\x7f\"]", 1, true},
+        {"[01]", 1, R"(["a"])", 1, false},
+        {"[1.]", 1, R"(["a"])", 1, false},
+        {"[.5]", 1, R"(["a"])", 1, false},
+        {"[+1]", 1, R"(["a"])", 1, false},
+        {"[-]", 1, R"(["a"])", 1, false},
+        {"[1e]", 1, R"(["a"])", 1, false},
+        {"[1,]", 1, R"(["a"])", 1, false},
+        {"[,1]", 1, R"(["a"])", 1, false},
+        {"[1 2]", 2, R"(["a"])", 1, false},
+        {"[1]", 1, R"(["a",])", 1, false},
+        {"[1]", 1, R"(["a" "b"])", 2, false},
+        {"[1]", 1, "[\"a\x01\"]", 1, false},
+        {"[1]", 1, "[\"\xc3\x28\"]", 1, false},
+        {"[1]", 1, R"([1])", 1, false},
+        {"[true]", 1, R"(["a"])", 1, false},
+        {"[1]", 1, R"([null])", 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entries + std::string(" ") + row.cells);
+        const std::string document =
+            R"({"format": "tabulon-session", "version": 1, "matrices": [{"name": "m", "rows": 1, )"
+            R"("cols": )" +
+            std::to_string(row.cols) + R"(, "entries": [)" + row.entries +
+            R"(]}],
+"editor": {"rows": 1, "cols": )" +
+            std::to_string(row.cellCols) + R"(, "single": false, "cells": [)" + row.cells +
+            R"(]}, "removeLessThan": {"auto": true, "eps": "1"}})";
+        const std::string streamed = outcomeOf(document, SessionParsing::Streamed);
+        EXPECT_EQ(outcomeOf(document, SessionParsing::Parallel), streamed);
+        EXPECT_EQ(streamed.starts_with("refused: "), !row.accepted) << streamed;
+    }
+}
+
+TEST(SessionFile, ProgressCancelsReadingAndWriting)
+{
+    Source source;
+    source.rows = 200;
+    source.cols = 500;
+    source.matrices.emplace_back("m", std::make_unique<Matrix>(500, 500));
+    const auto cancel = [](double) { return false; };
+    EXPECT_THROW(writeSession(source.view(), cancel), mathmatrix::Cancelled);
+    const std::string document = writeSession(source.view());
+    EXPECT_THROW(readSession(document, cancel, SessionParsing::Streamed), mathmatrix::Cancelled);
+    EXPECT_THROW(readSession(document, cancel, SessionParsing::Parallel), mathmatrix::Cancelled);
+}
+
+TEST(SessionFile, FilesThatCannotBeReadSayWhy)
+{
+    const TempFolder folder;
+    const std::string missing = folder.file("gone.tabulon");
+    try {
+        readSessionFile(missing);
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open \"" + missing + "\": No such file or directory.");
+    }
+    try {
+        readSessionFile(folder.path());
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read \"" + folder.path() + "\": it is not a regular file.");
+    }
+}
+
+} // namespace
+} // namespace workspace
