@@ -7,10 +7,6 @@
 #include "main/session_leaves.h"
 #include "main/session_reader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace workspace {
@@ -58,23 +54,7 @@ Session readSession(std::string_view document, const mathmatrix::Progress& progr
 Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress,
                         SessionParsing parsing)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw FileError("Cannot open \"" + path + "\": " + std::strerror(errno) + ".");
-    }
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw FileError("Cannot read \"" + path + "\": " + std::strerror(error) + ".");
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw FileError("Cannot read \"" + path + "\": it is not a regular file.");
-    }
-    const auto size = static_cast<std::size_t>(status.st_size);
+    const auto [fd, size] = openRegularFile(path);
     if (parsing == SessionParsing::Parallel ||
         (parsing == SessionParsing::Automatic && size <= kParallelReadLimit)) {
         if (progress && !progress(0.0)) {
