@@ -46,6 +46,14 @@
 
 namespace mathmatrix::detail {
 
+// Raises `largest` to value if that is larger.
+inline void raiseTo(std::atomic<double>& largest, double value)
+{
+    double seen = largest.load(std::memory_order_relaxed);
+    while (value > seen && !largest.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
 // What happens at a pivot that is exactly 0.0.
 enum class ZeroPivot
 {
