@@ -1,5 +1,5 @@
-#include "mathmatrix/detail/blocked_elimination.h"
-#include "mathmatrix/detail/elimination.h"
+#include "mathmatrix/elimination/blocked_elimination.h"
+#include "mathmatrix/elimination/elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>

@@ -1,5 +1,5 @@
-#include "mathmatrix/detail/back_substitution.h"
-#include "mathmatrix/detail/blocked_elimination.h"
+#include "mathmatrix/elimination/back_substitution.h"
+#include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "mathmatrix/detail/blocked_elimination.h"
+#include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/detail/numeric.h"
 #include "mathmatrix/mathmatrix.h"
 

@@ -1,4 +1,4 @@
-#include "mathmatrix/detail/elimination.h"
+#include "mathmatrix/elimination/elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>

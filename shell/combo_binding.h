@@ -2,7 +2,7 @@
 // user's choice goes through the dispatcher into the model.
 #pragma once
 
-#include "main/combo_box.h"
+#include "main/controls/combo_box.h"
 #include "shell/dispatch.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // user's input goes through the dispatcher into the model or the workspace's handler.
 #pragma once
 
-#include "main/controls.h"
+#include "main/controls/controls.h"
 #include "shell/dispatch.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // answered by a hook instead, so that tests and offscreen runs never wait for a person.
 #pragma once
 
-#include "main/platform.h"
+#include "main/form/platform.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "shell/dispatch.h"
 
-#include "main/escaped_error.h"
+#include "main/form/escaped_error.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 // the workspace, which closes the model and so the dialog.
 #pragma once
 
-#include "main/main.h"
+#include "main/form/main.h"
 #include "shell/dispatch.h"
 #include "shell/scaling.h"
 

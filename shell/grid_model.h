@@ -3,7 +3,7 @@
 // for the cells that hold text. Edits go through the dispatcher into StringGrid::setCell.
 #pragma once
 
-#include "main/controls.h"
+#include "main/controls/controls.h"
 #include "shell/dispatch.h"
 
 #include <QAbstractTableModel>

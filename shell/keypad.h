@@ -2,7 +2,7 @@
 // its Button model and to the workspace handler it runs.
 #pragma once
 
-#include "main/main.h"
+#include "main/form/main.h"
 #include "shell/dispatch.h"
 #include "shell/scaling.h"
 

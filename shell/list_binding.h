@@ -3,7 +3,7 @@
 // keyboard moves and in-place renames back through the dispatcher.
 #pragma once
 
-#include "main/controls.h"
+#include "main/controls/controls.h"
 #include "shell/dispatch.h"
 
 #include <QAbstractTableModel>

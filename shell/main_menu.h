@@ -4,7 +4,7 @@
 // and then runs only if File1Click left its item enabled.
 #pragma once
 
-#include "main/main.h"
+#include "main/form/main.h"
 #include "shell/dispatch.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "shell/main_window.h"
 
-#include "main/file_io.h"
+#include "main/files/file_io.h"
 #include "shell/about_box.h"
 #include "shell/combo_binding.h"
 #include "shell/control_binding.h"

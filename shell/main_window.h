@@ -3,7 +3,7 @@
 // of its own: every event goes through the dispatcher into the workspace's handlers.
 #pragma once
 
-#include "main/main.h"
+#include "main/form/main.h"
 #include "shell/dispatch.h"
 #include "shell/scaling.h"
 

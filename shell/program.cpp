@@ -1,6 +1,6 @@
 #include "shell/program.h"
 
-#include "main/escaped_error.h"
+#include "main/form/escaped_error.h"
 #include "shell/command_line.h"
 
 #include <QCoreApplication>

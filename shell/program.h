@@ -4,7 +4,7 @@
 // the workspace they show is still there.
 #pragma once
 
-#include "main/main.h"
+#include "main/form/main.h"
 #include "shell/about_box.h"
 #include "shell/desktop_dialogs.h"
 #include "shell/dispatch.h"

@@ -3,7 +3,7 @@
 // dialogs and the unsaved-changes question.
 #pragma once
 
-#include "main/platform.h"
+#include "main/form/platform.h"
 #include "shell/desktop_dialogs.h"
 #include "shell/error_box.h"
 #include "shell/long_job.h"

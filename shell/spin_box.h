@@ -7,7 +7,7 @@
 // integer (empty, a lone sign) reads as the minimum, 1.
 #pragma once
 
-#include "main/controls.h"
+#include "main/controls/controls.h"
 #include "shell/dispatch.h"
 
 #include <QSpinBox>

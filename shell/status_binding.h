@@ -2,8 +2,8 @@
 // operation, the current cell and the last command's note.
 #pragma once
 
-#include "main/controls.h"
-#include "main/status_bar.h"
+#include "main/controls/controls.h"
+#include "main/controls/status_bar.h"
 
 class QAbstractItemView;
 class QStatusBar;

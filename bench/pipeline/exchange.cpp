@@ -8,10 +8,10 @@
 //   tabulon_exchange import FILE          imports FILE with progress, prints time and peak RSS
 #include "memory_platform.h"
 
-#include "main/file_io.h"
-#include "main/main.h"
-#include "main/number_text.h"
-#include "main/table_text.h"
+#include "main/files/file_io.h"
+#include "main/form/main.h"
+#include "main/text/number_text.h"
+#include "main/table/table_text.h"
 
 #include <chrono>
 #include <cstdio>

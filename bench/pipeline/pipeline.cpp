@@ -12,7 +12,7 @@
 // "large" runs the largest editor's session instead: "Rnd" into an N x N editor, its product
 // with a second "Rnd" matrix, then "Rnd" and "Inv", printing each command's time and the
 // progress the long commands report (run it under /usr/bin/time -v for the peak memory).
-#include "main/main.h"
+#include "main/form/main.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <chrono>

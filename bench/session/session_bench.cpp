@@ -10,7 +10,7 @@
 #include "memory_platform.h"
 #include "peak_memory.h"
 
-#include "main/main.h"
+#include "main/form/main.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "../bench_support.h"
 #include "memory_platform.h"
 
-#include "main/main.h"
+#include "main/form/main.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <benchmark/benchmark.h>

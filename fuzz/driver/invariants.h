@@ -1,7 +1,7 @@
 // What holds after every handler of TFormMain, whatever the user did before.
 #pragma once
 
-#include "main/main.h"
+#include "main/form/main.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <string>

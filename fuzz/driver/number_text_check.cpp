@@ -1,6 +1,6 @@
 #include "number_text_check.h"
 
-#include "main/number_text.h"
+#include "main/text/number_text.h"
 
 #include <array>
 #include <cerrno>

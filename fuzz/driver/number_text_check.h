@@ -1,4 +1,4 @@
-// References for the cell-number conversions of main/number_text.h, built on the C library's
+// References for the cell-number conversions of main/text/number_text.h, built on the C library's
 // correctly rounded strtod and printf rather than on the workspace's own code.
 #pragma once
 

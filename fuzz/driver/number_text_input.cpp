@@ -1,7 +1,7 @@
 #include "fuzz_inputs.h"
 #include "number_text_check.h"
 
-#include "main/number_text.h"
+#include "main/text/number_text.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 // What the editor must look like after Paste, computed from the pasted text alone.
 #pragma once
 
-#include "main/main.h"
+#include "main/form/main.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 #include "memory_platform.h"
 #include "paste_check.h"
 
-#include "main/main.h"
-#include "main/number_text.h"
+#include "main/form/main.h"
+#include "main/text/number_text.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "random_texts.h"
 
-#include "main/number_text.h"
+#include "main/text/number_text.h"
 
 #include <array>
 #include <bit>

@@ -4,8 +4,8 @@
 #include "paste_check.h"
 #include "random_texts.h"
 
-#include "main/escaped_error.h"
-#include "main/number_text.h"
+#include "main/form/escaped_error.h"
+#include "main/text/number_text.h"
 
 #include <algorithm>
 #include <deque>

@@ -10,7 +10,7 @@
 #include "choices.h"
 #include "memory_platform.h"
 
-#include "main/main.h"
+#include "main/form/main.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "fuzz_inputs.h"
 
-#include "main/session_file.h"
+#include "main/session/document.h"
 
 #include <bit>
 #include <cstdint>

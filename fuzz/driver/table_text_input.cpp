@@ -1,6 +1,6 @@
 #include "fuzz_inputs.h"
 
-#include "main/table_text.h"
+#include "main/table/table_text.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "main/cell_store.h"
+#include "main/controls/cell_store.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

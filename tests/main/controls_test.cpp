@@ -1,4 +1,4 @@
-#include "main/controls.h"
+#include "main/controls/controls.h"
 
 #include <gtest/gtest.h>
 #include <string>

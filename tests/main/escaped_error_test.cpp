@@ -1,5 +1,5 @@
-#include "main/escaped_error.h"
-#include "main/number_text.h"
+#include "main/form/escaped_error.h"
+#include "main/text/number_text.h"
 #include "mathmatrix/errors.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "main/file_io.h"
+#include "main/files/file_io.h"
 
 #include <csignal>
 #include <cstdio>

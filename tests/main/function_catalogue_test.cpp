@@ -1,6 +1,6 @@
 #include "workspace_fixture.h"
 
-#include "main/function_catalogue.h"
+#include "main/controls/function_catalogue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "main/function_dialog.h"
+#include "main/controls/function_dialog.h"
 
 #include <gtest/gtest.h>
 

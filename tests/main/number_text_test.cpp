@@ -1,6 +1,6 @@
 #include "workspace_fixture.h"
 
-#include "main/number_text.h"
+#include "main/text/number_text.h"
 
 #include <algorithm>
 #include <bit>

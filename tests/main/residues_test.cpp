@@ -1,6 +1,6 @@
 #include "workspace_fixture.h"
 
-#include "main/residues.h"
+#include "main/form/residues.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "session_source.h"
 #include "temp_folder.h"
 
-#include "main/session_file.h"
+#include "main/session/document.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "session_source.h"
 #include "temp_folder.h"
 
-#include "main/file_io.h"
-#include "main/session_file.h"
+#include "main/files/file_io.h"
+#include "main/session/document.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

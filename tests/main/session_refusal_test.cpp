@@ -1,6 +1,6 @@
 // Damaged session documents are refused with what is wrong and on which line, alike by
 // streamed and parallel reading.
-#include "main/session_file.h"
+#include "main/session/document.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // A session built in memory for writeSession, and what the session tests look at in a reading.
 #pragma once
 
-#include "main/session_file.h"
+#include "main/session/document.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "workspace_fixture.h"
 
-#include "main/status_bar.h"
+#include "main/controls/status_bar.h"
 
 namespace workspace {
 namespace {

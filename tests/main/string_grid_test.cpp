@@ -1,4 +1,4 @@
-#include "main/string_grid.h"
+#include "main/controls/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 #include "temp_folder.h"
 #include "workspace_fixture.h"
 
-#include "main/file_io.h"
+#include "main/files/file_io.h"
 
 #include <bit>
 #include <cstdint>

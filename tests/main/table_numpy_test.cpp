@@ -4,7 +4,7 @@
 #include "temp_folder.h"
 #include "workspace_fixture.h"
 
-#include "main/file_io.h"
+#include "main/files/file_io.h"
 
 #include <bit>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "memory_platform.h"
 #include "throws.h"
 
-#include "main/main.h"
-#include "main/number_text.h"
+#include "main/form/main.h"
+#include "main/text/number_text.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

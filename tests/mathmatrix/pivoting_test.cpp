@@ -1,7 +1,7 @@
 #include "reference.h"
 #include "test_support.h"
 
-#include "mathmatrix/detail/blocked_elimination.h"
+#include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/mathmatrix.h"
 #include "mathmatrix/random.h"
 

@@ -1,4 +1,4 @@
-#include "mathmatrix/detail/tile_plan.h"
+#include "mathmatrix/elimination/tile_plan.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "invariants.h"
 #include "peak_memory.h"
 
-#include "main/main.h"
+#include "main/form/main.h"
 
 #include <cstdio>
 #include <cstdlib>

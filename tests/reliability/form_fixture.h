@@ -4,8 +4,8 @@
 
 #include "memory_platform.h"
 
-#include "main/escaped_error.h"
-#include "main/main.h"
+#include "main/form/escaped_error.h"
+#include "main/form/main.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include "invariants.h"
 #include "peak_memory.h"
 
-#include "main/number_text.h"
+#include "main/text/number_text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "paste_check.h"
 #include "peak_memory.h"
 
-#include "main/number_text.h"
+#include "main/text/number_text.h"
 
 #include <cmath>
 #include <functional>

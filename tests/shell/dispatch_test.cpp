@@ -1,4 +1,4 @@
-#include "main/number_text.h"
+#include "main/text/number_text.h"
 #include "mathmatrix/errors.h"
 #include "shell/dispatch.h"
 

@@ -4,7 +4,7 @@
 // what the test has set, with a record of what was asked.
 #pragma once
 
-#include "main/platform.h"
+#include "main/form/platform.h"
 
 #include <cstdint>
 #include <optional>

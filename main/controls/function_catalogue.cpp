@@ -1,0 +1,183 @@
+#include "main/controls/function_catalogue.h"
+
+#include "main/form/main.h"
+#include "main/form/values.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace workspace {
+
+using mathmatrix::Matrix;
+using mathmatrix::Progress;
+
+namespace {
+
+FunctionInput matrixInput(std::string name)
+{
+    return {std::move(name), InputKind::Matrix, {}, 0, 0};
+}
+
+FunctionResult matrixResult(std::unique_ptr<Matrix> matrix)
+{
+    FunctionResult result;
+    result.matrix = std::move(matrix);
+    return result;
+}
+
+FunctionResult scalarResult(std::vector<OutputRow> rows)
+{
+    FunctionResult result;
+    result.rows = std::move(rows);
+    return result;
+}
+
+// The share of progress of step `step` out of `steps` equal steps.
+Progress part(const Progress& progress, int step, int steps)
+{
+    if (!progress) {
+        return {};
+    }
+    return
+        [&progress, step, steps](double fraction) { return progress((step + fraction) / steps); };
+}
+
+// Refused before the work: the product could not be shown, and a side beyond the editor's
+// would cost gigabytes first.
+void requireEditorSize(const Matrix& a, const Matrix& b)
+{
+    const long long rows = static_cast<long long>(a.Rows) * b.Rows;
+    const long long cols = static_cast<long long>(a.Cols) * b.Cols;
+    if (rows > kMaxGridSize || cols > kMaxGridSize) {
+        throw std::invalid_argument("The Kronecker product of a " + shapeText(a) + " and a " +
+                                    shapeText(b) + " matrix would be " + std::to_string(rows) +
+                                    " x " + std::to_string(cols) +
+                                    "; the editor holds at most 10000 x 10000.");
+    }
+}
+
+std::vector<FunctionEntry> makeCatalogue()
+{
+    std::vector<FunctionEntry> entries;
+    entries.push_back(
+        {"Solve A·X = B",
+         "Solves A·X = B for X, where A is n x n and B is n x m (one column per right-hand side): "
+         "one elimination of A with partial pivoting, B's columns alongside, then back "
+         "substitution. The residual max |A·X - B| tells how well X fits.",
+         {matrixInput("A"), matrixInput("B")},
+         {"Residual max |A·X - B|"},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             const Matrix& a = *args.matrices[0];
+             const Matrix& b = *args.matrices[1];
+             FunctionResult result = matrixResult(a.SolvePivoting(b, part(progress, 0, 2)));
+             result.rows.push_back({"Residual max |A·X - B|",
+                                    a.Residual(*result.matrix, b, part(progress, 1, 2)),
+                                    {}});
+             return result;
+         }});
+    entries.push_back(
+        {"Inverse (partial pivoting)",
+         "The inverse A^-1 of the square matrix A, from an elimination that takes the largest "
+         "entry of each column as its pivot: often more accurate than the keypad's Inv, whose "
+         "results are the same bits on every machine.",
+         {matrixInput("A")},
+         {},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             return matrixResult(args.matrices[0]->InversePivoting(progress));
+         }});
+    entries.push_back(
+        {"Determinant (partial pivoting)",
+         "The determinant det A of the square matrix A: the product of the pivots of an "
+         "elimination with partial pivoting, its sign changed for every row exchange.",
+         {matrixInput("A")},
+         {"Determinant"},
+         false,
+         [](const FunctionArguments& args, const Progress& progress) {
+             return scalarResult(
+                 {{"Determinant", args.matrices[0]->DeterminantPivoting(progress), {}}});
+         }});
+    entries.push_back(
+        {"Condition number",
+         "How much the square matrix A can magnify errors: cond(A) = ||A||1 x ||A^-1||1, the "
+         "inverse with partial pivoting. Above 1E12 an inverse or solution keeps few exact "
+         "digits.",
+         {matrixInput("A")},
+         {"Condition number"},
+         false,
+         [](const FunctionArguments& args, const Progress& progress) {
+             const double condition = args.matrices[0]->ConditionNumber(progress);
+             std::vector<OutputRow> rows{{"Condition number", condition, {}}};
+             if (condition > Matrix::kIllConditioned) {
+                 rows.push_back({"Note", 0.0, "The inverse may have lost most of its digits."});
+             }
+             return scalarResult(std::move(rows));
+         }});
+    entries.push_back(
+        {"Power A^k",
+         "Raises the square matrix A to the whole power k from -1000000 to 1000000: A^k = A x A "
+         "x ... x A (k factors), by squaring and multiplying over the bits of k; A^0 is the "
+         "identity, and A^-k the power of the inverse (partial pivoting).",
+         {matrixInput("A"), {"k", InputKind::Number, "2", -Matrix::kMaxPower, Matrix::kMaxPower}},
+         {},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             return matrixResult(args.matrices[0]->Power(args.numbers[0], progress));
+         }});
+    entries.push_back({"Trace",
+                       "The sum of the diagonal entries of the square matrix A: tr A = a11 + "
+                       "a22 + ... + ann.",
+                       {matrixInput("A")},
+                       {"Trace"},
+                       false,
+                       [](const FunctionArguments& args, const Progress&) {
+                           return scalarResult({{"Trace", args.matrices[0]->Trace(), {}}});
+                       }});
+    entries.push_back(
+        {"Norms",
+         "Three measures of the size of the matrix A: the 1-norm (the largest column sum of "
+         "|aij|), the infinity norm (the largest row sum of |aij|) and the Frobenius norm "
+         "sqrt(sum of aij^2).",
+         {matrixInput("A")},
+         {"1-norm", "Infinity norm", "Frobenius norm"},
+         false,
+         [](const FunctionArguments& args, const Progress& progress) {
+             const Matrix& a = *args.matrices[0];
+             return scalarResult({{"1-norm", a.NormOne(part(progress, 0, 3)), {}},
+                                  {"Infinity norm", a.NormInfinity(part(progress, 1, 3)), {}},
+                                  {"Frobenius norm", a.NormFrobenius(part(progress, 2, 3)), {}}});
+         }});
+    entries.push_back({"Hadamard product",
+                       "The entry by entry product of two matrices of the same size: C = A o B "
+                       "with cij = aij x bij.",
+                       {matrixInput("A"), matrixInput("B")},
+                       {},
+                       true,
+                       [](const FunctionArguments& args, const Progress& progress) {
+                           return matrixResult(
+                               args.matrices[0]->Hadamard(*args.matrices[1], progress));
+                       }});
+    entries.push_back(
+        {"Kronecker product",
+         "The block matrix A (x) B of an m x n matrix A and a p x q matrix B: mp x nq in size, "
+         "its block in block row i and block column j is aij x B.",
+         {matrixInput("A"), matrixInput("B")},
+         {},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             requireEditorSize(*args.matrices[0], *args.matrices[1]);
+             return matrixResult(args.matrices[0]->Kronecker(*args.matrices[1], progress));
+         }});
+    return entries;
+}
+
+} // namespace
+
+const std::vector<FunctionEntry>& functionCatalogue()
+{
+    static const std::vector<FunctionEntry> entries = makeCatalogue();
+    return entries;
+}
+
+} // namespace workspace

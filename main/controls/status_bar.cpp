@@ -1,0 +1,42 @@
+#include "main/controls/status_bar.h"
+
+#include "main/text/number_text.h"
+#include "main/form/values.h"
+
+#include <utility>
+
+namespace workspace {
+
+void StatusBar::setText(Part part, std::string text)
+{
+    std::string& shown = m_texts[static_cast<std::size_t>(part)];
+    if (shown == text) {
+        return;
+    }
+    shown = std::move(text);
+    if (viewChanged) {
+        viewChanged();
+    }
+}
+
+std::string pendingOperationText(const mathmatrix::MatrixObject& first, char operatorSymbol,
+                                 char decimalSeparator)
+{
+    std::string text = isMatrix(first) ? shapeText(first) + " matrix"
+                                       : numberToText(asSingle(first).Value, decimalSeparator);
+    text += ' ';
+    text += operatorSymbol;
+    return text;
+}
+
+std::string cellStatusText(int col, int row, std::string_view text)
+{
+    std::string status = "Row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1);
+    if (!text.empty()) {
+        status += ": ";
+        status += text;
+    }
+    return status;
+}
+
+} // namespace workspace

@@ -1,0 +1,152 @@
+#include "main/form/main.h"
+#include "main/text/number_text.h"
+#include "main/form/values.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace workspace {
+
+using mathmatrix::Matrix;
+using mathmatrix::MatrixObject;
+using mathmatrix::Progress;
+
+void TFormMain::BtnCallClick()
+{
+    const int index = ComBOperation.itemIndex();
+    const std::vector<FunctionEntry>& catalogue = functionCatalogue();
+    if (index < 0 || index >= static_cast<int>(catalogue.size())) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < LVMatrix.count(); ++i) {
+        names.push_back(LVMatrix.item(i)->caption());
+    }
+    const int selected = SelectedItem ? LVMatrix.indexOf(SelectedItem) : -1;
+    FormFunctionCall.open(index, catalogue[static_cast<std::size_t>(index)], names, selected);
+}
+
+void TFormMain::FunctionCallCancelClick()
+{
+    FormFunctionCall.close();
+}
+
+void TFormMain::FunctionCallOKClick()
+{
+    if (!FormFunctionCall.visible()) {
+        return;
+    }
+    if (FormFunctionCall.showsResults()) {
+        FormFunctionCall.close();
+        return;
+    }
+    // A cancelled run changes nothing and leaves the dialog open for another try.
+    runFunction(functionCatalogue().at(static_cast<std::size_t>(FormFunctionCall.entryIndex())));
+}
+
+std::int32_t TFormMain::functionNumber(const FunctionInput& input, const std::string& text) const
+{
+    const char separator = m_platform.decimalSeparator();
+    std::optional<double> value = textToNumber(text, separator);
+    if (!value) {
+        value = textToNumber(text, separator == ',' ? '.' : ',');
+    }
+    if (!value || *value != std::trunc(*value) || *value < input.minimum ||
+        *value > input.maximum) {
+        throw std::invalid_argument(input.name + " must be a whole number from " +
+                                    std::to_string(input.minimum) + " to " +
+                                    std::to_string(input.maximum) + ", not \"" + text + "\".");
+    }
+    return static_cast<std::int32_t>(*value);
+}
+
+const Matrix& TFormMain::storedFunctionInput(const FunctionInput& input,
+                                             const ComboBox& choice) const
+{
+    // Choice i > 0 is the list's item i - 1, as the dialog listed them when it opened.
+    const ListItem* item = LVMatrix.item(choice.itemIndex() - 1);
+    if (!item || item->caption() != choice.text() || !item->value()) {
+        throw std::logic_error("The stored matrix \"" + choice.text() + "\" chosen for " +
+                               input.name + " is no longer in the list.");
+    }
+    if (!isMatrix(*item->value())) {
+        throw std::logic_error(input.name + " must be a matrix, and \"" + choice.text() +
+                               "\" holds a single number.");
+    }
+    return asMatrix(*item->value());
+}
+
+void TFormMain::runFunction(const FunctionEntry& entry)
+{
+    // First the inputs that need no reading of the editor, so that a refusal leaves even the
+    // editor's cell texts as they were.
+    FunctionArguments arguments;
+    std::vector<std::size_t> fromEditor;
+    const bool chosen = runGuarded([&] {
+        for (int i = 0; i < FormFunctionCall.inputCount(); ++i) {
+            const FunctionInput& input = entry.inputs.at(static_cast<std::size_t>(i));
+            const FunctionDialog::InputRow& row = FormFunctionCall.input(i);
+            if (input.kind == InputKind::Number) {
+                arguments.numbers.push_back(functionNumber(input, row.number.text()));
+            } else if (row.choice.itemIndex() <= 0) {
+                fromEditor.push_back(arguments.matrices.size());
+                arguments.matrices.push_back(nullptr);
+            } else {
+                arguments.matrices.push_back(&storedFunctionInput(input, row.choice));
+            }
+        }
+    });
+    if (!chosen) {
+        return;
+    }
+
+    CommandPolicy policy = policy::kFunction;
+    const bool readsEditor = !fromEditor.empty() || entry.matrixResult;
+    policy.read = readsEditor ? CommandPolicy::Read::InGuard : CommandPolicy::Read::Nothing;
+    // Only a matrix result changes the editor, so only it is recorded and cleaned up.
+    if (!entry.matrixResult) {
+        policy.undo = CommandPolicy::Undo::Never;
+    }
+    policy.cleanUp = entry.matrixResult;
+    std::vector<OutputRow> rows;
+    Command command;
+    command.describe = [&](const MatrixObject*) {
+        return arguments.matrices.empty() ? entry.name
+                                          : jobText(entry.name, *arguments.matrices.front());
+    };
+    command.prepare = [&](MatrixObject* editor) {
+        for (const std::size_t slot : fromEditor) {
+            if (!isMatrix(*editor)) {
+                throw std::logic_error(entry.inputs[slot].name +
+                                       " must be a matrix, and the editor holds a single number.");
+            }
+            arguments.matrices[slot] = &asMatrix(*editor);
+        }
+    };
+    command.compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+        FunctionResult result = entry.run(arguments, progress);
+        rows = std::move(result.rows);
+        return std::move(result.matrix);
+    };
+    command.deliver = [&](Command::Value matrix) {
+        if (matrix) {
+            ShowValue(matrix.get());
+        }
+        FunctionDialog::OutputRows texts;
+        const char separator = m_platform.decimalSeparator();
+        for (const OutputRow& row : rows) {
+            texts.push_back({row.name,
+                             row.note.empty() ? numberToText(row.value, separator) : row.note,
+                             !row.note.empty()});
+        }
+        if (texts.empty()) {
+            FormFunctionCall.close();
+        } else {
+            FormFunctionCall.showResults(std::move(texts));
+        }
+    };
+    runCommand(policy, command);
+}
+
+} // namespace workspace

@@ -1,0 +1,176 @@
+#include "main/text/bulk_text.h"
+#include "main/form/command.h"
+#include "main/files/file_io.h"
+#include "main/form/main.h"
+#include "main/text/number_text.h"
+#include "main/table/table_text.h"
+#include "main/form/values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+
+namespace workspace {
+
+using mathmatrix::Matrix;
+using mathmatrix::MatrixObject;
+using mathmatrix::Progress;
+
+namespace {
+
+// Above this many cells Copy as Table leaves out the HTML flavour: no spreadsheet takes such a
+// table, and the HTML text would be several times the size of the plain one.
+constexpr std::size_t kMaxHtmlCells = 1'000'000;
+
+constexpr const char* kTableFiles =
+    "Tables (*.csv *.txt);;CSV files (*.csv);;Text files (*.txt);;All files (*)";
+
+// A .csv file holds ',' between its fields and '.' in its numbers; every other file blanks
+// between the fields, as numpy.savetxt writes and numpy.loadtxt reads by default.
+bool isCsvFile(const std::string& path)
+{
+    const std::string name = fileNameOf(path);
+    if (name.size() < 5) {
+        return false;
+    }
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".csv";
+}
+
+// The value as a 1 x 1 matrix when it is a single number, so that one writer serves both.
+std::unique_ptr<Matrix> asTable(const MatrixObject& value)
+{
+    if (isMatrix(value)) {
+        return std::make_unique<Matrix>(asMatrix(value));
+    }
+    auto matrix = std::make_unique<Matrix>(1, 1);
+    matrix->Entries[0][0] = asSingle(value).Value;
+    return matrix;
+}
+
+} // namespace
+
+void TFormMain::CopyTable1Click()
+{
+    const std::unique_ptr<MatrixObject> value = ReadEditor();
+    const char separator = m_platform.decimalSeparator();
+    const std::unique_ptr<Matrix> table = asTable(*value);
+    // A single number goes as its bare text, so that it pastes into one cell of any program.
+    const std::string plain = isMatrix(*value) ? matrixTableText(*table, '\t', separator)
+                                               : exactNumberText(asSingle(*value).Value, separator);
+    const std::size_t cells =
+        static_cast<std::size_t>(table->Rows) * static_cast<std::size_t>(table->Cols);
+    m_platform.setClipboardTable(plain,
+                                 cells <= kMaxHtmlCells ? matrixHtmlTable(*table, separator) : "");
+}
+
+void TFormMain::PasteTable1Click()
+{
+    std::string text = m_platform.clipboardText();
+    const bool commaSeparates = m_platform.decimalSeparator() == '.';
+    replaceEditorWithTable("Paste of a table", [&](const Progress& progress) {
+        // The table keeps the clipboard's copy as its own text: a large table is copied once.
+        return readTable(std::move(text), commaSeparates, progress);
+    });
+}
+
+void TFormMain::ImportMatrix1Click()
+{
+    if (const auto path = m_platform.chooseOpenFile("Import Matrix", kTableFiles)) {
+        importMatrixFile(*path);
+    }
+}
+
+void TFormMain::importMatrixFile(const std::string& path)
+{
+    const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
+    replaceEditorWithTable("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
+        std::string content = readWholeFile(path, kMaxTableBytes);
+        try {
+            return readTable(std::move(content), commaSeparates, progress);
+        } catch (const TableError& error) {
+            throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
+        }
+    });
+}
+
+void TFormMain::replaceEditorWithTable(const std::string& what,
+                                       const std::function<TextTable(const Progress&)>& read)
+{
+    std::optional<TextTable> table;
+    runCommand(policy::kReplaceEditor,
+               {.describe = [&](const MatrixObject*) { return what; },
+                .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+                    table = read(progress);
+                    return nullptr;
+                },
+                .deliver = [&](Command::Value) { showTable(*table); }});
+}
+
+void TFormMain::ExportMatrix1Click()
+{
+    const auto path = m_platform.chooseSaveFile("Export Matrix", kTableFiles, "matrix.csv");
+    if (!path) {
+        return;
+    }
+    const std::unique_ptr<MatrixObject> value = ReadEditor();
+    const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
+    try {
+        m_platform.runLong(
+            "Export to \"" + fileNameOf(*path) + "\"", [&](const Progress& progress) {
+                writeFileAtomically(
+                    *path, matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
+            });
+    } catch (const FileError& error) {
+        ShowError(error.what());
+    } catch (const mathmatrix::Cancelled&) {
+    }
+}
+
+void TFormMain::showTable(const TextTable& table)
+{
+    CSpinEditMatrixRows.setValue(table.rows());
+    CSpinEditMatrixCols.setValue(table.cols());
+    // The table is the whole editor, as a shown value is: texts the old, larger editor hid
+    // would otherwise come back when the user grows it.
+    SGMatrix.clearOutside(table.cols(), table.rows());
+    const StringGrid::BulkUpdate bulk(SGMatrix);
+    const int rows = table.rows();
+    const int cols = table.cols();
+    const auto fitsInline = [](std::string_view text) {
+        return !text.empty() && text.size() <= CellStore::kInlineCapacity;
+    };
+    // Number texts fit a cell inline, so the block is written by bands on all workers; the
+    // few cells that stay empty or hold a longer text are written one by one afterwards.
+    SGMatrix.setShortTexts(
+        cols, rows,
+        [&table, &fitsInline](int col, int row, char* out) {
+            std::string_view text = table.field(row, col);
+            if (!fitsInline(text)) {
+                text = "?";
+            }
+            std::memcpy(out, text.data(), text.size());
+            return text.size();
+        },
+        bandRunner(textWorkers(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))));
+    bool rectangular = true;
+    for (int row = 0; row < rows; ++row) {
+        rectangular = rectangular && table.fieldCount(row) == cols;
+    }
+    if (rectangular && table.shortestField() > 0 &&
+        table.longestField() <= CellStore::kInlineCapacity) {
+        return;
+    }
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col) {
+            if (const std::string_view text = table.field(row, col); !fitsInline(text)) {
+                SGMatrix.setCell(col, row, text);
+            }
+        }
+    }
+}
+
+} // namespace workspace

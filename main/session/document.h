@@ -1,0 +1,113 @@
+// main/session/: the session document, its reader and its writer.
+//
+// The session document: the stored list, the editor and the clean-up settings, as JSON.
+//
+//   {"format": "tabulon-session", "version": 1,
+//    "matrices": [{"name": "A", "rows": 2, "cols": 2, "entries": [[1, 2], [3, 4.5]]},
+//                 {"name": "x", "single": -0.0}],
+//    "editor": {"rows": 2, "cols": 2, "single": false, "cells": [["1", "2"], ["3", "4,5"]]},
+//    "removeLessThan": {"auto": true, "eps": "0,000001"}}
+//
+// Every number is written as the shortest text that reads back as the same double
+// (exactNumberText), negative zero as -0.0 (a bare -0 reads back as the integer 0 in most JSON
+// readers); reading takes the nearest double of any JSON number, so every value comes back bit
+// for bit. Texts are kept as typed; a text that is not valid UTF-8 (which nothing in the window
+// produces) is written with U+FFFD in place of each bad byte, so the file always reads back.
+//
+// Reading validates the whole document before it hands anything over: a refusal throws
+// SessionError and yields nothing. Keys may come in any order; unknown keys are skipped, so a
+// later version may add some. Matrix sizes are 0..10000, editor sizes 1..10000.
+#pragma once
+
+#include "main/controls/cell_store.h"
+#include "mathmatrix/mathmatrix.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace workspace {
+
+inline constexpr std::string_view kSessionFormat = "tabulon-session";
+inline constexpr int kSessionVersion = 1;
+inline constexpr int kMaxSessionSize = 10000;
+
+// A document refused, with what is wrong and where, for the error box:
+// "Line 12: a matrix row has 3 entries, 4 expected.", "This is not a Tabulon session.",
+// "This session was written by a newer version of Tabulon.".
+class SessionError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a session holds, as read from a document.
+struct Session
+{
+    struct Item
+    {
+        std::string name; // as in the file; the list makes clashing names unique
+        std::unique_ptr<mathmatrix::MatrixObject> value;
+    };
+    std::vector<Item> matrices;
+    int rows = 1;
+    int cols = 1;
+    bool single = false;
+    // The editor's texts at (column, row) inside rows x cols; never null after reading.
+    std::unique_ptr<CellStore> cells;
+    bool removeLessThan = true;
+    std::string eps;
+};
+
+// What a session holds, as the window's state shows it: read in place, nothing copied.
+struct SessionView
+{
+    struct Item
+    {
+        std::string_view name;
+        const mathmatrix::MatrixObject* value; // Matrix or MatrixSingle
+    };
+    std::vector<Item> matrices;
+    int rows = 1;
+    int cols = 1;
+    bool single = false;
+    std::function<std::string_view(int col, int row)> cell; // the editor's texts
+    bool removeLessThan = true;
+    std::string_view eps;
+};
+
+// The document for session, one matrix or editor row per line. progress (fraction done) may
+// cancel: then it throws mathmatrix::Cancelled. Throws std::bad_alloc when memory runs out.
+std::string writeSession(const SessionView& session, const mathmatrix::Progress& progress = {});
+// The same document handed to write a piece (about a megabyte) at a time, never held whole.
+void writeSession(const SessionView& session, const mathmatrix::Progress& progress,
+                  const std::function<void(std::string_view)>& write);
+
+// How a document is parsed: in one pass as it streams in, or with its rows parsed on several
+// threads (main/session/leaves.h). Both accept and refuse the same documents with the same
+// messages; Automatic takes the parallel way for documents of up to kParallelReadLimit.
+enum class SessionParsing : std::uint8_t
+{
+    Automatic,
+    Streamed,
+    Parallel
+};
+inline constexpr std::size_t kParallelReadLimit = std::size_t{1} << 30;
+
+// Reads and validates a whole document. Throws SessionError, or mathmatrix::Cancelled when
+// progress cancels.
+Session readSession(std::string_view document, const mathmatrix::Progress& progress = {},
+                    SessionParsing parsing = SessionParsing::Automatic);
+
+// The same from a file. A file larger than kParallelReadLimit is streamed, so that a document
+// of gigabytes is never held whole. Also throws FileError (main/file_io.h) when the file
+// cannot be read.
+Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress = {},
+                        SessionParsing parsing = SessionParsing::Automatic);
+
+} // namespace workspace
