@@ -1,5 +1,5 @@
-#include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 
 #include "main/files/file_io.h"
 #include "main/form/main.h"
-#include "main/text/number_text.h"
 #include "main/table/table_text.h"
+#include "main/text/number_text.h"
 
 #include <chrono>
 #include <cstdio>

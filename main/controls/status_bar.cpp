@@ -1,7 +1,7 @@
 #include "main/controls/status_bar.h"
 
-#include "main/text/number_text.h"
 #include "main/form/values.h"
+#include "main/text/number_text.h"
 
 #include <utility>
 

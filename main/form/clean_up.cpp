@@ -1,7 +1,7 @@
 #include "main/form/main.h"
-#include "main/text/number_text.h"
 #include "main/form/residues.h"
 #include "main/form/values.h"
+#include "main/text/number_text.h"
 
 #include <cmath>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "main/form/main.h"
-#include "main/text/number_text.h"
 #include "main/form/values.h"
+#include "main/text/number_text.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -20,11 +20,11 @@
 #pragma once
 
 #include "main/controls/combo_box.h"
-#include "main/form/command.h"
 #include "main/controls/controls.h"
 #include "main/controls/function_dialog.h"
-#include "main/form/platform.h"
 #include "main/controls/status_bar.h"
+#include "main/form/command.h"
+#include "main/form/platform.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstdint>

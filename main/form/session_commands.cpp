@@ -1,5 +1,5 @@
-#include "main/form/command.h"
 #include "main/files/file_io.h"
+#include "main/form/command.h"
 #include "main/form/main.h"
 #include "main/session/document.h"
 

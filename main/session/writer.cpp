@@ -1,7 +1,7 @@
 // Writing session documents: one matrix or editor row per line, numbers in their shortest exact
 // form, texts escaped as JSON wants them.
-#include "main/text/number_text.h"
 #include "main/session/document.h"
+#include "main/text/number_text.h"
 
 #include <algorithm>
 #include <cmath>

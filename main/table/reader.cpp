@@ -1,8 +1,8 @@
 // The table reader: readTable's scan for NUL bytes, bad UTF-8 and line ends, its choice of
 // field separator, its checks of the table's size, and the splitting of lines into fields.
-#include "main/text/bulk_text.h"
 #include "main/table/rounds.h"
 #include "main/table/table_text.h"
+#include "main/text/bulk_text.h"
 
 #include <algorithm>
 #include <bit>

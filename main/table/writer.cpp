@@ -1,8 +1,8 @@
 // The table writers: a matrix as rows of separated fields, and as an HTML table.
-#include "main/text/bulk_text.h"
-#include "main/text/number_text.h"
 #include "main/table/rounds.h"
 #include "main/table/table_text.h"
+#include "main/text/bulk_text.h"
+#include "main/text/number_text.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // by the workers (their own first, then the others'), looked ahead into while a block is still
 // running, and each tile's rows updated.
 #include "mathmatrix/detail/accumulate.h"
-#include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/detail/parallel.h"
+#include "mathmatrix/elimination/blocked_elimination.h"
 
 #include <algorithm>
 #include <chrono>

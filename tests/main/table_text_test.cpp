@@ -1,5 +1,5 @@
-#include "main/text/number_text.h"
 #include "main/table/table_text.h"
+#include "main/text/number_text.h"
 
 #include <bit>
 #include <cmath>
