@@ -30,6 +30,18 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the 80-bit x87 format with a 64-bit mantissa: this compiler's "
               "long double is another format, so the library's results would not be its own");
 
+// Singular to working precision. Rounding turns the exact zero pivot of a singular matrix into
+// a residue of about the rounding errors of its row, so the inverses and solutions refuse a
+// matrix whose elimination leaves a pivot
+//   |u_kk| <= kSingularPivotFactor x n x 2^-53 x (largest |entry| of the operand's row that
+//             ended in position k),
+// the same test on every factorisation (mathmatrix/elimination/singularity.h). It is invariant
+// under scaling the matrix or any of its rows. The factor was measured: exactly singular matrices
+// (rank-deficient integer and decimal matrices up to order 200) leave ratios up to about 300,
+// matrices that must stay invertible (Hilbert 8, Pascal 20, badly scaled random ones) 1300 and
+// more; 600 lies between them.
+inline constexpr double kSingularPivotFactor = 600.0;
+
 // Codes of MatrixObject::Kind.
 inline constexpr std::uint8_t kKindMatrix = 0;
 inline constexpr std::uint8_t kKindSingle = 1;
