@@ -76,5 +76,32 @@ TEST(SingularityRule, DenormalRowsKeepTheirThreshold)
     EXPECT_FALSE(singularToWorkingPrecision(pivots.data(), scales.data(), 2));
 }
 
+// Row 2 took 3 x row 0 and -2 x row 1 of U: its error scale is 3 x 8 + 2 x 3, far above its
+// own entries; rows 0 and 1 keep their operand's scale where that is larger.
+TEST(SingularityRule, ErrorScalesAddWhatTheRowsTookIn)
+{
+    const double u0[] = {2.0, 4.0, -8.0};
+    const double u1[] = {99.0, 1.0, 3.0}; // 99 sits below the diagonal and is not read
+    const double u2[] = {99.0, 99.0, 0.5};
+    const double l0[] = {99.0, 99.0, 99.0};
+    const double l1[] = {0.5, 99.0, 99.0};
+    const double l2[] = {3.0, -2.0, 99.0};
+    const double* const u[] = {u0, u1, u2};
+    const double* const factors[] = {l0, l1, l2};
+    std::vector<double> scales{8.0, 1.0, 1.0};
+    rowErrorScales(u, factors, 3, scales.data());
+    EXPECT_EQ(scales, (std::vector<double>{8.0, 4.0, 30.0}));
+
+    // The same factors as getrf stores them: column-major, L below the diagonal.
+    const double lu[] = {2.0, 0.5, 3.0, 4.0, 1.0, -2.0, -8.0, 3.0, 0.5};
+    std::vector<double> columnScales{8.0, 1.0, 1.0};
+    rowErrorScalesColumnMajor(lu, 3, 3, columnScales.data());
+    EXPECT_EQ(columnScales, scales);
+    const double pivots[] = {2.0, 1.0, 0.5};
+    EXPECT_FALSE(singularToWorkingPrecision(pivots, scales.data(), 3));
+    const double residue[] = {2.0, 1.0, 30.0 * std::ldexp(3.0, -53)};
+    EXPECT_TRUE(singularToWorkingPrecision(residue, scales.data(), 3));
+}
+
 } // namespace
 } // namespace mathmatrix::detail
