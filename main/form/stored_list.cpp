@@ -14,6 +14,25 @@ std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
     return {std::to_string(matrix.Cols), std::to_string(matrix.Rows)};
 }
 
+// name, or name followed by the first number 1, 2, ... that gives a caption no item of the list
+// but self has: Save renames an item without making two of one name.
+std::string uniqueNameBeside(const ListView& list, const ListItem* self, const std::string& name)
+{
+    const auto taken = [&](const std::string& candidate) {
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.item(i) != self && list.item(i)->caption() == candidate) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string candidate = name;
+    for (int n = 1; taken(candidate); ++n) {
+        candidate = name + std::to_string(n);
+    }
+    return candidate;
+}
+
 } // namespace
 
 void TFormMain::BtnAddClick()
@@ -73,7 +92,7 @@ void TFormMain::ButtonSaveChangesClick()
     std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
     SelectedItem->setSubItems(sizeTexts(*value));
     SelectedItem->setValue(std::move(value));
-    SelectedItem->setCaption(EditName.text());
+    SelectedItem->setCaption(uniqueNameBeside(LVMatrix, SelectedItem, EditName.text()));
 }
 
 void TFormMain::BtnRemoveClick()
