@@ -343,15 +343,21 @@ void MainWindow::updateCaption()
 {
     const std::string& path = m_form.sessionPath();
     QString caption = QString::fromLatin1(kCaption);
+    bool modified = false;
     if (!path.empty()) {
         QString name = QFile::decodeName(QByteArray::fromStdString(workspace::fileNameOf(path)));
         // A "[*]" of the name itself is written doubled, so that Qt shows it as it is.
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         caption = name + QStringLiteral("[*] - ") + caption;
+        modified = m_form.sessionModified();
+    } else if (m_form.hasUnsavedWork()) {
+        // Work saved nowhere yet is marked as soon as closing would ask for it.
+        caption = QStringLiteral("Untitled - ") + caption + QStringLiteral("[*]");
+        modified = true;
     }
     if (caption != windowTitle())
         setWindowTitle(caption);
-    setWindowModified(!path.empty() && m_form.sessionModified());
+    setWindowModified(modified);
 }
 
 QString MainWindow::droppedSession(const QMimeData* data)

@@ -167,7 +167,7 @@ public:
     void ExportMatrix1Click();
     // Import Matrix of a chosen file, also for a file dropped on the grid.
     void importMatrixFile(const std::string& path);
-    // Sessions (main/session_commands.cpp): the stored list, the editor and the clean-up
+    // Sessions (main/form/session_commands.cpp): the stored list, the editor and the clean-up
     // settings in a file. Open and close first ask whether to save unsaved changes.
     void OpenSession1Click();
     void SaveSesion1Click();
@@ -183,6 +183,9 @@ public:
     // Whether the list, the editor or the clean-up settings changed since the session was
     // last opened or saved (or since the start).
     bool sessionModified() const;
+    // Whether closing or opening another session now asks to save: the list holds something
+    // and it, the editor or the settings changed.
+    bool hasUnsavedWork() const;
 
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
