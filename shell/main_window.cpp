@@ -209,6 +209,10 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setFont(m_scaling.font(kGridFontHeight));
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    connect(grid, &GridView::clearCellsRequested, this,
+            [this](int left, int top, int right, int bottom) {
+                m_dispatcher.run([&] { m_form.SGMatrixClearCells(left, top, right, bottom); });
+            });
     // Queued: the import's progress dialog must not run inside the desktop's drop.
     connect(
         grid, &GridView::tableFileDropped, this,

@@ -167,6 +167,10 @@ public:
     void ExportMatrix1Click();
     // Import Matrix of a chosen file, also for a file dropped on the grid.
     void importMatrixFile(const std::string& path);
+    // Delete or Backspace on selected cells that are not being edited: clears the texts of
+    // columns left..right, rows top..bottom (clipped to the table), recording the editor for
+    // Undo first (read as every command reads it) when any of them held a text.
+    void SGMatrixClearCells(int left, int top, int right, int bottom);
     // Sessions (main/form/session_commands.cpp): the stored list, the editor and the clean-up
     // settings in a file. Open and close first ask whether to save unsaved changes.
     void OpenSession1Click();
