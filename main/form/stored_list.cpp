@@ -4,11 +4,12 @@
 namespace workspace {
 namespace {
 
-// The "Width" and "Height" texts of an item: the value's column and row counts.
+// The "Width" and "Height" texts of an item: the value's column and row counts; "-" for a
+// single number, which has no size (a 1 x 1 matrix reads "1", "1").
 std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
 {
     if (!isMatrix(value)) {
-        return {"1", "1"};
+        return {"-", "-"};
     }
     const auto& matrix = asMatrix(value);
     return {std::to_string(matrix.Cols), std::to_string(matrix.Rows)};

@@ -33,7 +33,7 @@ TEST_F(StoredListTest, SingleModeNamesSingle)
     typeSingle(2.5);
     form->BtnAddClick();
     EXPECT_EQ(item(0).caption(), "Single");
-    EXPECT_EQ(item(0).subItems(), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(item(0).subItems(), (std::vector<std::string>{"-", "-"}));
     EXPECT_TRUE(isSingleValue(item(0).value(), 2.5));
 }
 
@@ -199,7 +199,7 @@ TEST_P(ListSizeTest, WidthIsTheColumnCountAndHeightTheRowCount)
     EXPECT_EQ(sizes(1), (std::vector<std::string>{"1", "1"}));
     typeSingle(2.5);
     form->BtnAddClick();
-    EXPECT_EQ(sizes(2), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(sizes(2), (std::vector<std::string>{"-", "-"}));
     type(Rows{{4, 3}, {6, 3}});
     form->BtnLUClick();
     EXPECT_EQ(sizes(3), (std::vector<std::string>{"2", "2"}));
@@ -213,7 +213,7 @@ TEST_P(ListSizeTest, SaveUpdatesBothSizes)
     form->LVMatrix.userSelect(form->LVMatrix.item(0));
     typeSingle(0.5);
     form->ButtonSaveChangesClick();
-    EXPECT_EQ(sizes(0), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(sizes(0), (std::vector<std::string>{"-", "-"}));
     form->CBSingle.setChecked(false);
     type(Rows{{1}, {2}, {3}});
     form->ButtonSaveChangesClick();
