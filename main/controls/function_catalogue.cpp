@@ -2,6 +2,7 @@
 
 #include "main/form/main.h"
 #include "main/form/values.h"
+#include "mathmatrix/transposed.h"
 
 #include <stdexcept>
 #include <string>
@@ -169,6 +170,15 @@ std::vector<FunctionEntry> makeCatalogue()
              requireEditorSize(*args.matrices[0], *args.matrices[1]);
              return matrixResult(args.matrices[0]->Kronecker(*args.matrices[1], progress));
          }});
+    entries.push_back({"Transpose",
+                       "The n x m matrix Aᵀ of an m x n matrix A of any shape: row i of A is "
+                       "column i of Aᵀ. (The Tran key transposes square matrices only.)",
+                       {matrixInput("A")},
+                       {},
+                       true,
+                       [](const FunctionArguments& args, const Progress& progress) {
+                           return matrixResult(mathmatrix::transposed(*args.matrices[0], progress));
+                       }});
     return entries;
 }
 
