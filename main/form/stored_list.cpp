@@ -1,5 +1,6 @@
 #include "main/form/main.h"
 #include "main/form/values.h"
+#include "main/text/negative_zeros.h"
 
 namespace workspace {
 namespace {
@@ -42,7 +43,9 @@ void TFormMain::BtnAddClick()
         EditName.setText(CBSingle.checked() ? "Single" : "Matrix");
     }
     const std::string name = EditName.text();
-    AddToList(ReadEditor(), name);
+    std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
+    AddToList(std::move(value), name);
 }
 
 void TFormMain::AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const std::string& name)
@@ -91,6 +94,7 @@ void TFormMain::ButtonSaveChangesClick()
     }
     // Read first: a reading that runs out of memory must not cost the item its value.
     std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     SelectedItem->setSubItems(sizeTexts(*value));
     SelectedItem->setValue(std::move(value));
     SelectedItem->setCaption(uniqueNameBeside(LVMatrix, SelectedItem, EditName.text()));
