@@ -209,6 +209,10 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setFont(m_scaling.font(kGridFontHeight));
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    connect(grid, &GridView::clearCellsRequested, this,
+            [this](int left, int top, int right, int bottom) {
+                m_dispatcher.run([&] { m_form.SGMatrixClearCells(left, top, right, bottom); });
+            });
     // Queued: the import's progress dialog must not run inside the desktop's drop.
     connect(
         grid, &GridView::tableFileDropped, this,
@@ -343,15 +347,21 @@ void MainWindow::updateCaption()
 {
     const std::string& path = m_form.sessionPath();
     QString caption = QString::fromLatin1(kCaption);
+    bool modified = false;
     if (!path.empty()) {
         QString name = QFile::decodeName(QByteArray::fromStdString(workspace::fileNameOf(path)));
         // A "[*]" of the name itself is written doubled, so that Qt shows it as it is.
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         caption = name + QStringLiteral("[*] - ") + caption;
+        modified = m_form.sessionModified();
+    } else if (m_form.hasUnsavedWork()) {
+        // Work saved nowhere yet is marked as soon as closing would ask for it.
+        caption = QStringLiteral("Untitled - ") + caption + QStringLiteral("[*]");
+        modified = true;
     }
     if (caption != windowTitle())
         setWindowTitle(caption);
-    setWindowModified(!path.empty() && m_form.sessionModified());
+    setWindowModified(modified);
 }
 
 QString MainWindow::droppedSession(const QMimeData* data)

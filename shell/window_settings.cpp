@@ -8,6 +8,7 @@ namespace {
 
 const QString kPlaceKey = QStringLiteral("window/geometry");
 const QString kCellWidthKey = QStringLiteral("editor/cellWidth");
+const QString kFunctionDialogSizeKey = QStringLiteral("functionDialog/size");
 
 // The ini format everywhere, so the file reads the same on every desktop and tests can point
 // the user's settings folder elsewhere (QSettings::setPath).
@@ -31,6 +32,19 @@ bool restoreWindowPlace(QWidget* window)
 void saveWindowPlace(const QWidget* window)
 {
     userSettings().setValue(kPlaceKey, window->saveGeometry());
+}
+
+std::optional<QSize> savedFunctionDialogSize()
+{
+    const QSize size = userSettings().value(kFunctionDialogSizeKey).toSize();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    return size;
+}
+
+void saveFunctionDialogSize(const QSize& size)
+{
+    userSettings().setValue(kFunctionDialogSizeKey, size);
 }
 
 std::optional<int> savedCellWidth()

@@ -1,10 +1,11 @@
 // What the window keeps across starts, in the user's settings file (an ini file under the
 // desktop's configuration folder, Tabulon/Tabulon.ini): the main window's size and place, and
-// the editor's column width. Values read back are checked before use; a missing or damaged
-// entry gives the designed default.
+// the editor's column width, the function dialog's size. Values read back are checked before use; a
+// missing or damaged entry gives the designed default.
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 #include <optional>
 
@@ -16,6 +17,11 @@ namespace shell {
 // it does not read back.
 bool restoreWindowPlace(QWidget* window);
 void saveWindowPlace(const QWidget* window);
+
+// The function dialog's size as the user left it; nullopt when none is saved or it is not a
+// positive size.
+std::optional<QSize> savedFunctionDialogSize();
+void saveFunctionDialogSize(const QSize& size);
 
 // The saved column width in design pixels, unchecked against the view's steps.
 std::optional<int> savedCellWidth();

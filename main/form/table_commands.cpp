@@ -4,6 +4,7 @@
 #include "main/form/main.h"
 #include "main/table/table_text.h"
 #include "main/text/bulk_text.h"
+#include "main/text/negative_zeros.h"
 #include "main/text/number_text.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ std::unique_ptr<Matrix> asTable(const MatrixObject& value)
 void TFormMain::CopyTable1Click()
 {
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char separator = m_platform.decimalSeparator();
     const std::unique_ptr<Matrix> table = asTable(*value);
     // A single number goes as its bare text, so that it pastes into one cell of any program.
@@ -117,6 +119,7 @@ void TFormMain::ExportMatrix1Click()
         return;
     }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
     try {
         m_platform.runLong(

@@ -2,8 +2,10 @@
 #include "workspace_fixture.h"
 
 #include "main/files/file_io.h"
+#include "main/form/values.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -201,6 +203,21 @@ TEST_P(TableCommandsTest, ExportWritesCsvAndTextThatImportReadsBackBitForBit)
         EXPECT_EQ(bitsOf(readMatrix()), bitsOf(kExact));
     }
     EXPECT_TRUE(platform.errors().empty());
+}
+
+TEST_P(TableCommandsTest, ANegativeZeroTextStaysNegativeInCopyExportAndTheList)
+{
+    // Every calculation reads -0 as 0; what keeps a value as typed keeps its sign.
+    type(Texts{{"-0", comma() ? "-0,0" : "-0.0", "0"}});
+    form->CopyTable1Click();
+    EXPECT_EQ(platform.clipboardText(), "-0\t-0\t0\n");
+    exportTo(file("z.txt"));
+    EXPECT_EQ(contentOf(file("z.txt")), "-0 -0 0\n");
+    form->BtnAddClick();
+    const auto& stored = asMatrix(*form->LVMatrix.item(0)->value());
+    EXPECT_TRUE(std::signbit(stored.Entries[0][0]));
+    EXPECT_TRUE(std::signbit(stored.Entries[0][1]));
+    EXPECT_FALSE(std::signbit(stored.Entries[0][2]));
 }
 
 TEST_P(TableCommandsTest, ExportOfASingleNumberIsOneLine)

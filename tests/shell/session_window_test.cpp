@@ -71,8 +71,11 @@ public:
 TEST_F(SessionWindowTest, CaptionNamesTheFileAndMarksUnsavedChanges)
 {
     EXPECT_EQ(shownCaption(), "Tabulon 1.4");
-    storeOne(QStringLiteral("5"));
+    // An editor change alone is nothing closing would ask for; a stored value is.
+    typeCell(0, 0, QStringLiteral("4"));
     EXPECT_EQ(shownCaption(), "Tabulon 1.4");
+    storeOne(QStringLiteral("5"));
+    EXPECT_EQ(shownCaption(), "Untitled - Tabulon 1.4*");
     saveAs(QStringLiteral("work.tabulon"));
     EXPECT_TRUE(m_errors.empty());
     EXPECT_EQ(shownCaption(), "work.tabulon - Tabulon 1.4");
