@@ -144,7 +144,8 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
 
     buildMainMenu(this, m_form, m_dispatcher,
                   {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); },
-                   [this] { updateCaption(); }});
+                   [this] { updateCaption(); },
+                   [this](const QByteArray& path) { openSession(QFile::decodeName(path)); }});
     buildViewMenu(this, findChild<GridView*>(QStringLiteral("SGMatrix")));
 
     m_timer = named(new QTimer(this), "Timer1");
@@ -346,6 +347,14 @@ void MainWindow::openSession(const QString& path)
 void MainWindow::updateCaption()
 {
     const std::string& path = m_form.sessionPath();
+    if (path != m_recentRecorded && !path.empty()) {
+        // A session just opened or saved: File > Recent Sessions lists it, and the dialogs
+        // start in its folder.
+        m_recentRecorded = path;
+        const QByteArray bytes = QByteArray::fromStdString(path);
+        rememberRecentSession(bytes);
+        rememberFileFolder(QFile::decodeName(bytes));
+    }
     QString caption = QString::fromLatin1(kCaption);
     bool modified = false;
     if (!path.empty()) {

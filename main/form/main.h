@@ -245,8 +245,13 @@ private:
 
     // Paste as Table and Import: read (in a long job) yields the table, which then replaces
     // the editor under the policy kReplaceEditor; a refusal goes to the error box.
+    // Fields a spreadsheet writes as numbers that the editor would not read are rewritten, and
+    // the status bar counts what is still no number (main/table/spreadsheet_numbers.h);
+    // pointFields, as read once read has run: a comma locale's table split at commas, its
+    // point decimals rewritten.
     void replaceEditorWithTable(const std::string& what,
-                                const std::function<TextTable(const mathmatrix::Progress&)>& read);
+                                const std::function<TextTable(const mathmatrix::Progress&)>& read,
+                                const bool& pointFields);
     // Puts the table into the editor, at exactly its size, and nothing beyond it.
     void showTable(const TextTable& table);
 
