@@ -4,8 +4,9 @@
 Every #include "folder/file.h" of a tracked .h or .cpp file below mathmatrix/, exact/, main/
 and shell/ is an arrow from the including file's folder to the included one's. The folders
 stand in one order, lowest first (LAYERS); an arrow may only point down that order or stay in
-its folder. mathmatrix/'s own subfolders (detail/, elimination/) count as the library, and a
-detail/ header is the library's alone: nothing above it includes one.
+its folder. A library's own subfolders (mathmatrix/detail/, mathmatrix/elimination/,
+exact/detail/) count as the library, and a detail/ header is its library's alone: nothing
+outside the library includes one.
 
 Usage: scripts/include_graph.py          the arrows with their counts; fails on a wrong one
        scripts/include_graph.py --dot    the same graph for Graphviz (dot -Tsvg)
@@ -63,9 +64,10 @@ def main():
         for included in INCLUDE.findall((root / path).read_text(encoding="utf-8")):
             if not included.startswith(tuple(r + "/" for r in ROOTS)):
                 continue  # a test's or tool's own header beside it
-            if "/detail/" in included and source != "mathmatrix":
-                faults.append(f"{path} includes the library's {included}: use mathmatrix/*.h")
             target = unit(included)
+            if "/detail/" in included and source != target:
+                faults.append(f"{path} includes {included}, which is {target}/'s own: "
+                              f"use a public header of {target}/")
             if target != source:
                 arrows[(source, target)] += 1
 
