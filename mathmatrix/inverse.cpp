@@ -1,5 +1,7 @@
 #include "mathmatrix/elimination/back_substitution.h"
 #include "mathmatrix/elimination/blocked_elimination.h"
+#include "mathmatrix/lapack/lu_factors.h"
+#include "mathmatrix/lapack/refinement.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
@@ -168,16 +170,20 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     throwNullDeterminant();
 }
 
-std::unique_ptr<Matrix> Matrix::InversePivoting(const Progress& progress) const
+// The inverse's columns are the solutions of this x = e_i, refined as SolvePivoting refines.
+std::unique_ptr<Matrix> Matrix::InversePivoting(const Progress& progress,
+                                                Refinement* refinement) const
 {
     if (!IsSquare()) {
         throw std::logic_error("This matrix isn't square.");
     }
-    std::unique_ptr<Matrix> inverse = pivotedInverse(*this, progress);
-    if (!inverse) {
+    const detail::ProgressReporter reporter(progress);
+    const lapack::LuFactors lu(*this, detail::ProgressReporter(reporter.part(0.0, 0.4)));
+    if (lu.singular()) {
         throwNullDeterminant();
     }
-    return inverse;
+    return lapack::refinedSolution(*this, lu, nullptr, refinement,
+                                   detail::ProgressReporter(reporter.part(0.4, 1.0)));
 }
 
 } // namespace mathmatrix
