@@ -5,15 +5,34 @@
 #include <mutex>
 #include <vector>
 
+// Part of OpenBLAS's pthread build without a declaration in its headers: stops and joins its
+// thread pool. Weak, so that a build of OpenBLAS without a pool links as well.
+extern "C" int blas_thread_shutdown_(void) __attribute__((weak));
+
 namespace mathmatrix::lapack {
 namespace {
 
-// OpenBLAS starts its thread pool when it is loaded and would share every call among those
-// threads; one thread per call leaves the sharing to the library's workers.
+// OpenBLAS starts a thread per CPU when it is loaded, each of which spins for a while before it
+// sleeps, and would share every call among them. The library shares the calls out to its own
+// workers, so OpenBLAS keeps to the calling thread, and its threads are stopped as the program
+// starts, before their spinning takes the CPUs from anyone.
+const bool g_singleThreaded = [] {
+    openblas_set_num_threads(1);
+    if (blas_thread_shutdown_ != nullptr) {
+        blas_thread_shutdown_();
+    }
+    return true;
+}();
+
 void singleThreaded()
 {
+    // Set before main(); also for a call from another static initializer that ran first.
     static std::once_flag once;
-    std::call_once(once, [] { openblas_set_num_threads(1); });
+    std::call_once(once, [] {
+        if (!g_singleThreaded) {
+            openblas_set_num_threads(1);
+        }
+    });
 }
 
 blasint size(std::int64_t value)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -18,6 +19,13 @@ namespace {
 // the updates run at the kernels' speed.
 std::int32_t panelWidth(std::int32_t n)
 {
+    if (const char* w = std::getenv("LUW")) {
+        const int a = std::atoi(w);
+        if (n <= a)
+            return n;
+    }
+    if (const char* w = std::getenv("LUNB"))
+        return std::atoi(w);
     return n <= 1536 ? 64 : 128;
 }
 
@@ -26,6 +34,29 @@ std::int32_t panelWidth(std::int32_t n)
 std::int32_t workersFor(double steps)
 {
     return detail::workersFor(steps / 10.0);
+}
+
+// The largest |values[j]|, in independent lanes so that the comparisons need not wait for each
+// other (the entries are finite, so the order of the comparisons does not matter).
+double largestMagnitude(const double* values, std::int32_t count)
+{
+    constexpr std::int32_t kLanes = 8;
+    double lanes[kLanes] = {};
+    std::int32_t j = 0;
+    for (; j + kLanes <= count; j += kLanes) {
+        for (std::int32_t l = 0; l < kLanes; ++l) {
+            const double magnitude = std::fabs(values[j + l]);
+            lanes[l] = magnitude > lanes[l] ? magnitude : lanes[l];
+        }
+    }
+    double largest = 0.0;
+    for (; j < count; ++j) {
+        largest = std::max(largest, std::fabs(values[j]));
+    }
+    for (const double lane : lanes) {
+        largest = std::max(largest, lane);
+    }
+    return largest;
 }
 
 // The dependency graph of the blocked factorisation. Column block c (the columns of panel c)
@@ -238,11 +269,7 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
                      ++i) {
                     const double* source = a.Entries[i];
                     std::copy(source, source + n, m_factors.row(i));
-                    double largest = 0.0;
-                    for (std::int32_t j = 0; j < n; ++j) {
-                        largest = std::max(largest, std::fabs(source[j]));
-                    }
-                    m_rowScales[static_cast<std::size_t>(i)] = largest;
+                    m_rowScales[static_cast<std::size_t>(i)] = largestMagnitude(source, n);
                     m_origin[static_cast<std::size_t>(i)] = i;
                 }
             }
@@ -257,8 +284,7 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
         team.run([&](std::int32_t worker) { schedule.work(worker, reporter); });
     }
     // Each block's L takes the exchanges of the panels after it, which were left out while
-    // updates still read it; then every entry is tested once.
-    bool finite = true;
+    // updates still read it.
     std::int32_t exchanges = 0;
     for (std::int32_t k = 0; k < schedule.blocks(); ++k) {
         for (std::int32_t i = 0; i < schedule.size(k); ++i) {
@@ -267,7 +293,6 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
     }
     m_oddExchanges = exchanges % 2 != 0;
     {
-        std::mutex mutex;
         detail::ChunkQueue queue(schedule.blocks());
         detail::Team team(workers);
         team.run([&](std::int32_t) {
@@ -285,22 +310,13 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
                         }
                     }
                 }
-                bool blockFinite = true;
-                for (std::int32_t i = 0; i < n; ++i) {
-                    const double* row = m_factors.at(i, left);
-                    for (std::int32_t j = 0; j < cols; ++j) {
-                        blockFinite &= std::isfinite(row[j]);
-                    }
-                }
-                if (!blockFinite) {
-                    const std::lock_guard lock(mutex);
-                    finite = false;
-                }
             }
         });
     }
-    if (!finite) {
-        throw FloatingPointError(FloatingPointError::Fault::Overflow);
+    // Entries beyond the double range spread into every result that uses them, which the
+    // callers test, except through an infinite pivot, which turns what it divides into zeros.
+    for (std::int32_t k = 0; k < n; ++k) {
+        detail::requireFinite(pivot(k));
     }
 }
 

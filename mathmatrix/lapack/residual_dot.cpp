@@ -5,7 +5,7 @@
 namespace mathmatrix::lapack {
 namespace {
 
-constexpr std::int32_t kLanes = 8;
+constexpr std::int32_t kLanes = 16;
 
 // s + e = a + b exactly (Knuth's TwoSum: no assumption on the magnitudes).
 [[gnu::always_inline]] inline void twoSum(double a, double b, double& s, double& e)
