@@ -1,6 +1,7 @@
 #include "mathmatrix/lapack/lu_factors.h"
 
 #include "mathmatrix/detail/parallel.h"
+#include "mathmatrix/elimination/singularity.h"
 #include "mathmatrix/lapack/lapack.h"
 
 #include <algorithm>
@@ -322,12 +323,18 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
 
 bool LuFactors::singular() const
 {
-    for (std::int32_t k = 0; k < m_n; ++k) {
-        if (pivot(k) == 0.0) {
-            return true;
-        }
+    const std::int32_t n = m_n;
+    std::vector<const double*> rows(static_cast<std::size_t>(n));
+    std::vector<double> pivots(static_cast<std::size_t>(n));
+    std::vector<double> scales(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        rows[at] = m_factors.row(k);
+        pivots[at] = pivot(k);
+        scales[at] = m_rowScales[static_cast<std::size_t>(origin(k))];
     }
-    return false;
+    detail::rowErrorScales(rows.data(), rows.data(), n, scales.data());
+    return detail::singularToWorkingPrecision(pivots.data(), scales.data(), n);
 }
 
 void LuFactors::solve(double* x, std::int64_t ldx, std::int32_t cols,

@@ -34,8 +34,8 @@ public:
     // The row of a that ended in position k.
     std::int32_t origin(std::int32_t k) const { return m_origin[static_cast<std::size_t>(k)]; }
     bool oddExchanges() const { return m_oddExchanges; }
-    // Whether a is singular to working precision by the library's one rule, from the pivots and
-    // the largest magnitudes of a's rows.
+    // Whether a is singular to working precision by the library's one rule
+    // (mathmatrix/elimination/singularity.h), from the pivots and the error scales of the rows.
     bool singular() const;
 
     // Solves A X = B in place for the n x cols array x (row stride ldx, 1 for a single column
