@@ -84,7 +84,7 @@ PivotedInverse pivotedInverse(const Matrix& a, const Progress& progress)
     if (!hasEveryPivot(outcome, work.Entries, n)) {
         return {nullptr, Invertibility::ZeroPivot};
     }
-    if (isSingular(elimination, work.Entries, a.Entries, n)) {
+    if (isSingular(elimination, work.Entries, n)) {
         return {nullptr, Invertibility::Singular};
     }
     std::unique_ptr<Matrix> inverse =
@@ -163,7 +163,7 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
                 }
             }
             if (refusal == Refusal::None) {
-                if (detail::isSingular(elimination, work.Entries, Entries, n)) {
+                if (detail::isSingular(elimination, work.Entries, n)) {
                     refusal = Refusal::NullDeterminant;
                 } else {
                     return substituteBack(work, columns,

@@ -32,7 +32,7 @@ std::unique_ptr<Matrix> Matrix::SolvePivoting(const Matrix& b, const Progress& p
         throw FloatingPointError(FloatingPointError::Fault::Overflow);
     }
     if (!detail::hasEveryPivot(outcome, work.Entries, n) ||
-        detail::isSingular(elimination, work.Entries, Entries, n)) {
+        detail::isSingular(elimination, work.Entries, n)) {
         throw std::logic_error("Unable to made steps from this matrix");
     }
     // The solutions become a fresh matrix as SetCell would write them, once their zeros are

@@ -13,10 +13,9 @@
 
 namespace mathmatrix::detail {
 
-// After a run with keepFactors that found every pivot: rows are the eliminated rows (in pivot
-// order), source the operand's rows.
-bool isSingular(const BlockedElimination& elimination, const double* const* rows,
-                const double* const* source, std::int32_t n);
+// After a run with keepFactors that found every pivot; rows are the eliminated rows (in pivot
+// order).
+bool isSingular(const BlockedElimination& elimination, const double* const* rows, std::int32_t n);
 
 // A right-hand side for eliminate() that passes every row operation on to `inner` and keeps
 // the error scale of each row on the way: its operand row's largest magnitude, plus |f| times
