@@ -111,7 +111,8 @@ TEST(FunctionCatalogue, SingularMatrixHasNoConditionFigure)
     const FunctionArguments arguments{{a.get()}, {}};
     const FunctionResult result = entryNamed("Condition number").run(arguments, {});
     ASSERT_EQ(result.rows.size(), 1u);
-    EXPECT_EQ(result.rows[0].note, "Singular to working precision: the condition number is infinite.");
+    EXPECT_EQ(result.rows[0].note,
+              "Singular to working precision: the condition number is infinite.");
 }
 
 // A product beyond the editor is refused before it is computed.
