@@ -125,19 +125,22 @@ std::vector<FunctionEntry> makeCatalogue()
     entries.push_back(
         {"Condition number",
          "How much the square matrix A can magnify errors: cond(A) = ||A||1 x ||A^-1||1, the "
-         "inverse from an LU factorisation with partial pivoting; infinite for a matrix that is "
-         "singular to working precision. Above 1E12 an inverse or solution keeps few exact "
-         "digits.",
+         "inverse from an LU factorisation with partial pivoting. Above 1E12 an inverse or "
+         "solution keeps few exact "
+         "digits; a matrix singular to working precision (a pivot no larger than the rounding "
+         "errors of its row) has none, and no finite condition number.",
          {squareInput("A")},
          {"Condition number"},
          false,
          [](const FunctionArguments& args, const Progress& progress) {
              const double condition = args.matrices[0]->ConditionNumber(progress);
-             std::vector<OutputRow> rows{{"Condition number", condition, {}}};
              if (std::isinf(condition)) {
-                 rows.push_back(
-                     {"Note", 0.0, "The matrix is singular to working precision: no inverse."});
-             } else if (condition > Matrix::kIllConditioned) {
+                 return scalarResult(
+                     {{"Condition number", condition,
+                       "Singular to working precision: the condition number is infinite."}});
+             }
+             std::vector<OutputRow> rows{{"Condition number", condition, {}}};
+             if (condition > Matrix::kIllConditioned) {
                  rows.push_back({"Note", 0.0, "The inverse may have lost most of its digits."});
              }
              return scalarResult(std::move(rows));

@@ -96,10 +96,8 @@ TEST(MatrixConditionNumber, OneNormOfTheMatrixAndOfItsInverse)
         for (int j = 0; j < 10; ++j)
             hilbert[i][j] = 1.0 / (i + j + 1);
     EXPECT_GT(fromRows(hilbert)->ConditionNumber(), Matrix::kIllConditioned);
-    // Singular to working precision: no inverse, so no finite condition number.
-    EXPECT_EQ(Matrix(2).ConditionNumber(), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(fromRows({{1, 2}, {2, 4}})->ConditionNumber(),
-              std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(throwsExactly<std::logic_error>([] { Matrix(2).ConditionNumber(); },
+                                                testing::kNullDeterminant));
     EXPECT_TRUE(throwsExactly<std::logic_error>([] { Matrix(2, 3).ConditionNumber(); },
                                                 testing::kNotSquare));
 }
