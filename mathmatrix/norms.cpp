@@ -100,12 +100,10 @@ double Matrix::ConditionNumber(const Progress& progress) const
     }
     const detail::ProgressReporter reporter(progress);
     const lapack::LuFactors lu(*this, detail::ProgressReporter(reporter.part(0.0, 0.4)));
-    // As the 80-bit paths judge it: an exact zero pivot refuses the inverse, a pivot within the
+    // As the 80-bit paths judge it: a row of zeros refuses the inverse, a pivot within the
     // rounding errors of its row leaves no finite condition number.
-    for (std::int32_t k = 0; k < Rows; ++k) {
-        if (lu.pivot(k) == 0.0) {
-            throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
-        }
+    if (lu.hasEmptyPivotRow()) {
+        throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
     }
     if (lu.singular()) {
         reporter.report(1.0);

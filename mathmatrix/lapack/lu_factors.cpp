@@ -337,6 +337,16 @@ bool LuFactors::singular() const
     return detail::singularToWorkingPrecision(pivots.data(), scales.data(), n);
 }
 
+bool LuFactors::hasEmptyPivotRow() const
+{
+    for (std::int32_t k = 0; k < m_n; ++k) {
+        if (pivot(k) == 0.0 && m_rowScales[static_cast<std::size_t>(origin(k))] == 0.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void LuFactors::solve(double* x, std::int64_t ldx, std::int32_t cols,
                       const detail::ProgressReporter& reporter) const
 {

@@ -37,6 +37,10 @@ public:
     // Whether a is singular to working precision by the library's one rule
     // (mathmatrix/elimination/singularity.h), from the pivots and the error scales of the rows.
     bool singular() const;
+    // Whether a pivot is zero in a row of a that holds only zeros: no column can pivot there, as
+    // the 80-bit eliminations find a column without a pivot (a zero pivot left by cancellation
+    // is singular to working precision instead).
+    bool hasEmptyPivotRow() const;
 
     // Solves A X = B in place for the n x cols array x (row stride ldx, 1 for a single column
     // held contiguously), whose rows are in the factors' order: row k holds row origin(k) of B.

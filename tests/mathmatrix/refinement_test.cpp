@@ -83,6 +83,8 @@ std::vector<System> probes()
     systems.push_back({"Hilbert 8", fromRows(hilbert(8)), testing::randomMatrix(8, 1, 8), true});
     systems.push_back(
         {"Hilbert 10", fromRows(hilbert(10)), testing::randomMatrix(10, 1, 10), true});
+    systems.push_back(
+        {"Hilbert 12", fromRows(hilbert(12)), testing::randomMatrix(12, 1, 12), false});
     systems.push_back({"tiny leading pivot",
                        fromRows({{1e-18, 1, 2, 3}, {1, 3, 4, 5}, {2, 5, 9, 1}, {3, 1, 2, 8}}),
                        fromRows({{1}, {2}, {3}, {4}}), true});
@@ -207,18 +209,6 @@ TEST(RefinedSolve, CorrectlyRoundedAndNoLessAccurateThanNumpy)
     }
     RecordProperty("LargestUlps", std::to_string(largestUlps));
     std::filesystem::remove_all(folder);
-}
-
-// Hilbert's matrices from order 11 on (condition numbers beyond 1e15) are singular to working
-// precision by the library's rule: refused, where numpy returns digits it cannot vouch for.
-TEST(RefinedSolve, HilbertTwelveIsSingularToWorkingPrecision)
-{
-    const auto a = fromRows(hilbert(12));
-    EXPECT_TRUE(throwsExactly<std::logic_error>(
-        [&] { a->SolvePivoting(*testing::randomMatrix(12, 1, 12)); }, testing::kNoSteps));
-    EXPECT_TRUE(
-        throwsExactly<std::logic_error>([&] { a->InversePivoting(); }, testing::kNullDeterminant));
-    EXPECT_EQ(a->ConditionNumber(), std::numeric_limits<double>::infinity());
 }
 
 // The identity's columns refined as right-hand sides: an inverse of integers with an exact
