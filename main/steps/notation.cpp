@@ -176,13 +176,24 @@ std::string wordsInMath(const std::string& words, Notation notation)
                                        : joined(" ", wordsIn(words, notation));
 }
 
-// A signed factor as it stands before a row or after "/": (−5), (1/3).
-std::string signedFactorIn(const NumberText& n, Notation notation)
+// A signed factor as it stands after "/" (5, (−5), (1/3)) or, in a product of factors, after
+// "·" (5, (−5), 1/3).
+enum class Operand
+{
+    Divisor,
+    ProductFactor
+};
+
+std::string signedFactorIn(const NumberText& n, Notation notation, Operand operand)
 {
     std::string text = magnitudeIn(n, notation);
     if (n.negative) {
         const char* minus = notation == Notation::Latex ? "-" : "−";
         return parenthesized(minus + text, notation);
+    }
+    const bool fraction = !n.denominator.empty() && n.exponent.empty();
+    if (operand == Operand::ProductFactor && fraction) {
+        return text;
     }
     return needsParentheses(n, notation) ? parenthesized(text, notation) : text;
 }
@@ -213,7 +224,8 @@ std::string operationIn(const DocumentStep& step, Notation notation)
         return target + s.exchange + rowIn(step.source, notation) + wordsInMath(why, notation);
     }
     case StepKind::Scale:
-        return target + s.assign + target + " / " + signedFactorIn(step.factor, notation);
+        return target + s.assign + target + " / " +
+               signedFactorIn(step.factor, notation, Operand::Divisor);
     case StepKind::AddMultiple: {
         NumberText magnitude = step.factor;
         magnitude.negative = false;
@@ -252,7 +264,7 @@ std::string determinantIn(const DeterminantLine& line, Notation notation)
         if (!product.empty()) {
             product += notation == Notation::Latex ? s.times : " · ";
         }
-        product += signedFactorIn(pivot, notation);
+        product += signedFactorIn(pivot, notation, Operand::ProductFactor);
     }
     std::string text = det + product + " = " + value;
     if (line.formula) {

@@ -3,6 +3,7 @@
 #include "main/steps/notation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
