@@ -30,8 +30,8 @@ struct StepsRequest
 };
 
 // Refuses, with std::length_error naming the limit and the size, a matrix larger than steps
-// are made for: "Steps are shown for matrices of up to 12 x 12; this one is 20 x 20.".
-// (Solve and the reduced echelon form: up to 12 x 24.)
+// are made for: "Steps are shown for matrices of up to 12 x 12 (with the right-hand sides of
+// Solve and the reduced echelon form: up to 12 x 24); this one is 20 x 20.".
 void requireStepsSize(Procedure procedure, std::int32_t rows, std::int32_t cols);
 
 // The steps of request.procedure on a (for Solve, a is A and b is B; elsewhere b is unused

@@ -31,11 +31,12 @@ std::string shape(std::int32_t rows, std::int32_t cols)
 void requireStepsSize(Procedure procedure, std::int32_t rows, std::int32_t cols)
 {
     const bool wide = procedure == Procedure::Solve || procedure == Procedure::ReducedEchelon;
-    const std::int32_t widest = wide ? 2 * kMaxStepsSize : kMaxStepsSize;
-    if (rows > kMaxStepsSize || cols > widest) {
-        throw std::length_error("Steps are shown for matrices of up to " +
-                                shape(kMaxStepsSize, widest) + "; this one is " +
-                                shape(rows, cols) + ".");
+    if (rows > kMaxStepsSize || cols > (wide ? 2 : 1) * kMaxStepsSize) {
+        throw std::length_error(
+            "Steps are shown for matrices of up to " + shape(kMaxStepsSize, kMaxStepsSize) +
+            " (with the right-hand sides of Solve and the reduced echelon "
+            "form: up to " +
+            shape(kMaxStepsSize, 2 * kMaxStepsSize) + "); this one is " + shape(rows, cols) + ".");
     }
 }
 
