@@ -1,7 +1,8 @@
 // The steps of a procedure on a matrix, as a document: the floating mode on the value
-// library's doubles.
+// library's doubles, the exact mode on the exact library's rationals.
 #pragma once
 
+#include "exact/exact.h"
 #include "main/steps/document.h"
 #include "main/steps/trace.h"
 #include "mathmatrix/mathmatrix.h"
@@ -40,6 +41,11 @@ void requireStepsSize(Procedure procedure, std::int32_t rows, std::int32_t cols)
 // stop.
 StepsDocument floatingSteps(const StepsRequest& request, const mathmatrix::Matrix& a,
                             const mathmatrix::Matrix* b, const mathmatrix::Progress& progress);
+
+// The same in the exact mode: every number a fraction, every control check holding. Throws
+// what the procedure refuses, exact::Cancelled when progress asks to stop.
+StepsDocument exactSteps(const StepsRequest& request, const exact::RationalMatrix& a,
+                         const exact::RationalMatrix* b, const mathmatrix::Progress& progress);
 
 // The editor's matrix as [A | B] for Solve: A is its first `rows` columns, B the rest.
 // Throws std::invalid_argument when it has no column beyond A:

@@ -1,5 +1,4 @@
-// A trace's document: each number through numberText(number, separator) (an overload per
-// number type), each row's control check decided by the arithmetic A.
+// A trace's document: each number's text and each row's control check by the arithmetic A.
 #pragma once
 
 #include "main/steps/document.h"
@@ -33,7 +32,7 @@ RowCheck checkRow(const typename A::Number* row, std::int32_t width,
         check.holds = A::isZero(difference) || A::magnitude(difference) <= tolerance * scale;
     }
     if (!check.holds) {
-        check.difference = numberText(difference, separator);
+        check.difference = A::text(difference, separator);
     }
     return check;
 }
@@ -83,7 +82,7 @@ StepsDocument makeDocument(const Trace<typename A::Number>& trace, double checkT
         shown.source = step.source;
         shown.column = step.column;
         if (step.kind == StepKind::Scale || step.kind == StepKind::AddMultiple) {
-            shown.factor = numberText(step.factor, separator);
+            shown.factor = A::text(step.factor, separator);
         }
         shown.reason = step.reason;
         shown.changesSign =
@@ -92,10 +91,10 @@ StepsDocument makeDocument(const Trace<typename A::Number>& trace, double checkT
             const typename A::Number* row = &step.entries[std::size_t(i) * std::size_t(width)];
             std::vector<NumberText>& texts = shown.rows.emplace_back();
             for (std::int32_t j = 0; j < width; ++j) {
-                texts.push_back(numberText(row[j], separator));
+                texts.push_back(A::text(row[j], separator));
             }
             if (trace.control) {
-                shown.control.push_back(numberText(step.control[i], separator));
+                shown.control.push_back(A::text(step.control[i], separator));
                 shown.checks.push_back(
                     detail::checkRow<A>(row, width, step.control[i], checkTolerance, separator));
             }
@@ -113,11 +112,11 @@ StepsDocument makeDocument(const Trace<typename A::Number>& trace, double checkT
         line.noPivot = trace.ending == Ending::NoPivot;
         line.negated = d.exchanges % 2 != 0;
         for (const typename A::Number& pivot : d.pivots) {
-            line.pivots.push_back(numberText(pivot, separator));
+            line.pivots.push_back(A::text(pivot, separator));
         }
-        line.value = numberText(d.value, separator);
+        line.value = A::text(d.value, separator);
         if (d.formula && !(*d.formula == d.value)) {
-            line.formula = numberText(*d.formula, separator);
+            line.formula = A::text(*d.formula, separator);
         }
         document.determinant = std::move(line);
     }

@@ -5,6 +5,7 @@
 // computed zero of the other sign leaves the stored one (the zeros of Tri's result).
 #pragma once
 
+#include "main/steps/document.h"
 #include "mathmatrix/errors.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -85,6 +86,12 @@ struct FloatingArithmetic
                                Extended(a[0][1]) * a[1][0] * a[2][2] +
                                Extended(a[0][2]) * a[1][1] * a[2][0];
         return finite(static_cast<double>(plus - minus));
+    }
+
+    // The editor's text: 15 significant digits.
+    static NumberText text(double x, char decimalSeparator)
+    {
+        return numberText(x, decimalSeparator);
     }
 
     // carried - sum, rounded once: the control column's disagreement with the row.

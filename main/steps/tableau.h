@@ -5,7 +5,8 @@
 // value library's; the exact one: none):
 //   Number; kExact; isZero, isOne, magnitude; quotient(a, b) = a / b;
 //   minusProduct(a, b, f) = a - b * f; product(a, d) = a * d; negate; store(slot, value);
-//   sum(values, count); determinant2, determinant3 (rows as pointers); difference(c, s).
+//   sum(values, count); determinant2, determinant3 (rows as pointers); difference(c, s);
+//   text(x, separator), the number's text for the document.
 #pragma once
 
 #include "main/steps/trace.h"

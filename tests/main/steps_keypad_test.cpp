@@ -83,10 +83,11 @@ TEST(StepsKeypad, TriangularFormEndsInTheBitsOfTri)
 {
     for (const MatrixCase& c : testing::squareCases()) {
         SCOPED_TRACE(c.name);
-        const auto a = matrixOf(c.rows);
+        const Rows rows = testing::doublesOf(c.texts);
+        const auto a = matrixOf(rows);
         const auto expected = a->Triangular();
         const Trace<double> trace =
-            triangularSteps<A>(testing::inputOf<double>(c.rows), PivotRule::Diagonal, true, {});
+            triangularSteps<A>(testing::inputOf<double>(rows), PivotRule::Diagonal, true, {});
         for (std::int32_t i = 0; i < a->Rows; ++i) {
             for (std::int32_t j = 0; j < a->Cols; ++j) {
                 expectSameBits(expected->Entries[i][j], entryOf(trace, i, j), i, j);
@@ -99,15 +100,16 @@ TEST(StepsKeypad, DeterminantEndsInTheValueOfDet)
 {
     for (const MatrixCase& c : testing::squareCases()) {
         SCOPED_TRACE(c.name);
-        const double expected = matrixOf(c.rows)->Determinant();
+        const Rows rows = testing::doublesOf(c.texts);
+        const double expected = matrixOf(rows)->Determinant();
         const Trace<double> trace =
-            determinantSteps<A>(testing::inputOf<double>(c.rows), PivotRule::Diagonal, true, {});
+            determinantSteps<A>(testing::inputOf<double>(rows), PivotRule::Diagonal, true, {});
         const DeterminantOutcome<double>& d = *trace.determinant;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(expected),
                   std::bit_cast<std::uint64_t>(d.formula ? *d.formula : d.value))
             << expected;
         // The last matrix is Tri's elimination stopped where Det stops.
-        EXPECT_EQ(d.pivots.size(), c.rows.size());
+        EXPECT_EQ(d.pivots.size(), rows.size());
     }
 }
 
@@ -115,14 +117,15 @@ TEST(StepsKeypad, InverseEndsInTheBitsOfInvOrRefusesWithIt)
 {
     for (const MatrixCase& c : testing::squareCases()) {
         SCOPED_TRACE(c.name);
-        const auto a = matrixOf(c.rows);
+        const Rows rows = testing::doublesOf(c.texts);
+        const auto a = matrixOf(rows);
         std::unique_ptr<mathmatrix::Matrix> expected;
         try {
             expected = a->Inverse();
         } catch (const std::logic_error&) {
         }
         const Trace<double> trace =
-            inverseSteps<A>(testing::inputOf<double>(c.rows), PivotRule::Diagonal, true, {});
+            inverseSteps<A>(testing::inputOf<double>(rows), PivotRule::Diagonal, true, {});
         ASSERT_EQ(expected == nullptr, trace.ending == Ending::NoPivot);
         if (expected) {
             expectRightPart(*expected, trace);
@@ -135,8 +138,9 @@ TEST(StepsKeypad, PartialPivotingEndsInThePivotingFunctions)
 {
     for (const MatrixCase& c : testing::squareCases()) {
         SCOPED_TRACE(c.name);
-        const auto a = matrixOf(c.rows);
-        const StepInput<double> input = testing::inputOf<double>(c.rows);
+        const Rows rows = testing::doublesOf(c.texts);
+        const auto a = matrixOf(rows);
+        const StepInput<double> input = testing::inputOf<double>(rows);
         const double determinant = a->DeterminantPivoting();
         const Trace<double> det = determinantSteps<A>(input, PivotRule::Partial, false, {});
         EXPECT_EQ(std::bit_cast<std::uint64_t>(determinant),
@@ -159,15 +163,17 @@ TEST(StepsKeypad, SolveEndsInTheSolutionOfTheFunctionGroup)
 {
     for (const SystemCase& c : testing::systemCases()) {
         SCOPED_TRACE(c.name);
-        const auto a = matrixOf(c.a);
-        const auto b = matrixOf(c.b);
+        const Rows aRows = testing::doublesOf(c.a);
+        const Rows bRows = testing::doublesOf(c.b);
+        const auto a = matrixOf(aRows);
+        const auto b = matrixOf(bRows);
         std::unique_ptr<mathmatrix::Matrix> expected;
         try {
             expected = a->SolvePivoting(*b);
         } catch (const std::logic_error&) {
         }
         const Trace<double> trace =
-            solveSteps<A>(testing::inputOf<double>(c.a), testing::inputOf<double>(c.b),
+            solveSteps<A>(testing::inputOf<double>(aRows), testing::inputOf<double>(bRows),
                           PivotRule::Partial, true, {});
         ASSERT_EQ(expected == nullptr, trace.ending == Ending::NoPivot);
         if (expected) {
