@@ -66,6 +66,7 @@ void StepsPanel::readInput(const std::function<void()>& read)
         m_document.reset();
         m_selected = -1;
         m_message = error.what();
+        ++m_revision;
         changed();
         return;
     }
@@ -139,6 +140,7 @@ void StepsPanel::compute()
     m_document.reset();
     m_message.clear();
     m_selected = -1;
+    ++m_revision;
     const char separator = m_platform.decimalSeparator();
     m_request.decimalSeparator = separator;
     m_request.checkTolerance = checkToleranceOf(m_form, separator);

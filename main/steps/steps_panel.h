@@ -10,6 +10,7 @@
 #include "main/steps/document.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ public:
     void setProcedure(Procedure procedure);
     PivotRule rule() const { return m_request.rule; }
     void setRule(PivotRule rule);
+    // The pivot rule is a choice of the floating mode; exact steps pivot as a hand computation.
+    bool ruleChoosable() const { return true; }
     bool control() const { return m_request.control; }
     void setControl(bool control);
 
@@ -54,6 +57,8 @@ public:
     // The title and the notes, one per line.
     std::string heading() const;
     int selected() const { return m_selected; }
+    // Counts the computations (and refusals): a view redraws its list of steps when it changes.
+    std::uint64_t revision() const { return m_revision; }
     void select(int step);
 
     // "Copy": the steps as plain text with the HTML page as its HTML flavour.
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<StepsDocument> m_document;
     std::string m_message;
     int m_selected = -1;
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace workspace::steps
