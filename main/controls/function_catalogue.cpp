@@ -1,9 +1,10 @@
 #include "main/controls/function_catalogue.h"
 
-#include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/controls/grid_limits.h"
+#include "main/controls/values.h"
 #include "mathmatrix/transposed.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -57,8 +58,9 @@ void requireEditorSize(const Matrix& a, const Matrix& b)
     if (rows > kMaxGridSize || cols > kMaxGridSize) {
         throw std::invalid_argument("The Kronecker product of a " + shapeText(a) + " and a " +
                                     shapeText(b) + " matrix would be " + std::to_string(rows) +
-                                    " x " + std::to_string(cols) +
-                                    "; the editor holds at most 10000 x 10000.");
+                                    " x " + std::to_string(cols) + "; the editor holds at most " +
+                                    std::to_string(kMaxGridSize) + " x " +
+                                    std::to_string(kMaxGridSize) + ".");
     }
 }
 
@@ -108,12 +110,18 @@ std::vector<FunctionEntry> makeCatalogue()
         {"Condition number",
          "How much the square matrix A can magnify errors: cond(A) = ||A||1 x ||A^-1||1, the "
          "inverse with partial pivoting. Above 1E12 an inverse or solution keeps few exact "
-         "digits.",
+         "digits; a matrix singular to working precision (a pivot no larger than the rounding "
+         "errors of its row) has none, and no finite condition number.",
          {squareInput("A")},
          {"Condition number"},
          false,
          [](const FunctionArguments& args, const Progress& progress) {
              const double condition = args.matrices[0]->ConditionNumber(progress);
+             if (std::isinf(condition)) {
+                 return scalarResult(
+                     {{"Condition number", condition,
+                       "Singular to working precision: the condition number is infinite."}});
+             }
              std::vector<OutputRow> rows{{"Condition number", condition, {}}};
              if (condition > Matrix::kIllConditioned) {
                  rows.push_back({"Note", 0.0, "The inverse may have lost most of its digits."});
