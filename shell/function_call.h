@@ -8,7 +8,7 @@
 #pragma once
 
 #include "main/form/main.h"
-#include "main/steps/steps_panel.h"
+#include "main/form/steps_panel.h"
 #include "shell/dispatch.h"
 #include "shell/scaling.h"
 

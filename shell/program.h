@@ -9,7 +9,7 @@
 #pragma once
 
 #include "main/form/main.h"
-#include "main/steps/steps_panel.h"
+#include "main/form/steps_panel.h"
 #include "shell/about_box.h"
 #include "shell/desktop_dialogs.h"
 #include "shell/dispatch.h"

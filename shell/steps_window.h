@@ -1,4 +1,4 @@
-// The Steps window: shows the steps model (main/steps/steps_panel.h) and reports the user's
+// The Steps window: shows the steps model (main/form/steps_panel.h) and reports the user's
 // choices into it through the dispatcher. A window of its own beside the main window, not
 // modal: the procedure and pivot choosers, "with control column", the list of steps, the
 // matrix of the selected step (changed rows shaded and marked, a bar before the augmented
@@ -6,7 +6,7 @@
 // Esc and the close box close it.
 #pragma once
 
-#include "main/steps/steps_panel.h"
+#include "main/form/steps_panel.h"
 #include "shell/dispatch.h"
 #include "shell/scaling.h"
 

@@ -96,6 +96,10 @@ std::string fallbackNote(const StepsDocument& d, Fallback fallback, std::int32_t
     case Fallback::ZeroDeterminant:
         return "Det gives 0 for this matrix, so Inv takes partial pivoting instead; these are its "
                "steps.";
+    case Fallback::Singular:
+        return "Without a pivot search the pivot of column " + count(column + 1) +
+               " is within rounding of 0, so " + who +
+               " takes partial pivoting instead; these are its steps.";
     }
     return {};
 }
@@ -103,18 +107,23 @@ std::string fallbackNote(const StepsDocument& d, Fallback fallback, std::int32_t
 std::string endingText(const StepsDocument& d, Ending ending, std::int32_t column,
                        std::int32_t rank)
 {
-    const std::string where = "Column " + count(column + 1) + " has no pivot";
+    const std::string where =
+        ending == Ending::Singular
+            ? "The pivot of column " + count(column + 1) +
+                  " is within rounding of 0 (at most 16 · n · 2^-53 times its row's scale), so "
+                  "the matrix counts as singular to working precision"
+            : "Column " + count(column + 1) + " has no pivot";
     switch (d.procedure) {
     case Procedure::Triangular:
         return "The last matrix is the triangular form.";
     case Procedure::Determinant:
         return ending == Ending::NoPivot ? where + ": the determinant is 0." : std::string();
     case Procedure::Inverse:
-        return ending == Ending::NoPivot
+        return ending != Ending::Done
                    ? where + ": A is singular and has no inverse."
                    : "The left part is E, so the right part is the inverse of A.";
     case Procedure::Solve:
-        return ending == Ending::NoPivot
+        return ending != Ending::Done
                    ? where + ": A is singular, so A·X = B has no unique solution."
                    : "The left part is E, so the right part is the solution X of A·X = B.";
     case Procedure::ReducedEchelon:

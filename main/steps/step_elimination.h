@@ -19,10 +19,13 @@
 #include "main/steps/tableau.h"
 #include "main/steps/trace.h"
 #include "mathmatrix/errors.h"
+#include "mathmatrix/mathmatrix.h"
 #include "mathmatrix/progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -60,6 +63,10 @@ struct Forward
     bool lastPivotZero = false;
     double largestStored = 0.0;
     double largestOperand = 0.0;
+    // Floating mode, for the singularity rule: the factor each row (at its final place) took
+    // from each pivot, and which of the operand's rows it is.
+    std::vector<std::vector<double>> factors;
+    std::vector<std::int32_t> origin;
 
     bool hasEveryPivot() const { return zeroColumn < 0 && !lastPivotZero; }
     bool grewTooMuch() const
@@ -78,6 +85,10 @@ Forward eliminateBelow(Tableau<A>& t, PivotRule rule, AtZeroColumn atZero, bool 
     Forward outcome;
     if constexpr (!A::kExact) {
         outcome.largestOperand = t.largestMagnitude(n, n);
+        outcome.factors.assign(static_cast<std::size_t>(n), std::vector<double>(std::size_t(n)));
+        for (std::int32_t p = 0; p < n; ++p) {
+            outcome.origin.push_back(p);
+        }
     }
     std::int32_t counted = n; // rows whose entries are final for the growth measure
     for (std::int32_t i = 0; i < n; ++i) {
@@ -115,6 +126,10 @@ Forward eliminateBelow(Tableau<A>& t, PivotRule rule, AtZeroColumn atZero, bool 
                            rule == PivotRule::Partial ? ExchangeReason::LargestEntry
                                                       : ExchangeReason::ZeroPivot);
                 ++outcome.exchanges;
+                if constexpr (!A::kExact) {
+                    std::swap(outcome.factors[i], outcome.factors[r]);
+                    std::swap(outcome.origin[i], outcome.origin[r]);
+                }
             }
         }
         if (A::isZero(t.at(i, i))) {
@@ -127,6 +142,9 @@ Forward eliminateBelow(Tableau<A>& t, PivotRule rule, AtZeroColumn atZero, bool 
             if (A::isZero(f)) {
                 continue;
             }
+            if constexpr (!A::kExact) {
+                outcome.factors[p][i] = f;
+            }
             t.subtract(p, i, f, i, clear);
         }
     }
@@ -134,6 +152,67 @@ Forward eliminateBelow(Tableau<A>& t, PivotRule rule, AtZeroColumn atZero, bool 
         outcome.largestStored = t.largestMagnitude(counted, n);
     }
     return outcome;
+}
+
+// The floating mode's rule for a matrix singular to working precision, as the inverses and
+// solutions of the value library apply it: a pivot |u_kk| <= kSingularPivotFactor x n x 2^-53
+// x e_k, e_k the larger of the operand row's largest magnitude and sum_{i<k} |l_ki| x (the
+// largest magnitude of U's row i), the sums in the library's own order. Returns the column of
+// the pivot with the smallest ratio where it is singular, else -1. After an elimination that
+// found every pivot.
+template <class A>
+std::int32_t singularColumn(const Tableau<A>& t, const Forward& forward,
+                            const StepInput<typename A::Number>& a)
+{
+    const std::int32_t n = t.rows();
+    std::vector<double> largest(static_cast<std::size_t>(n), 0.0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t j = i; j < n; ++j) {
+            largest[i] = std::max(largest[i], A::magnitude(t.at(i, j)));
+        }
+    }
+    const double unit = std::ldexp(double(n), -53);
+    using Extended = long double;
+    Extended smallest = std::numeric_limits<Extended>::infinity();
+    std::int32_t column = -1;
+    for (std::int32_t k = 0; k < n; ++k) {
+        double scale = 0.0;
+        for (std::int32_t j = 0; j < n; ++j) {
+            scale = std::max(scale, A::magnitude(a.at(forward.origin[k], j)));
+        }
+        // Four running sums, as the library adds them; in Extended only beyond the double
+        // range, capped at its largest value.
+        const std::vector<double>& l = forward.factors[k];
+        double sums[4] = {0.0, 0.0, 0.0, 0.0};
+        std::int32_t i = 0;
+        for (; i + 4 <= k; i += 4) {
+            for (std::int32_t q = 0; q < 4; ++q) {
+                sums[q] += std::fabs(l[i + q]) * largest[i + q];
+            }
+        }
+        for (; i < k; ++i) {
+            sums[0] += std::fabs(l[i]) * largest[i];
+        }
+        double taken = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        if (!std::isfinite(taken)) {
+            Extended wide = 0.0L;
+            for (std::int32_t q = 0; q < k; ++q) {
+                wide += std::fabs(Extended(l[q])) * Extended(largest[q]);
+            }
+            taken = double(std::min(wide, Extended(std::numeric_limits<double>::max())));
+        }
+        scale = std::max(scale, taken);
+        const double pivot = A::magnitude(t.at(k, k));
+        if (pivot == 0.0) {
+            return k;
+        }
+        const Extended ratio = Extended(pivot) / (Extended(unit) * Extended(scale));
+        if (ratio < smallest) {
+            smallest = ratio;
+            column = k;
+        }
+    }
+    return smallest <= mathmatrix::kSingularPivotFactor ? column : -1;
 }
 
 // Above the pivots, from the last one up: the pivot row divided by its pivot (unless that is
@@ -385,7 +464,9 @@ namespace detail {
 
 // Gauss-Jordan on [A | R], R being E (inverse) or B (solve): below the pivots by the rule,
 // with the keypad's guard for the rule Diagonal in the floating mode (Inv: partial pivoting
-// where the elimination grows too much, finds no pivot, or Det gives 0), then above them.
+// where the elimination grows too much, finds no pivot, Det gives 0 or the matrix is singular
+// to working precision), then above them; refused where the elimination taken finds no pivot
+// or, in the floating mode, a matrix singular to working precision.
 template <class A>
 Trace<typename A::Number>
 gaussJordanSquare(Procedure procedure, const StepInput<typename A::Number>& a,
@@ -405,10 +486,21 @@ gaussJordanSquare(Procedure procedure, const StepInput<typename A::Number>& a,
     const std::vector<Number> entries = withColumns<A>(a, right, right == nullptr);
     const std::int32_t width = trace.width();
 
+    // Refuses where a column has no pivot or, in the floating mode, the matrix is singular to
+    // working precision; else clears above the pivots.
     const auto finish = [&](Run<A>& run) {
+        std::int32_t singular = -1;
+        if constexpr (!A::kExact) {
+            if (run.forward.hasEveryPivot()) {
+                singular = singularColumn(run.tableau, run.forward, a);
+            }
+        }
         if (!run.forward.hasEveryPivot()) {
             trace.ending = Ending::NoPivot;
             trace.endColumn = run.forward.zeroColumn >= 0 ? run.forward.zeroColumn : n - 1;
+        } else if (singular >= 0) {
+            trace.ending = Ending::Singular;
+            trace.endColumn = singular;
         } else {
             std::vector<std::pair<std::int32_t, std::int32_t>> pivots;
             for (std::int32_t i = 0; i < n; ++i) {
@@ -462,6 +554,9 @@ gaussJordanSquare(Procedure procedure, const StepInput<typename A::Number>& a,
                 throw;
             }
         }
+    }
+    if (const std::int32_t column = singularColumn(plain.tableau, plain.forward, a); column >= 0) {
+        return pivoted(Fallback::Singular, column, 0.0);
     }
     return finish(plain);
 }

@@ -69,16 +69,20 @@ template <class Number> struct Step
 enum class Fallback : std::uint8_t
 {
     None,
-    Growth,         // the entries grew beyond the guard's limit
-    NoPivot,        // a column had no pivot
-    ZeroDeterminant // Inv: Det's value is 0
+    Growth,          // the entries grew beyond the guard's limit
+    NoPivot,         // a column had no pivot
+    ZeroDeterminant, // Inv: Det's value is 0
+    Singular         // singular to working precision
 };
 
 // How the procedure ended.
 enum class Ending : std::uint8_t
 {
     Done,
-    NoPivot // a column has no pivot: no inverse, no unique solution, det = 0
+    NoPivot, // a column has no pivot: no inverse, no unique solution, det = 0
+    // Floating mode: every pivot found, but one within rounding of 0 (the value library's rule
+    // for a matrix singular to working precision): no inverse, no unique solution.
+    Singular
 };
 
 template <class Number> struct DeterminantOutcome
@@ -106,7 +110,7 @@ template <class Number> struct Trace
     std::vector<Step<Number>> steps;
 
     Fallback fallback = Fallback::None;
-    std::int32_t fallbackColumn = -1; // NoPivot: the column without one
+    std::int32_t fallbackColumn = -1; // NoPivot: the column without one; Singular: the pivot's
     double growth = 0.0;              // Growth: largest stored / largest of the operand
     Ending ending = Ending::Done;
     std::int32_t endColumn = -1; // NoPivot: the column without one

@@ -126,7 +126,7 @@ TEST(StepsKeypad, InverseEndsInTheBitsOfInvOrRefusesWithIt)
         }
         const Trace<double> trace =
             inverseSteps<A>(testing::inputOf<double>(rows), PivotRule::Diagonal, true, {});
-        ASSERT_EQ(expected == nullptr, trace.ending == Ending::NoPivot);
+        ASSERT_EQ(expected == nullptr, trace.ending != Ending::Done);
         if (expected) {
             expectRightPart(*expected, trace);
             expectIdentityLeft(trace);
@@ -152,7 +152,7 @@ TEST(StepsKeypad, PartialPivotingEndsInThePivotingFunctions)
         } catch (const std::logic_error&) {
         }
         const Trace<double> inv = inverseSteps<A>(input, PivotRule::Partial, false, {});
-        ASSERT_EQ(inverse == nullptr, inv.ending == Ending::NoPivot);
+        ASSERT_EQ(inverse == nullptr, inv.ending != Ending::Done);
         if (inverse) {
             expectRightPart(*inverse, inv);
         }
@@ -175,7 +175,7 @@ TEST(StepsKeypad, SolveEndsInTheSolutionOfTheFunctionGroup)
         const Trace<double> trace =
             solveSteps<A>(testing::inputOf<double>(aRows), testing::inputOf<double>(bRows),
                           PivotRule::Partial, true, {});
-        ASSERT_EQ(expected == nullptr, trace.ending == Ending::NoPivot);
+        ASSERT_EQ(expected == nullptr, trace.ending != Ending::Done);
         if (expected) {
             expectRightPart(*expected, trace);
             expectIdentityLeft(trace);
@@ -229,9 +229,24 @@ TEST(StepsKeypad, RandomMatricesEndInTheKeypadsBits)
         } catch (const std::logic_error&) {
         }
         const Trace<double> inv = inverseSteps<A>(input, PivotRule::Diagonal, false, {});
-        ASSERT_EQ(inverse == nullptr, inv.ending == Ending::NoPivot);
+        ASSERT_EQ(inverse == nullptr, inv.ending != Ending::Done);
         if (inverse) {
             expectRightPart(*inverse, inv);
+        }
+
+        // The Function group's pivoting functions.
+        const Trace<double> pivotedDet = determinantSteps<A>(input, PivotRule::Partial, false, {});
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(a->DeterminantPivoting()),
+                  std::bit_cast<std::uint64_t>(pivotedDet.determinant->value));
+        std::unique_ptr<mathmatrix::Matrix> pivotedInverse;
+        try {
+            pivotedInverse = a->InversePivoting();
+        } catch (const std::logic_error&) {
+        }
+        const Trace<double> pivoted = inverseSteps<A>(input, PivotRule::Partial, false, {});
+        ASSERT_EQ(pivotedInverse == nullptr, pivoted.ending != Ending::Done);
+        if (pivotedInverse) {
+            expectRightPart(*pivotedInverse, pivoted);
         }
     }
 }
@@ -245,17 +260,27 @@ TEST(StepsKeypad, GuardTakesPartialPivotingAndSaysWhy)
         Rows rows;
         Fallback triangular;
         Fallback inverse;
+        Ending inverseEnding;
     } cases[] = {
         {"Growth",
          {{1e-14, 1, 2, 1}, {1, 1, 1, 2}, {2, 1, 3, 1}, {1, 3, 1, 1}},
          Fallback::Growth,
-         Fallback::Growth},
+         Fallback::Growth,
+         Ending::Done},
         // Det's formula gives 0, the elimination's pivots are not 0.
         {"SingularByDet",
          {{-0.9, 0.9, 0.9}, {0.9, 0.5, -0.9}, {-2.7, 1.3, 2.7}},
          Fallback::None,
-         Fallback::ZeroDeterminant},
-        {"Plain", {{3, 1, 2}, {1, 2, 1}, {2, 1, 3}}, Fallback::None, Fallback::None},
+         Fallback::ZeroDeterminant,
+         Ending::Singular},
+        // Every pivot within rounding of 0 where the exact one is: singular to working
+        // precision, with and without pivot search.
+        {"SingularToWorkingPrecision",
+         {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}},
+         Fallback::None,
+         Fallback::Singular,
+         Ending::Singular},
+        {"Plain", {{3, 1, 2}, {1, 2, 1}, {2, 1, 3}}, Fallback::None, Fallback::None, Ending::Done},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +299,7 @@ TEST(StepsKeypad, GuardTakesPartialPivotingAndSaysWhy)
         }
         const Trace<double> inv = inverseSteps<A>(input, PivotRule::Diagonal, false, {});
         EXPECT_EQ(inv.fallback, c.inverse);
+        EXPECT_EQ(inv.ending, c.inverseEnding);
     }
 }
 

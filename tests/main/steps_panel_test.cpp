@@ -4,9 +4,9 @@
 #include "workspace_fixture.h"
 
 #include "main/controls/function_catalogue.h"
+#include "main/form/steps_input.h"
+#include "main/form/steps_panel.h"
 #include "main/steps/formats.h"
-#include "main/steps/steps_input.h"
-#include "main/steps/steps_panel.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

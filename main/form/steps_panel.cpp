@@ -1,10 +1,10 @@
-#include "main/steps/steps_panel.h"
+#include "main/form/steps_panel.h"
 
 #include "main/files/file_io.h"
+#include "main/form/steps_input.h"
 #include "main/steps/formats.h"
 #include "main/steps/joined.h"
 #include "main/steps/notation.h"
-#include "main/steps/steps_input.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "main/steps/steps_input.h"
+#include "main/form/steps_input.h"
 
 #include "main/controls/function_catalogue.h"
 #include "main/steps/compute.h"

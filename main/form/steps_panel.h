@@ -1,7 +1,8 @@
-// The Steps window's model: the procedure chosen, the pivot rule, "with control column", the
-// steps computed for the input (the editor's matrix, or the function dialog's inputs), the
-// step selected, and what the window's buttons do. The window (shell/steps_window.*) shows
-// this state and reports the user's choices into it; every behaviour runs without a window.
+// The Steps window's model, beside TFormMain, whose editor, dialog and handlers it uses: the
+// procedure chosen, the pivot rule, "with control column", the steps computed for the input
+// (the editor's matrix, or the function dialog's inputs), the step selected, and what the
+// window's buttons do. The window (shell/steps_window.*) shows this state and reports the
+// user's choices into it; every behaviour runs without a window.
 #pragma once
 
 #include "main/form/main.h"
