@@ -164,6 +164,8 @@ StepsWindow::StepsWindow(StepsPanel& panel, Dispatcher& dispatcher, const Scalin
     m_matrix->setWordWrap(false);
     m_matrix->setTabKeyNavigation(false);
     m_matrix->setItemDelegate(new BarDelegate(m_matrix, scaling));
+    // The editor's type size: the numbers read as they do in the editor.
+    m_matrix->setFont(scaling.font(17));
     m_matrix->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_matrix->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_result = named(new QLabel(right), "StepsResult");

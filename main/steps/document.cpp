@@ -237,7 +237,7 @@ void describe(StepsDocument& d, Fallback fallback, std::int32_t fallbackColumn, 
                     : "Control column: each row's sum, carried through the same operations; ✓ "
                       "where it still equals the row's sum within " +
                           numberToText(checkTolerance, separator) +
-                          " of the row's largest magnitude, else the difference.");
+                          " of the largest magnitude the row has held, else the difference.");
     }
     d.ending = endingText(d, ending, endColumn, rank);
 }

@@ -15,20 +15,18 @@ namespace detail {
 
 // Whether the carried control value still agrees with the row's sum: exactly in the exact
 // mode; in the floating mode within the clean-up's relative rule, |difference| <= tolerance *
-// (the largest magnitude among the row's entries and its control value).
+// scale, the scale being the largest magnitude the row has held or taken from a pivot row (a
+// row that cancels to rounding residues keeps the errors of the sizes it passed through).
 template <class A>
 RowCheck checkRow(const typename A::Number* row, std::int32_t width,
-                  const typename A::Number& carried, double tolerance, char separator)
+                  const typename A::Number& carried, double scale, double tolerance, char separator)
 {
     const typename A::Number difference = A::difference(carried, A::sum(row, width));
     RowCheck check;
     if constexpr (A::kExact) {
+        static_cast<void>(scale);
         check.holds = A::isZero(difference);
     } else {
-        double scale = A::magnitude(carried);
-        for (std::int32_t j = 0; j < width; ++j) {
-            scale = std::max(scale, A::magnitude(row[j]));
-        }
         check.holds = A::isZero(difference) || A::magnitude(difference) <= tolerance * scale;
     }
     if (!check.holds) {
@@ -95,8 +93,9 @@ StepsDocument makeDocument(const Trace<typename A::Number>& trace, double checkT
             }
             if (trace.control) {
                 shown.control.push_back(A::text(step.control[i], separator));
-                shown.checks.push_back(
-                    detail::checkRow<A>(row, width, step.control[i], checkTolerance, separator));
+                shown.checks.push_back(detail::checkRow<A>(row, width, step.control[i],
+                                                           A::kExact ? 0.0 : step.scales[i],
+                                                           checkTolerance, separator));
             }
         }
         shown.changed = detail::changedRows(step.kind, step.target, step.source, trace.rows);

@@ -14,8 +14,9 @@ h1 { font-size: 1.4em; }
 h2 { font-size: 1.05em; font-weight: normal; margin: 1.2em 0 0.3em; }
 ul.notes { padding-left: 1.2em; color: #333; }
 section { break-inside: avoid; page-break-inside: avoid; }
-table.matrix { border-collapse: collapse; border-left: 2px solid #000;
-  border-right: 2px solid #000; }
+table.matrix { border-collapse: collapse; }
+table.matrix td:first-of-type { border-left: 2px solid #000; }
+table.matrix td:last-child { border-right: 2px solid #000; }
 table.matrix td { padding: 0.15em 0.7em; text-align: right;
   font-family: "DejaVu Sans Mono", monospace; white-space: nowrap; }
 table.matrix th { padding: 0.15em 0.5em; font-weight: normal; color: #555; text-align: left;

@@ -48,6 +48,11 @@ public:
                 m_rows[i].push_back(A::sum(m_rows[i].data(), width));
             }
         }
+        if constexpr (!A::kExact) {
+            for (const std::vector<Number>& row : m_rows) {
+                m_scales.push_back(rowMagnitude(row));
+            }
+        }
         record({});
     }
 
@@ -71,6 +76,9 @@ public:
     void exchange(std::int32_t i, std::int32_t r, std::int32_t column, ExchangeReason reason)
     {
         std::swap(m_rows[i], m_rows[r]);
+        if constexpr (!A::kExact) {
+            std::swap(m_scales[i], m_scales[r]);
+        }
         Step<Number> step;
         step.kind = StepKind::Exchange;
         step.target = i;
@@ -99,6 +107,9 @@ public:
         if (m_control) {
             row[m_width] = A::minusProduct(row[m_width], pivotRow[m_width], f);
         }
+        if constexpr (!A::kExact) {
+            m_scales[p] = std::max({m_scales[p], A::magnitude(f) * m_scales[i], rowMagnitude(row)});
+        }
         Step<Number> step;
         step.kind = StepKind::AddMultiple;
         step.target = p;
@@ -120,6 +131,10 @@ public:
         }
         if (m_control) {
             row[m_width] = A::quotient(row[m_width], pivot);
+        }
+        if constexpr (!A::kExact) {
+            // Dividing the row divides its rounding errors alike.
+            m_scales[i] = std::max(m_scales[i] / A::magnitude(pivot), rowMagnitude(row));
         }
         Step<Number> step;
         step.kind = StepKind::Scale;
@@ -144,6 +159,16 @@ public:
     }
 
 private:
+    // The largest magnitude of a row's entries and control value (floating mode).
+    static double rowMagnitude(const std::vector<Number>& row)
+    {
+        double largest = 0.0;
+        for (const Number& x : row) {
+            largest = std::max(largest, A::magnitude(x));
+        }
+        return largest;
+    }
+
     void write(Number& slot, Number value)
     {
         if (m_writes == Writes::AsSetCell) {
@@ -170,6 +195,7 @@ private:
                 step.control.push_back(row[m_width]);
             }
         }
+        step.scales = m_scales;
         m_steps->push_back(std::move(step));
     }
 
@@ -183,6 +209,7 @@ private:
     }
 
     std::vector<std::vector<Number>> m_rows; // each with the control value last
+    std::vector<double> m_scales;            // floating mode: see Step::scales
     std::int32_t m_width;
     bool m_control;
     std::vector<Step<Number>>* m_steps;

@@ -63,6 +63,9 @@ template <class Number> struct Step
     // The matrix after the step, row by row (rows x width), and the control values.
     std::vector<Number> entries;
     std::vector<Number> control;
+    // Floating mode: per row, the largest magnitude it has held or taken from a pivot row (its
+    // control value included), for the control check's relative rule.
+    std::vector<double> scales;
 };
 
 // Why the keypad's elimination gave way to partial pivoting (floating mode).

@@ -3,7 +3,10 @@
 // (partial pivoting).
 #include "steps_cases.h"
 
+#include "main/steps/compute.h"
+#include "main/steps/document_builder.h"
 #include "main/steps/floating_arithmetic.h"
+#include "main/steps/formats.h"
 #include "main/steps/step_elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -249,6 +252,35 @@ TEST(StepsKeypad, RandomMatricesEndInTheKeypadsBits)
             expectRightPart(*pivotedInverse, pivoted);
         }
     }
+}
+
+// The floating mode's control checks hold within the relative rule on every case and
+// procedure (rows that cancel to residues included), and a wrong control value is caught.
+TEST(StepsKeypad, ControlChecksHoldWithinTheRelativeRule)
+{
+    for (const MatrixCase& c : testing::squareCases()) {
+        SCOPED_TRACE(c.name);
+        const StepInput<double> input = testing::inputOf<double>(testing::doublesOf(c.texts));
+        for (const PivotRule rule : {PivotRule::Diagonal, PivotRule::Partial}) {
+            for (const Trace<double>& trace : {triangularSteps<A>(input, rule, true, {}),
+                                               determinantSteps<A>(input, rule, true, {}),
+                                               inverseSteps<A>(input, rule, true, {}),
+                                               reducedEchelonSteps<A>(input, rule, true, {})}) {
+                SCOPED_TRACE(static_cast<int>(trace.procedure));
+                const StepsDocument d = makeDocument<A>(trace, kDefaultCheckTolerance, '.');
+                EXPECT_TRUE(d.everyCheckHolds()) << plainText(d);
+            }
+        }
+    }
+    Trace<double> wrong = triangularSteps<A>(
+        testing::inputOf<double>({{3, 1, 2}, {1, 2, 1}, {2, 1, 3}}), PivotRule::Diagonal, true, {});
+    wrong.steps.back().control[2] += 0x1p-16; // beyond 1E-6 of the row's 8
+    const StepsDocument d = makeDocument<A>(wrong, kDefaultCheckTolerance, '.');
+    EXPECT_FALSE(d.everyCheckHolds());
+    const RowCheck& check = d.steps.back().checks[2];
+    EXPECT_FALSE(check.holds);
+    EXPECT_EQ(check.difference.plain().substr(0, 11), "1.525878906") << check.difference.plain();
+    EXPECT_TRUE(d.steps.back().checks[1].holds);
 }
 
 // Where the keypad's guard takes partial pivoting, the steps say so and show its steps.
