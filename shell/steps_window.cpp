@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -335,6 +336,12 @@ void StepsWindow::showMatrix()
     m_matrix->setHorizontalHeaderLabels(headers);
     static_cast<BarDelegate*>(m_matrix->itemDelegate())
         ->setBars(d.augmented > 0 ? d.columns : -1, d.control ? width : -1);
+    // Room for the widest label, bold: "→ R12".
+    QFont bold = m_matrix->font();
+    bold.setBold(true);
+    m_matrix->verticalHeader()->setMinimumWidth(
+        QFontMetrics(bold).horizontalAdvance(QStringLiteral("→ R%1").arg(d.rows)) +
+        m_scaling.px(12));
     const QColor shade = palette().color(QPalette::Highlight).lighter(190);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     for (int i = 0; i < d.rows; ++i) {
