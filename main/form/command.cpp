@@ -3,6 +3,7 @@
 #include "main/form/main.h"
 #include "main/form/values.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -67,7 +68,17 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
             } else if (operand) {
                 what = jobText(command.what, *operand);
             }
-            m_platform.runLong(what, job);
+            if (policy.fileJob) {
+                // The job may outlive this call: it owns its compute and its result's slot.
+                auto slot = std::make_shared<Command::Value>();
+                m_platform.runFileJob(what,
+                                      [slot, compute = command.compute](const Progress& progress) {
+                                          *slot = compute(nullptr, progress);
+                                      });
+                result = std::move(*slot);
+            } else {
+                m_platform.runLong(what, job);
+            }
         } else {
             job(Progress{});
         }

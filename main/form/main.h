@@ -50,6 +50,7 @@ inline constexpr int kMaxGridSize = 10000;
 
 class TextTable;
 struct Session;
+struct WriteOptions;
 
 class TFormMain
 {
@@ -238,10 +239,15 @@ private:
 
     // Paste as Table and Import: read (in a long job) yields the table, which then replaces
     // the editor under the policy kReplaceEditor; a refusal goes to the error box.
-    void replaceEditorWithTable(const std::string& what,
-                                const std::function<TextTable(const mathmatrix::Progress&)>& read);
+    // read may be copied into a file job (Import): it owns what it captures.
+    void replaceEditorWithTable(const std::string& what, const CommandPolicy& policy,
+                                std::function<TextTable(const mathmatrix::Progress&)> read);
     // Puts the table into the editor, at exactly its size, and nothing beyond it.
     void showTable(const TextTable& table);
+    // Before Save and Export replace path: asks about a read-only file and about a file with
+    // other names (hard links); shows why a path cannot be written. The options for the write,
+    // or nothing when the user said no or the path cannot be written.
+    std::optional<WriteOptions> askBeforeReplacing(const std::string& path);
 
     Platform& m_platform;
     bool m_destroyed = false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace workspace {
@@ -69,12 +70,15 @@ void TFormMain::CopyTable1Click()
 
 void TFormMain::PasteTable1Click()
 {
-    std::string text = m_platform.clipboardText();
+    // The bytes as they came: the reader refuses what is not UTF-8, as Import does.
+    std::string text = m_platform.clipboardBytes();
     const bool commaSeparates = m_platform.decimalSeparator() == '.';
-    replaceEditorWithTable("Paste of a table", [&](const Progress& progress) {
-        // The table keeps the clipboard's copy as its own text: a large table is copied once.
-        return readTable(std::move(text), commaSeparates, progress);
-    });
+    replaceEditorWithTable("Paste of a table", policy::kReplaceEditor,
+                           [&text, commaSeparates](const Progress& progress) {
+                               // The table keeps the clipboard's copy as its own text: a large
+                               // table is copied once.
+                               return readTable(std::move(text), commaSeparates, progress);
+                           });
 }
 
 void TFormMain::ImportMatrix1Click()
@@ -87,27 +91,31 @@ void TFormMain::ImportMatrix1Click()
 void TFormMain::importMatrixFile(const std::string& path)
 {
     const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
-    replaceEditorWithTable("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
-        std::string content = readWholeFile(path, kMaxTableBytes);
-        try {
-            return readTable(std::move(content), commaSeparates, progress);
-        } catch (const TableError& error) {
-            throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
-        }
-    });
+    const std::string name = shownPath(fileNameOf(path));
+    replaceEditorWithTable("Import of \"" + name + "\"", policy::kImportFile,
+                           [path, name, commaSeparates](const Progress& progress) {
+                               std::string content = readWholeFile(path, kMaxTableBytes);
+                               try {
+                                   return readTable(std::move(content), commaSeparates, progress);
+                               } catch (const TableError& error) {
+                                   throw TableError("\"" + name + "\" cannot be imported. " +
+                                                    error.what());
+                               }
+                           });
 }
 
-void TFormMain::replaceEditorWithTable(const std::string& what,
-                                       const std::function<TextTable(const Progress&)>& read)
+void TFormMain::replaceEditorWithTable(const std::string& what, const CommandPolicy& policy,
+                                       std::function<TextTable(const Progress&)> read)
 {
-    std::optional<TextTable> table;
-    runCommand(policy::kReplaceEditor,
-               {.describe = [&](const MatrixObject*) { return what; },
-                .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
-                    table = read(progress);
-                    return nullptr;
-                },
-                .deliver = [&](Command::Value) { showTable(*table); }});
+    // A file job may outlive this call: the table's slot is shared with it.
+    auto table = std::make_shared<std::optional<TextTable>>();
+    runCommand(policy, {.describe = [&what](const MatrixObject*) { return what; },
+                        .compute = [table, read = std::move(read)](
+                                       MatrixObject*, const Progress& progress) -> Command::Value {
+                            *table = read(progress);
+                            return nullptr;
+                        },
+                        .deliver = [&](Command::Value) { showTable(**table); }});
 }
 
 void TFormMain::ExportMatrix1Click()
@@ -117,12 +125,19 @@ void TFormMain::ExportMatrix1Click()
         return;
     }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    const std::optional<WriteOptions> options = askBeforeReplacing(*path);
+    if (!options) {
+        return;
+    }
     const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
     try {
+        // The writing runs on a thread of its own: a Cancel ends this job soon even while the
+        // disk does not answer.
         m_platform.runLong(
-            "Export to \"" + fileNameOf(*path) + "\"", [&](const Progress& progress) {
+            "Export to \"" + shownPath(fileNameOf(*path)) + "\"", [&](const Progress& progress) {
                 writeFileAtomically(
-                    *path, matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
+                    *path, matrixTableText(*asTable(*value), fieldSeparator, '.', progress),
+                    progress, *options);
             });
     } catch (const FileError& error) {
         ShowError(error.what());
