@@ -81,12 +81,11 @@ public:
 
     void write(std::string_view piece) override { m_temporary.write(piece); }
 
-    void commit(const std::function<bool()>& stillWanted) override
+    bool commit(const std::function<bool()>& stillWanted) override
     {
         m_temporary.sync();
         if (!stillWanted()) {
-            discard();
-            return;
+            return false;
         }
         if (m_named.empty()) {
             linkUnnamed();
@@ -102,6 +101,7 @@ public:
             ::fsync(folder.descriptor());
         }
         removeStaleTemporaries(m_folder, fileNameOf(m_file));
+        return true;
     }
 
     void discard() noexcept override

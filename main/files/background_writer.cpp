@@ -48,7 +48,9 @@ void BackgroundWriter::writeAll(const std::shared_ptr<State>& state,
                 }
                 if (s.pieces.empty()) {
                     lock.unlock();
-                    sink->commit(stillWanted);
+                    if (!sink->commit(stillWanted)) {
+                        break;
+                    }
                     lock.lock();
                     s.done = true;
                     s.changed.notify_all();

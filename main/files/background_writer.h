@@ -26,8 +26,9 @@ public:
         virtual void open() = 0;
         virtual void write(std::string_view piece) = 0;
         // Makes the file complete and puts it in place. stillWanted is asked after the data is
-        // on the disk and before it replaces anything: false means discard instead.
-        virtual void commit(const std::function<bool()>& stillWanted) = 0;
+        // on the disk and before it replaces anything; when it says no, commit returns false
+        // without replacing anything, and discard follows.
+        virtual bool commit(const std::function<bool()>& stillWanted) = 0;
         // Removes what open made, whatever state the file is in.
         virtual void discard() noexcept = 0;
     };
