@@ -12,6 +12,9 @@ void ErrorBox::show(const QString& title, const QString& message)
         return;
     }
     QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, m_parent.data());
+    // File names, matrix names and cell texts stay as they are: QMessageBox would guess rich
+    // text from any tag before the first line break.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // A handler may have set the busy cursor; the box wants the normal one.
     QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -1,5 +1,7 @@
 #include "shell/grid_model.h"
 
+#include "shell/plain_text.h"
+
 #include <algorithm>
 
 namespace shell {
@@ -36,7 +38,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const std::string_view text = m_grid.cell(index.column(), index.row());
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return role == Qt::ToolTipRole ? plainToolTip(shown) : shown;
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)

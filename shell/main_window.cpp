@@ -10,6 +10,7 @@
 #include "shell/keypad.h"
 #include "shell/list_binding.h"
 #include "shell/main_menu.h"
+#include "shell/native_path.h"
 #include "shell/spin_box.h"
 #include "shell/status_binding.h"
 #include "shell/tool_tips.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -213,11 +215,8 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     connect(
         grid, &GridView::tableFileDropped, this,
         [this](const QString& path) {
-            m_dispatcher.run(
-                [this, local = QFile::encodeName(path).toStdString()] {
-                    m_form.importMatrixFile(local);
-                },
-                Dispatcher::Cursor::Busy);
+            m_dispatcher.run([this, local = nativePath(path)] { m_form.importMatrixFile(local); },
+                             Dispatcher::Cursor::Busy);
         },
         Qt::QueuedConnection);
     followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
@@ -334,7 +333,14 @@ void MainWindow::showHelp()
 
 void MainWindow::openSession(const QString& path)
 {
-    const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    openSessionFile(nativePath(QFileInfo(path).absoluteFilePath()));
+}
+
+void MainWindow::openSessionFile(const std::string& path)
+{
+    std::string file = path;
+    if (!file.empty() && file.front() != '/')
+        file = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + file;
     m_dispatcher.run([this, &file] { m_form.openSessionFile(file); }, Dispatcher::Cursor::Busy);
     updateCaption();
 }
@@ -344,7 +350,8 @@ void MainWindow::updateCaption()
     const std::string& path = m_form.sessionPath();
     QString caption = QString::fromLatin1(kCaption);
     if (!path.empty()) {
-        QString name = QFile::decodeName(QByteArray::fromStdString(workspace::fileNameOf(path)));
+        // Bytes that are not UTF-8 show escaped, as in the messages.
+        QString name = QString::fromStdString(workspace::shownPath(workspace::fileNameOf(path)));
         // A "[*]" of the name itself is written doubled, so that Qt shows it as it is.
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         caption = name + QStringLiteral("[*] - ") + caption;

@@ -207,10 +207,10 @@ TEST(CommandLineTest, AnswersHelpVersionAndWrongLinesAndTakesOneFile)
     struct Case
     {
         const char* name;
-        QStringList arguments;
+        QList<QByteArray> arguments;
         std::optional<int> exitCode;
         QString outputStart;
-        QString sessionFile;
+        QByteArray sessionFile;
     };
     const Case cases[] = {
         {"Nothing", {"tabulon"}, std::nullopt, "", ""},
@@ -229,6 +229,13 @@ TEST(CommandLineTest, AnswersHelpVersionAndWrongLinesAndTakesOneFile)
          "Only one session can be opened at a time.",
          ""},
         {"Unknown", {"tabulon", "--colour"}, 1, "Unknown option 'colour'.", ""},
+        // Names are bytes: one that is not UTF-8 comes through as it is.
+        {"NotUtf8", {"tabulon", "lat\xE9.tabulon"}, std::nullopt, "", "lat\xE9.tabulon"},
+        {"NotUtf8AfterAnOption",
+         {"tabulon", "-style", "a\xFE", "a\xFF"},
+         std::nullopt,
+         "",
+         "a\xFF"},
     };
     const QString version = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));
