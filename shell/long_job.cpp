@@ -3,9 +3,11 @@
 #include "main/form/platform.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,6 +38,28 @@ struct Shared
     std::atomic<bool> cancelRequested{false};
     std::exception_ptr failure; // written before finished is set
     std::promise<void> finished;
+};
+
+// The progress dialog, which only the job's end (or its abandonment) closes: Cancel, Escape and
+// the close button ask the job to stop and leave the dialog up until it has, so that the main
+// thread never waits for the worker without painting the window.
+class JobDialog final : public QProgressDialog
+{
+public:
+    explicit JobDialog(QWidget* parent) : QProgressDialog(parent)
+    {
+        // QProgressDialog would hide itself at once (its own connection, made by name).
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    }
+
+    void reject() override { emit canceled(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        emit canceled();
+    }
 };
 
 // Joins the worker when the window waits for it to the end, detaches it when abandoned, and
@@ -91,7 +115,7 @@ void LongJob::run(Job job, const QString& label, Abandon abandon)
         }));
 
         if (!isReady(finished, m_dialogDelay)) {
-            QProgressDialog dialog(m_parent.data());
+            JobDialog dialog(m_parent.data());
             // A file name in the text stays as it is (QLabel would guess rich text).
             auto* text = new QLabel(&dialog);
             text->setTextFormat(Qt::PlainText);
@@ -106,9 +130,13 @@ void LongJob::run(Job job, const QString& label, Abandon abandon)
             dialog.setMinimumDuration(0);
             std::optional<std::chrono::steady_clock::time_point> giveUpAt;
             QObject::connect(&dialog, &QProgressDialog::canceled, [&] {
-                shared->cancelRequested.store(true);
-                if (abandon == Abandon::AfterCancel && !giveUpAt)
+                if (shared->cancelRequested.exchange(true))
+                    return;
+                if (abandon == Abandon::AfterCancel)
                     giveUpAt = std::chrono::steady_clock::now() + m_abandonDelay;
+                dialog.setLabelText(QStringLiteral("%1: cancelling...").arg(label));
+                if (auto* button = dialog.findChild<QPushButton*>())
+                    button->setEnabled(false);
             });
 
             QTimer poll;
@@ -122,6 +150,8 @@ void LongJob::run(Job job, const QString& label, Abandon abandon)
                     dialog.accept();
                     return;
                 }
+                if (shared->cancelRequested.load())
+                    return;
                 const int steps = static_cast<int>(std::clamp(shared->fraction.load(), 0.0, 1.0) *
                                                    kProgressSteps);
                 if (steps == dialog.value())
@@ -133,7 +163,8 @@ void LongJob::run(Job job, const QString& label, Abandon abandon)
 
             // The Cancel button wants a pointer, not the wait cursor.
             QApplication::setOverrideCursor(Qt::BusyCursor);
-            if (!isReady(finished, std::chrono::milliseconds(0)))
+            // Only the poll ends the dialog, once the job has ended or is abandoned.
+            while (!abandoned && !isReady(finished, std::chrono::milliseconds(0)))
                 dialog.exec();
             QApplication::restoreOverrideCursor();
         }
