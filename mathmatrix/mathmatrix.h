@@ -1,3 +1,8 @@
+// mathmatrix/: the value library, this its chief header. Beside it the other public headers
+// (errors.h, progress.h, parallel.h: work on the library's workers, random.h); elimination/
+// holds the eliminations, one file pair per algorithm; detail/ the library's internals, which
+// nothing above the library includes.
+//
 // The value library: matrices and single numbers of the calculator and every operation on them.
 //
 // Every operation that yields a value returns a new object owned by the caller
@@ -29,6 +34,23 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the 80-bit x87 format with a 64-bit mantissa: this compiler's "
               "long double is another format, so the library's results would not be its own");
+
+// Singular to working precision. Rounding turns the exact zero pivot of a singular matrix into
+// a residue of about the rounding errors of its row, so the inverses and solutions refuse a
+// matrix whose elimination leaves a pivot
+//   |u_kk| <= kSingularPivotFactor x n x 2^-53 x e_k,
+// e_k the error scale of the pivot's row: the larger of its operand row's largest |entry| and
+// sum_{i<k} |l_ki| x (largest |entry| of row i of U), what the elimination took through it
+// (mathmatrix/elimination/singularity.h: one test for every factorisation). It is invariant
+// under scaling the matrix or any of its rows; for [[1, 1], [1, 1 + d]] it refuses d up to
+// 16 x 2^-52 (a condition number of about 1e15), a few units of rounding as the reciprocal
+// condition number test against 2^-52 of the standard solvers does. Measured: the exactly
+// singular matrices of the tests leave ratios |u_kk| / (n 2^-53 e_k) of at most 1.9, while
+// [[1, 1], [1, 1 + 1e-14]] (condition 4e14) leaves 45, Hilbert 8 five million and Pascal 20,
+// which the elimination without pivot search inverts exactly, 12700. Of 30000 random
+// rank-deficient integer and decimal matrices of orders 3 to 100 (dependent rows or columns,
+// products of rank n - 2), 0.2 % leave more than 16 and are inverted as before.
+inline constexpr double kSingularPivotFactor = 16.0;
 
 // Codes of MatrixObject::Kind.
 inline constexpr std::uint8_t kKindMatrix = 0;

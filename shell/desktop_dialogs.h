@@ -35,6 +35,8 @@ public:
     void setQuestionHook(QuestionHook hook) { m_questionHook = std::move(hook); }
     void setConfirmHook(ConfirmHook hook) { m_confirmHook = std::move(hook); }
 
+    // Starts in the folder of the last file chosen (lastFileFolder) unless suggested is a
+    // whole path, and remembers the chosen file's folder.
     std::optional<QString> chooseFile(FileMode mode, const QString& caption, const QString& filter,
                                       const QString& suggested = {});
     workspace::SaveChangesAnswer askSaveChanges(const QString& question);
@@ -42,6 +44,9 @@ public:
     bool confirm(const QString& question, const QString& action);
 
 private:
+    std::optional<QString> askFile(FileMode mode, const QString& caption, const QString& filter,
+                                   const QString& suggested);
+
     QPointer<QWidget> m_parent;
     FileHook m_fileHook;
     QuestionHook m_questionHook;

@@ -1,6 +1,9 @@
 #include "shell/main_menu.h"
 
+#include "main/files/names.h"
+#include "shell/plain_text.h"
 #include "shell/view_hook.h"
+#include "shell/window_settings.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -9,7 +12,9 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <string>
 #include <tuple>
+#include <unistd.h>
 
 namespace shell {
 namespace {
@@ -57,6 +62,38 @@ QMenu* addMenu(QMenuBar* bar, MenuItem& item, const char* objectName)
     return menu;
 }
 
+// File > Recent Sessions: the last sessions opened or saved, made anew each time it opens; a
+// file that is gone is greyed out.
+void addRecentSessions(QMenu* file, std::function<void(const QByteArray&)> open)
+{
+    QMenu* recent = file->addMenu(QStringLiteral("Recent Sessions"));
+    recent->setObjectName(QStringLiteral("RecentSessions1"));
+    recent->menuAction()->setObjectName(QStringLiteral("RecentSessions1Item"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, open = std::move(open)] {
+        recent->clear();
+        const QList<QByteArray> paths = recentSessions();
+        if (paths.isEmpty()) {
+            recent->addAction(QStringLiteral("(none)"))->setEnabled(false);
+            return;
+        }
+        int number = 0;
+        for (const QByteArray& path : paths) {
+            // Names are bytes: one that is not UTF-8 shows escaped, as in the messages.
+            const std::string bytes = path.toStdString();
+            const QString name = QString::fromStdString(workspace::shownPath(bytes));
+            // "&1 work.tabulon": the digit is the menu's accelerator; "&" in a name is doubled.
+            QString shown =
+                QString::fromStdString(workspace::shownPath(workspace::fileNameOf(bytes)));
+            shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            QAction* action = recent->addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
+            action->setToolTip(plainToolTip(name));
+            action->setStatusTip(name);
+            action->setEnabled(::access(bytes.c_str(), F_OK) == 0);
+            QObject::connect(action, &QAction::triggered, recent, [open, path] { open(path); });
+        }
+    });
+}
+
 } // namespace
 
 void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
@@ -97,6 +134,7 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, window, run);
     }
+    addRecentSessions(file, std::move(commands.openRecent));
     addItem(file, form.N1, "N1");
     QAction* exit = addItem(file, form.Exit1, "Exit1");
     QObject::connect(exit, &QAction::triggered, window,

@@ -1,9 +1,11 @@
+#include "main/controls/values.h"
 #include "main/files/file_io.h"
 #include "main/form/command.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/table/spreadsheet_numbers.h"
 #include "main/table/table_text.h"
 #include "main/text/bulk_text.h"
+#include "main/text/negative_zeros.h"
 #include "main/text/number_text.h"
 
 #include <algorithm>
@@ -57,6 +59,7 @@ std::unique_ptr<Matrix> asTable(const MatrixObject& value)
 void TFormMain::CopyTable1Click()
 {
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char separator = m_platform.decimalSeparator();
     const std::unique_ptr<Matrix> table = asTable(*value);
     // A single number goes as its bare text, so that it pastes into one cell of any program.
@@ -72,13 +75,17 @@ void TFormMain::PasteTable1Click()
 {
     // The bytes as they came: the reader refuses what is not UTF-8, as Import does.
     std::string text = m_platform.clipboardBytes();
-    const bool commaSeparates = m_platform.decimalSeparator() == '.';
-    replaceEditorWithTable("Paste of a table", policy::kReplaceEditor,
-                           [&text, commaSeparates](const Progress& progress) {
-                               // The table keeps the clipboard's copy as its own text: a large
-                               // table is copied once.
-                               return readTable(std::move(text), commaSeparates, progress);
-                           });
+    // Under a comma locale, "1.5,2.5" is an English program's two numbers, not one text.
+    const bool pointFields = m_platform.decimalSeparator() == ',' && isTableOfPointNumbers(text);
+    const bool commaSeparates = m_platform.decimalSeparator() == '.' || pointFields;
+    replaceEditorWithTable(
+        "Paste of a table", policy::kReplaceEditor,
+        [&text, commaSeparates](const Progress& progress, bool&) {
+            // The table keeps the clipboard's copy as its own text: a large table is copied
+            // once.
+            return readTable(std::move(text), commaSeparates, progress);
+        },
+        pointFields);
 }
 
 void TFormMain::ImportMatrix1Click()
@@ -90,32 +97,66 @@ void TFormMain::ImportMatrix1Click()
 
 void TFormMain::importMatrixFile(const std::string& path)
 {
-    const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
+    const bool csv = isCsvFile(path);
+    const bool commaLocale = m_platform.decimalSeparator() == ',';
     const std::string name = shownPath(fileNameOf(path));
-    replaceEditorWithTable("Import of \"" + name + "\"", policy::kImportFile,
-                           [path, name, commaSeparates](const Progress& progress) {
-                               std::string content = readWholeFile(path, kMaxTableBytes);
-                               try {
-                                   return readTable(std::move(content), commaSeparates, progress);
-                               } catch (const TableError& error) {
-                                   throw TableError("\"" + name + "\" cannot be imported. " +
-                                                    error.what());
-                               }
-                           });
+    replaceEditorWithTable(
+        "Import of \"" + name + "\"", policy::kImportFile,
+        [path, name, csv, commaLocale](const Progress& progress, bool& pointFields) {
+            std::string content = readWholeFile(path, kMaxTableBytes);
+            // In a .csv the comma always separates; in a .txt under a comma locale only where
+            // every field is a point-decimal number.
+            pointFields = !csv && commaLocale && isTableOfPointNumbers(content);
+            const bool commaSeparates = csv || !commaLocale || pointFields;
+            try {
+                return readTable(std::move(content), commaSeparates, progress);
+            } catch (const TableError& error) {
+                throw TableError("\"" + name + "\" cannot be imported. " + error.what());
+            }
+        },
+        false);
 }
 
 void TFormMain::replaceEditorWithTable(const std::string& what, const CommandPolicy& policy,
-                                       std::function<TextTable(const Progress&)> read)
+                                       TableSource read, bool pointFields)
 {
-    // A file job may outlive this call: the table's slot is shared with it.
-    auto table = std::make_shared<std::optional<TextTable>>();
-    runCommand(policy, {.describe = [&what](const MatrixObject*) { return what; },
-                        .compute = [table, read = std::move(read)](
-                                       MatrixObject*, const Progress& progress) -> Command::Value {
-                            *table = read(progress);
-                            return nullptr;
-                        },
-                        .deliver = [&](Command::Value) { showTable(**table); }});
+    // What the job yields; a file job may outlive this call, so it shares this with it.
+    struct Outcome
+    {
+        std::optional<TextTable> table;
+        TableNumbers numbers;
+        bool pointFields;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    outcome->pointFields = pointFields;
+    const char separator = m_platform.decimalSeparator();
+    runCommand(policy,
+               {.describe = [&what](const MatrixObject*) { return what; },
+                .compute = [outcome, separator, read = std::move(read)](
+                               MatrixObject*, const Progress& progress) -> Command::Value {
+                    const auto share = [&progress](double from, double to) -> Progress {
+                        if (!progress) {
+                            return {};
+                        }
+                        return [&progress, from, to](double f) {
+                            return progress(from + (to - from) * f);
+                        };
+                    };
+                    outcome->table = read(share(0.0, 0.8), outcome->pointFields);
+                    // pointFields is known now: an import decides it from the file's text.
+                    outcome->numbers = readSpreadsheetNumbers(
+                        *outcome->table, separator, outcome->pointFields, share(0.8, 1.0));
+                    return nullptr;
+                },
+                .deliver =
+                    [this, outcome](Command::Value) {
+                        showTable(*outcome->table);
+                        const StringGrid::BulkUpdate bulk(SGMatrix);
+                        for (const TableNumbers::Rewrite& rewrite : outcome->numbers.rewrites) {
+                            SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
+                        }
+                        StatusBar1.setText(StatusBar::Part::Note, nonNumbersNote(outcome->numbers));
+                    }});
 }
 
 void TFormMain::ExportMatrix1Click()
@@ -125,6 +166,7 @@ void TFormMain::ExportMatrix1Click()
         return;
     }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const std::optional<WriteOptions> options = askBeforeReplacing(*path);
     if (!options) {
         return;

@@ -1,5 +1,7 @@
 #include "memory_platform.h"
 
+#include "main/text/utf8.h"
+
 namespace workspace {
 
 void MemoryPlatform::setClipboardText(const std::string& text)
@@ -20,16 +22,7 @@ void MemoryPlatform::setClipboardBytes(std::string bytes)
     // As a desktop decodes it: each byte outside a valid sequence becomes U+FFFD.
     std::string decoded;
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                length = 0;
-        }
+        const std::size_t length = utf8SequenceLength(bytes, i);
         if (length == 0) {
             decoded += "\xEF\xBF\xBD";
             ++i;
