@@ -173,7 +173,8 @@ TEST_F(QtPlatformTest, AbandonedFileJobSaysSoAndThrows)
     m_errorBox.setHook([&shown](const QString&, const QString& message) { shown << message; });
     const auto release = std::make_shared<std::promise<void>>();
     const QObject context;
-    QTimer::singleShot(100, &context, [] {
+    // Fires inside the dialog: the main thread takes no event before it is up.
+    QTimer::singleShot(0, &context, [] {
         auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QPushButton*>()->click();

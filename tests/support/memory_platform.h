@@ -8,6 +8,7 @@
 #include "main/form/platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,6 +71,11 @@ public:
 
     // Progress calls made during the last runLong.
     int progressCalls() const { return m_progressCalls; }
+    // Called with the fraction of every progress report from now on (benchmarks print them).
+    void watchProgress(std::function<void(double fraction)> watcher)
+    {
+        m_progressWatcher = std::move(watcher);
+    }
     // What the last runLong or runFileJob said it runs.
     const std::string& lastLongJob() const { return m_lastLongJob; }
     // How many of the long runs were file jobs.
@@ -87,6 +93,7 @@ private:
     int m_longRuns = 0;
     int m_fileJobs = 0;
     int m_progressCalls = 0;
+    std::function<void(double)> m_progressWatcher;
     std::string m_lastLongJob;
     std::optional<std::string> m_openAnswer;
     std::optional<std::string> m_saveAnswer;
