@@ -161,6 +161,13 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
 
     applyToolTips(this);
     placeOnScreen();
+    // The mode the user left on last time; the editor is empty still, so nothing is converted.
+    if (savedExactMode()) {
+        m_dispatcher.run([this] {
+            m_form.CBExact.setChecked(true);
+            m_form.CBExactClick();
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -245,15 +252,21 @@ QWidget* MainWindow::buildEditorTop(QWidget* parent)
     cols->setAccessibleName(QStringLiteral("Columns"));
     auto* single = named(new QCheckBox(panel), "CBSingle");
     bindCheckBox(single, m_form.CBSingle, m_dispatcher);
+    auto* exact = named(new QCheckBox(panel), "CBExact");
+    bindCheckBox(exact, m_form.CBExact, m_dispatcher, [this] {
+        m_form.CBExactClick();
+        saveExactMode(m_form.CBExact.checked());
+    });
     layOutBand({{nameLabel, 11, 42},
                 {name, 56, 73},
                 {sizeLabel, 142, 31},
                 {rows, 176, 49},
                 {times, 229, 8},
                 {cols, 240, 49},
-                {single, 304, 60}},
+                {single, 304, 60},
+                {exact, 368, 56}},
                m_scaling);
-    keepRoomFor(panel, single, m_scaling);
+    keepRoomFor(panel, exact, m_scaling);
     return panel;
 }
 
@@ -399,6 +412,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_formDestroyed = true;
         m_timer->stop();
         saveWindowPlace(this);
+        saveExactMode(m_form.CBExact.checked());
         m_dispatcher.run([this] { m_form.FormDestroy(); });
     }
     event->accept();

@@ -8,6 +8,7 @@ namespace {
 
 const QString kPlaceKey = QStringLiteral("window/geometry");
 const QString kCellWidthKey = QStringLiteral("editor/cellWidth");
+const QString kExactKey = QStringLiteral("editor/exact");
 
 // The ini format everywhere, so the file reads the same on every desktop and tests can point
 // the user's settings folder elsewhere (QSettings::setPath).
@@ -45,6 +46,18 @@ std::optional<int> savedCellWidth()
 void saveCellWidth(int designWidth)
 {
     userSettings().setValue(kCellWidthKey, designWidth);
+}
+
+bool savedExactMode()
+{
+    // Only the texts QSettings writes for a bool count: a damaged entry leaves the mode off.
+    const QString saved = userSettings().value(kExactKey).toString();
+    return saved == QStringLiteral("true");
+}
+
+void saveExactMode(bool exact)
+{
+    userSettings().setValue(kExactKey, exact);
 }
 
 } // namespace shell

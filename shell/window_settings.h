@@ -1,7 +1,7 @@
 // What the window keeps across starts, in the user's settings file (an ini file under the
 // desktop's configuration folder, Tabulon/Tabulon.ini): the main window's size and place, and
-// the editor's column width. Values read back are checked before use; a missing or damaged
-// entry gives the designed default.
+// the editor's column width, and whether exact mode is on. Values read back are checked before use;
+// a missing or damaged entry gives the designed default.
 #pragma once
 
 #include <QByteArray>
@@ -20,5 +20,9 @@ void saveWindowPlace(const QWidget* window);
 // The saved column width in design pixels, unchecked against the view's steps.
 std::optional<int> savedCellWidth();
 void saveCellWidth(int designWidth);
+
+// Whether exact mode was on when it was last saved; false when nothing readable is saved.
+bool savedExactMode();
+void saveExactMode(bool exact);
 
 } // namespace shell

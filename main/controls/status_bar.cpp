@@ -22,8 +22,14 @@ void StatusBar::setText(Part part, std::string text)
 std::string pendingOperationText(const mathmatrix::MatrixObject& first, char operatorSymbol,
                                  char decimalSeparator)
 {
-    std::string text = isMatrix(first) ? shapeText(first) + " matrix"
-                                       : numberToText(asSingle(first).Value, decimalSeparator);
+    std::string text;
+    if (hasMatrixShape(first)) {
+        text = shapeText(first) + " matrix";
+    } else if (isExactSingle(first)) {
+        text = asExactSingle(first).text();
+    } else {
+        text = numberToText(asSingle(first).Value, decimalSeparator);
+    }
     text += ' ';
     text += operatorSymbol;
     return text;

@@ -7,11 +7,7 @@ namespace {
 // The "Width" and "Height" texts of an item: the value's column and row counts.
 std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
 {
-    if (!isMatrix(value)) {
-        return {"1", "1"};
-    }
-    const auto& matrix = asMatrix(value);
-    return {std::to_string(matrix.Cols), std::to_string(matrix.Rows)};
+    return {std::to_string(colsOf(value)), std::to_string(rowsOf(value))};
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "main/text/number_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -51,12 +52,33 @@ std::unique_ptr<Matrix> asTable(const MatrixObject& value)
     return matrix;
 }
 
+// The value as an exact matrix, a single number as 1 x 1.
+exact::RationalMatrix asExactTable(const MatrixObject& value)
+{
+    if (isExactMatrix(value)) {
+        return asExactMatrix(value);
+    }
+    exact::RationalMatrix matrix(1, 1);
+    matrix.set(0, 0, asExactSingle(value));
+    return matrix;
+}
+
 } // namespace
 
 void TFormMain::CopyTable1Click()
 {
     const std::unique_ptr<MatrixObject> value = ReadEditor();
     const char separator = m_platform.decimalSeparator();
+    if (isExact(*value)) {
+        const exact::RationalMatrix table = asExactTable(*value);
+        const std::string plain =
+            isExactMatrix(*value) ? exactTableText(table, '\t') : asExactSingle(*value).text();
+        const std::size_t cells =
+            static_cast<std::size_t>(table.rows()) * static_cast<std::size_t>(table.cols());
+        m_platform.setClipboardTable(
+            plain, cells <= kMaxHtmlCells ? exactHtmlTable(table, separator) : "");
+        return;
+    }
     const std::unique_ptr<Matrix> table = asTable(*value);
     // A single number goes as its bare text, so that it pastes into one cell of any program.
     const std::string plain = isMatrix(*value) ? matrixTableText(*table, '\t', separator)
@@ -122,7 +144,9 @@ void TFormMain::ExportMatrix1Click()
         m_platform.runLong(
             "Export to \"" + fileNameOf(*path) + "\"", [&](const Progress& progress) {
                 writeFileAtomically(
-                    *path, matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
+                    *path, isExact(*value)
+                               ? exactTableText(asExactTable(*value), fieldSeparator, progress)
+                               : matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
             });
     } catch (const FileError& error) {
         ShowError(error.what());
@@ -143,13 +167,24 @@ void TFormMain::showTable(const TextTable& table)
     const auto fitsInline = [](std::string_view text) {
         return !text.empty() && text.size() <= CellStore::kInlineCapacity;
     };
+    // The floating mode takes a fraction "p/q" as the double nearest to it (exact mode reads
+    // the text itself); its text is written in the later pass, with the long ones.
+    const bool fractionsToDoubles = !CBExact.checked();
+    const char separator = m_platform.decimalSeparator();
+    const auto isFraction = [fractionsToDoubles](std::string_view text) {
+        return fractionsToDoubles && text.find('/') != std::string_view::npos;
+    };
     // Number texts fit a cell inline, so the block is written by bands on all workers; the
     // few cells that stay empty or hold a longer text are written one by one afterwards.
+    std::atomic<bool> sawFraction{false};
     SGMatrix.setShortTexts(
         cols, rows,
-        [&table, &fitsInline](int col, int row, char* out) {
+        [&table, &fitsInline, &isFraction, &sawFraction](int col, int row, char* out) {
             std::string_view text = table.field(row, col);
-            if (!fitsInline(text)) {
+            if (isFraction(text)) {
+                sawFraction.store(true, std::memory_order_relaxed);
+                text = "?";
+            } else if (!fitsInline(text)) {
                 text = "?";
             }
             std::memcpy(out, text.data(), text.size());
@@ -161,12 +196,16 @@ void TFormMain::showTable(const TextTable& table)
         rectangular = rectangular && table.fieldCount(row) == cols;
     }
     if (rectangular && table.shortestField() > 0 &&
-        table.longestField() <= CellStore::kInlineCapacity) {
+        table.longestField() <= CellStore::kInlineCapacity && !sawFraction.load()) {
         return;
     }
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
-            if (const std::string_view text = table.field(row, col); !fitsInline(text)) {
+            const std::string_view text = table.field(row, col);
+            if (isFraction(text)) {
+                const std::optional<std::string> number = floatingFractionText(text, separator);
+                SGMatrix.setCell(col, row, number ? std::string_view(*number) : text);
+            } else if (!fitsInline(text)) {
                 SGMatrix.setCell(col, row, text);
             }
         }
