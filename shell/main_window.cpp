@@ -214,7 +214,9 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     auto* grid = named(new GridView(m_scaling, panel), "SGMatrix");
     grid->setAccessibleName(QStringLiteral("Matrix editor"));
     grid->setFont(m_scaling.font(kGridFontHeight));
-    grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
+    auto* model = new GridModel(m_form.SGMatrix, m_dispatcher, grid);
+    model->setDescription([this](std::string_view text) { return m_form.cellDescription(text); });
+    grid->setModel(model);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     // Queued: the import's progress dialog must not run inside the desktop's drop.
     connect(
@@ -227,7 +229,8 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
                 Dispatcher::Cursor::Busy);
         },
         Qt::QueuedConnection);
-    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
+    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1,
+                      [this](std::string_view text) { return m_form.cellDescription(text); });
     // Typing goes into the editor from the start, as on a calculator.
     grid->setFocus(Qt::OtherFocusReason);
     layout->addWidget(grid, 1);
@@ -256,6 +259,9 @@ QWidget* MainWindow::buildEditorTop(QWidget* parent)
     bindCheckBox(exact, m_form.CBExact, m_dispatcher, [this] {
         m_form.CBExactClick();
         saveExactMode(m_form.CBExact.checked());
+        // The tool tips and the status bar tell a fraction's decimal value in exact mode only.
+        if (auto* grid = findChild<GridView*>(QStringLiteral("SGMatrix")))
+            static_cast<GridModel*>(grid->model())->descriptionsChanged();
     });
     layOutBand({{nameLabel, 11, 42},
                 {name, 56, 73},
