@@ -30,6 +30,20 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the 80-bit x87 format with a 64-bit mantissa: this compiler's "
               "long double is another format, so the library's results would not be its own");
 
+// Singular to working precision. Rounding turns the exact zero pivot of a singular matrix into
+// a residue of about the rounding errors of its row, so the inverses and solutions refuse a
+// matrix whose elimination leaves a pivot
+//   |u_kk| <= kSingularPivotFactor x n x 2^-53 x e_k,
+// e_k the error scale of the pivot's row: the larger of its operand row's largest |entry| and
+// sum_{i<k} |l_ki| x (largest |entry| of row i of U), what the elimination took through it
+// (mathmatrix/elimination/singularity.h: one test for every factorisation). It is invariant
+// under scaling the matrix or any of its rows. The factor was measured: exactly singular
+// matrices (rank-deficient integer and decimal matrices of orders 3 to 200, thousands of them)
+// leave ratios |u_kk| / (n 2^-53 e_k) of at most about 1400, while Pascal 20, which the
+// elimination without pivot search inverts exactly, leaves 12700 and Hilbert 8 five million;
+// 4096 = 2^12 lies between them, so the threshold is n x 2^-41 x e_k.
+inline constexpr double kSingularPivotFactor = 4096.0;
+
 // Codes of MatrixObject::Kind.
 inline constexpr std::uint8_t kKindMatrix = 0;
 inline constexpr std::uint8_t kKindSingle = 1;

@@ -135,6 +135,18 @@ const std::map<std::string, Run>& exactRuns()
              requireEditorSize(*args.matrices[0], *args.matrices[1]);
              return matrixResult(args.matrices[0]->Kronecker(*args.matrices[1], progress));
          }},
+        {"Transpose",
+         [](const ExactFunctionArguments& args, const exact::Progress&) {
+             const RationalMatrix& a = *args.matrices[0];
+             RationalMatrix transposed(a.cols(), a.rows());
+             for (std::int32_t r = 0; r < a.rows(); ++r) {
+                 for (std::int32_t c = 0; c < a.cols(); ++c) {
+                     fmpq_set(fmpq_mat_entry(transposed.raw(), c, r),
+                              fmpq_mat_entry(a.raw(), r, c));
+                 }
+             }
+             return matrixResult(std::move(transposed));
+         }},
         {"Rank",
          [](const ExactFunctionArguments& args, const exact::Progress& progress) {
              ExactFunctionResult result;

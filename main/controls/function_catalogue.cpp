@@ -3,6 +3,7 @@
 #include "main/form/main.h"
 #include "main/form/values.h"
 #include "mathmatrix/row_echelon.h"
+#include "mathmatrix/transposed.h"
 
 #include <stdexcept>
 #include <string>
@@ -16,7 +17,12 @@ namespace {
 
 FunctionInput matrixInput(std::string name)
 {
-    return {std::move(name), InputKind::Matrix, {}, 0, 0};
+    return {std::move(name), InputKind::Matrix, {}, 0, 0, false};
+}
+
+FunctionInput squareInput(std::string name)
+{
+    return {std::move(name), InputKind::Matrix, {}, 0, 0, true};
 }
 
 FunctionResult matrixResult(std::unique_ptr<Matrix> matrix)
@@ -65,7 +71,7 @@ std::vector<FunctionEntry> makeCatalogue()
          "Solves A·X = B for X, where A is n x n and B is n x m (one column per right-hand side): "
          "one elimination of A with partial pivoting, B's columns alongside, then back "
          "substitution. The residual max |A·X - B| tells how well X fits.",
-         {matrixInput("A"), matrixInput("B")},
+         {squareInput("A"), matrixInput("B")},
          {"Residual max |A·X - B|"},
          true,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -82,7 +88,7 @@ std::vector<FunctionEntry> makeCatalogue()
          "The inverse A^-1 of the square matrix A, from an elimination that takes the largest "
          "entry of each column as its pivot: often more accurate than the keypad's Inv, whose "
          "results are the same bits on every machine.",
-         {matrixInput("A")},
+         {squareInput("A")},
          {},
          true,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -92,7 +98,7 @@ std::vector<FunctionEntry> makeCatalogue()
         {"Determinant (partial pivoting)",
          "The determinant det A of the square matrix A: the product of the pivots of an "
          "elimination with partial pivoting, its sign changed for every row exchange.",
-         {matrixInput("A")},
+         {squareInput("A")},
          {"Determinant"},
          false,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -104,7 +110,7 @@ std::vector<FunctionEntry> makeCatalogue()
          "How much the square matrix A can magnify errors: cond(A) = ||A||1 x ||A^-1||1, the "
          "inverse with partial pivoting. Above 1E12 an inverse or solution keeps few exact "
          "digits.",
-         {matrixInput("A")},
+         {squareInput("A")},
          {"Condition number"},
          false,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -120,7 +126,8 @@ std::vector<FunctionEntry> makeCatalogue()
          "Raises the square matrix A to the whole power k from -1000000 to 1000000: A^k = A x A "
          "x ... x A (k factors), by squaring and multiplying over the bits of k; A^0 is the "
          "identity, and A^-k the power of the inverse (partial pivoting).",
-         {matrixInput("A"), {"k", InputKind::Number, "2", -Matrix::kMaxPower, Matrix::kMaxPower}},
+         {squareInput("A"),
+          {"k", InputKind::Number, "2", -Matrix::kMaxPower, Matrix::kMaxPower, false}},
          {},
          true,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -129,7 +136,7 @@ std::vector<FunctionEntry> makeCatalogue()
     entries.push_back({"Trace",
                        "The sum of the diagonal entries of the square matrix A: tr A = a11 + "
                        "a22 + ... + ann.",
-                       {matrixInput("A")},
+                       {squareInput("A")},
                        {"Trace"},
                        false,
                        [](const FunctionArguments& args, const Progress&) {
@@ -170,6 +177,15 @@ std::vector<FunctionEntry> makeCatalogue()
              requireEditorSize(*args.matrices[0], *args.matrices[1]);
              return matrixResult(args.matrices[0]->Kronecker(*args.matrices[1], progress));
          }});
+    entries.push_back({"Transpose",
+                       "The n x m matrix Aᵀ of an m x n matrix A of any shape: row i of A is "
+                       "column i of Aᵀ. (The Tran key transposes square matrices only.)",
+                       {matrixInput("A")},
+                       {},
+                       true,
+                       [](const FunctionArguments& args, const Progress& progress) {
+                           return matrixResult(mathmatrix::transposed(*args.matrices[0], progress));
+                       }});
     entries.push_back(
         {"Rank",
          "The number of linearly independent rows (and columns) of the matrix A, of any shape: "

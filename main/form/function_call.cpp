@@ -77,6 +77,19 @@ const MatrixObject& TFormMain::storedFunctionInput(const FunctionInput& input,
     return *item->value();
 }
 
+namespace {
+
+// The input's own refusal, before any work, naming the input: the library would say only
+// "This matrix isn't square.", and a dialog of two matrices leaves the user guessing which.
+void requireShape(const FunctionInput& input, const MatrixObject& matrix)
+{
+    if (input.square && rowsOf(matrix) != colsOf(matrix)) {
+        throw std::logic_error(input.name + ": This matrix isn't square.");
+    }
+}
+
+} // namespace
+
 void TFormMain::runFunction(const FunctionEntry& entry)
 {
     // First the inputs that need no reading of the editor, so that a refusal leaves even the
@@ -84,7 +97,8 @@ void TFormMain::runFunction(const FunctionEntry& entry)
     // The matrix inputs of either kind; the mode's library gets them converted where needed.
     std::vector<const MatrixObject*> matrices;
     std::vector<std::int32_t> numbers;
-    std::vector<std::size_t> fromEditor;
+    // The editor's inputs: their slot in matrices and their entry in entry.inputs.
+    std::vector<std::pair<std::size_t, std::size_t>> fromEditor;
     const bool chosen = runGuarded([&] {
         for (int i = 0; i < FormFunctionCall.inputCount(); ++i) {
             const FunctionInput& input = entry.inputs.at(static_cast<std::size_t>(i));
@@ -92,10 +106,11 @@ void TFormMain::runFunction(const FunctionEntry& entry)
             if (input.kind == InputKind::Number) {
                 numbers.push_back(functionNumber(input, row.number.text()));
             } else if (row.choice.itemIndex() <= 0) {
-                fromEditor.push_back(matrices.size());
+                fromEditor.emplace_back(matrices.size(), static_cast<std::size_t>(i));
                 matrices.push_back(nullptr);
             } else {
                 matrices.push_back(&storedFunctionInput(input, row.choice));
+                requireShape(input, *matrices.back());
             }
         }
     });
@@ -117,12 +132,13 @@ void TFormMain::runFunction(const FunctionEntry& entry)
         return matrices.empty() ? entry.name : jobText(entry.name, *matrices.front());
     };
     command.prepare = [&](MatrixObject* editor) {
-        for (const std::size_t slot : fromEditor) {
+        for (const auto& [slot, input] : fromEditor) {
             if (!hasMatrixShape(*editor)) {
-                throw std::logic_error(entry.inputs[slot].name +
+                throw std::logic_error(entry.inputs[input].name +
                                        " must be a matrix, and the editor holds a single number.");
             }
             matrices[slot] = editor;
+            requireShape(entry.inputs[input], *editor);
         }
     };
     const bool exactMode = CBExact.checked();

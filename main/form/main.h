@@ -172,7 +172,11 @@ public:
     void ExportMatrix1Click();
     // Import Matrix of a chosen file, also for a file dropped on the grid.
     void importMatrixFile(const std::string& path);
-    // Sessions (main/session_commands.cpp): the stored list, the editor and the clean-up
+    // Delete or Backspace on selected cells that are not being edited: clears the texts of
+    // columns left..right, rows top..bottom (clipped to the table), recording the editor for
+    // Undo first (read as every command reads it) when any of them held a text.
+    void SGMatrixClearCells(int left, int top, int right, int bottom);
+    // Sessions (main/form/session_commands.cpp): the stored list, the editor and the clean-up
     // settings in a file. Open and close first ask whether to save unsaved changes.
     void OpenSession1Click();
     void SaveSesion1Click();
@@ -188,6 +192,9 @@ public:
     // Whether the list, the editor or the clean-up settings changed since the session was
     // last opened or saved (or since the start).
     bool sessionModified() const;
+    // Whether closing or opening another session now asks to save: the list holds something
+    // and it, the editor or the settings changed.
+    bool hasUnsavedWork() const;
 
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
@@ -246,8 +253,13 @@ private:
 
     // Paste as Table and Import: read (in a long job) yields the table, which then replaces
     // the editor under the policy kReplaceEditor; a refusal goes to the error box.
+    // Fields a spreadsheet writes as numbers that the editor would not read are rewritten, and
+    // the status bar counts what is still no number (main/table/spreadsheet_numbers.h);
+    // pointFields, as read once read has run: a comma locale's table split at commas, its
+    // point decimals rewritten.
     void replaceEditorWithTable(const std::string& what,
-                                const std::function<TextTable(const mathmatrix::Progress&)>& read);
+                                const std::function<TextTable(const mathmatrix::Progress&)>& read,
+                                const bool& pointFields);
     // Puts the table into the editor, at exactly its size, and nothing beyond it.
     void showTable(const TextTable& table);
 

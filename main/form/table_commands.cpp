@@ -2,12 +2,13 @@
 #include "main/form/command.h"
 #include "main/form/main.h"
 #include "main/form/values.h"
+#include "main/table/spreadsheet_numbers.h"
 #include "main/table/table_text.h"
 #include "main/text/bulk_text.h"
+#include "main/text/negative_zeros.h"
 #include "main/text/number_text.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -68,6 +69,7 @@ exact::RationalMatrix asExactTable(const MatrixObject& value)
 void TFormMain::CopyTable1Click()
 {
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char separator = m_platform.decimalSeparator();
     if (isExact(*value)) {
         const exact::RationalMatrix table = asExactTable(*value);
@@ -92,11 +94,17 @@ void TFormMain::CopyTable1Click()
 void TFormMain::PasteTable1Click()
 {
     std::string text = m_platform.clipboardText();
-    const bool commaSeparates = m_platform.decimalSeparator() == '.';
-    replaceEditorWithTable("Paste of a table", [&](const Progress& progress) {
-        // The table keeps the clipboard's copy as its own text: a large table is copied once.
-        return readTable(std::move(text), commaSeparates, progress);
-    });
+    // Under a comma locale, "1.5,2.5" is an English program's two numbers, not one text.
+    const bool pointFields = m_platform.decimalSeparator() == ',' && isTableOfPointNumbers(text);
+    const bool commaSeparates = m_platform.decimalSeparator() == '.' || pointFields;
+    replaceEditorWithTable(
+        "Paste of a table",
+        [&](const Progress& progress) {
+            // The table keeps the clipboard's copy as its own text: a large table is copied
+            // once.
+            return readTable(std::move(text), commaSeparates, progress);
+        },
+        pointFields);
 }
 
 void TFormMain::ImportMatrix1Click()
@@ -108,28 +116,62 @@ void TFormMain::ImportMatrix1Click()
 
 void TFormMain::importMatrixFile(const std::string& path)
 {
-    const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
-    replaceEditorWithTable("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
-        std::string content = readWholeFile(path, kMaxTableBytes);
-        try {
-            return readTable(std::move(content), commaSeparates, progress);
-        } catch (const TableError& error) {
-            throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
-        }
-    });
+    const bool csv = isCsvFile(path);
+    const bool commaLocale = m_platform.decimalSeparator() == ',';
+    bool pointFields = false;
+    replaceEditorWithTable(
+        "Import of \"" + fileNameOf(path) + "\"",
+        [&](const Progress& progress) {
+            std::string content = readWholeFile(path, kMaxTableBytes);
+            // In a .csv the comma always separates; in a .txt under a comma locale only where
+            // every field is a point-decimal number.
+            pointFields = !csv && commaLocale && isTableOfPointNumbers(content);
+            const bool commaSeparates = csv || !commaLocale || pointFields;
+            try {
+                return readTable(std::move(content), commaSeparates, progress);
+            } catch (const TableError& error) {
+                throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " +
+                                 error.what());
+            }
+        },
+        pointFields);
 }
 
 void TFormMain::replaceEditorWithTable(const std::string& what,
-                                       const std::function<TextTable(const Progress&)>& read)
+                                       const std::function<TextTable(const Progress&)>& read,
+                                       const bool& pointFields)
 {
     std::optional<TextTable> table;
-    runCommand(policy::kReplaceEditor,
-               {.describe = [&](const MatrixObject*) { return what; },
-                .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
-                    table = read(progress);
-                    return nullptr;
-                },
-                .deliver = [&](Command::Value) { showTable(*table); }});
+    TableNumbers numbers;
+    const char separator = m_platform.decimalSeparator();
+    const bool exactMode = CBExact.checked();
+    runCommand(
+        policy::kReplaceEditor,
+        {.describe = [&](const MatrixObject*) { return what; },
+         .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+             const auto share = [&progress](double from, double to) -> Progress {
+                 if (!progress) {
+                     return {};
+                 }
+                 return
+                     [&progress, from, to](double f) { return progress(from + (to - from) * f); };
+             };
+             table = read(share(0.0, 0.8));
+             // pointFields is known now: an import decides it from the file's text.
+             numbers =
+                 readSpreadsheetNumbers(*table, separator, pointFields, share(0.8, 1.0),
+                                        exactMode ? FractionFields::Kept : FractionFields::Nearest);
+             return nullptr;
+         },
+         .deliver =
+             [&](Command::Value) {
+                 showTable(*table);
+                 const StringGrid::BulkUpdate bulk(SGMatrix);
+                 for (const TableNumbers::Rewrite& rewrite : numbers.rewrites) {
+                     SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
+                 }
+                 StatusBar1.setText(StatusBar::Part::Note, nonNumbersNote(numbers, !exactMode));
+             }});
 }
 
 void TFormMain::ExportMatrix1Click()
@@ -139,6 +181,7 @@ void TFormMain::ExportMatrix1Click()
         return;
     }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
     try {
         m_platform.runLong(
@@ -167,24 +210,13 @@ void TFormMain::showTable(const TextTable& table)
     const auto fitsInline = [](std::string_view text) {
         return !text.empty() && text.size() <= CellStore::kInlineCapacity;
     };
-    // The floating mode takes a fraction "p/q" as the double nearest to it (exact mode reads
-    // the text itself); its text is written in the later pass, with the long ones.
-    const bool fractionsToDoubles = !CBExact.checked();
-    const char separator = m_platform.decimalSeparator();
-    const auto isFraction = [fractionsToDoubles](std::string_view text) {
-        return fractionsToDoubles && text.find('/') != std::string_view::npos;
-    };
     // Number texts fit a cell inline, so the block is written by bands on all workers; the
     // few cells that stay empty or hold a longer text are written one by one afterwards.
-    std::atomic<bool> sawFraction{false};
     SGMatrix.setShortTexts(
         cols, rows,
-        [&table, &fitsInline, &isFraction, &sawFraction](int col, int row, char* out) {
+        [&table, &fitsInline](int col, int row, char* out) {
             std::string_view text = table.field(row, col);
-            if (isFraction(text)) {
-                sawFraction.store(true, std::memory_order_relaxed);
-                text = "?";
-            } else if (!fitsInline(text)) {
+            if (!fitsInline(text)) {
                 text = "?";
             }
             std::memcpy(out, text.data(), text.size());
@@ -196,16 +228,12 @@ void TFormMain::showTable(const TextTable& table)
         rectangular = rectangular && table.fieldCount(row) == cols;
     }
     if (rectangular && table.shortestField() > 0 &&
-        table.longestField() <= CellStore::kInlineCapacity && !sawFraction.load()) {
+        table.longestField() <= CellStore::kInlineCapacity) {
         return;
     }
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
-            const std::string_view text = table.field(row, col);
-            if (isFraction(text)) {
-                const std::optional<std::string> number = floatingFractionText(text, separator);
-                SGMatrix.setCell(col, row, number ? std::string_view(*number) : text);
-            } else if (!fitsInline(text)) {
+            if (const std::string_view text = table.field(row, col); !fitsInline(text)) {
                 SGMatrix.setCell(col, row, text);
             }
         }

@@ -72,6 +72,8 @@ TEST(FunctionCatalogue, EntriesComputeWithTheValueLibrary)
          {{"1-norm", 6}, {"Infinity norm", 7}, {"Frobenius norm", std::sqrt(30.0)}}},
         {"Hadamard product", {{{1, 2}}, {{3, -4}}}, {}, {{3, -8}}, {}},
         {"Kronecker product", {{{1, 2}}, {{1}, {10}}}, {}, {{1, 2}, {10, 20}}, {}},
+        {"Transpose", {{{1, 2, 3}, {4, 5, 6}}}, {}, {{1, 4}, {2, 5}, {3, 6}}, {}},
+        {"Transpose", {{{7}, {8}}}, {}, {{7, 8}}, {}},
     };
     for (const CatalogueCase& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -70,6 +71,18 @@ TEST_F(ListBindingTest, ShowsTheItemsAndFollowsChanges)
     EXPECT_EQ(m_view.model()->index(0, 0).data().toString(), QStringLiteral("B"));
     m_list.item(1)->setCaption("Z");
     EXPECT_EQ(m_view.model()->index(1, 0).data().toString(), QStringLiteral("Z"));
+}
+
+TEST_F(ListBindingTest, NameToolTipHoldsTheWholeNameAsPlainText)
+{
+    const QString name = QStringLiteral("<b>a very long name</b> & more than the column shows");
+    m_list.item(0)->setCaption(name.toStdString());
+    const QString tip = m_view.model()->index(0, 0).data(Qt::ToolTipRole).toString();
+    // Shown as rich text, the escaped name reads back as itself: no tag is applied.
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), name);
+    EXPECT_FALSE(m_view.model()->index(0, 1).data(Qt::ToolTipRole).isValid());
 }
 
 TEST_F(ListBindingTest, ClickSelectsAndReportsOnlyANewSelection)
