@@ -9,7 +9,7 @@
 namespace mathmatrix {
 namespace {
 
-constexpr double kEpsilon = 0x1p-52;
+constexpr double kUnitRoundoff = 0x1p-53;
 
 // The largest magnitude of each row: the scale its pivots and its zeros are judged against.
 std::vector<double> rowScales(const Matrix& a)
@@ -34,7 +34,13 @@ RowEchelon ReducedRowEchelon(const Matrix& a, const Progress& progress)
     Matrix& r = *result.reduced;
     r.DeterminantStale = 1;
     std::vector<double> scales = rowScales(a);
-    const double relative = double(std::max(a.Rows, a.Cols)) * kEpsilon;
+    // What each row took in from the pivot rows subtracted from it.
+    std::vector<Extended> taken(static_cast<std::size_t>(a.Rows), 0.0L);
+    const double relative = kSingularPivotFactor * double(std::max(a.Rows, a.Cols)) * kUnitRoundoff;
+    const auto errorScale = [&](std::int32_t i) {
+        return std::max(scales[static_cast<std::size_t>(i)],
+                        detail::toDouble(taken[static_cast<std::size_t>(i)]));
+    };
     const Progress none;
     const detail::ProgressReporter quiet(none);
     const std::int32_t stride = detail::ProgressReporter::stride(a.Cols);
@@ -49,7 +55,7 @@ RowEchelon ReducedRowEchelon(const Matrix& a, const Progress& progress)
         double best = 0.0;
         for (std::int32_t i = row; i < a.Rows; ++i) {
             const double magnitude = std::fabs(r.Entries[i][col]);
-            const double scale = scales[static_cast<std::size_t>(i)];
+            const double scale = errorScale(i);
             if (magnitude <= relative * scale) {
                 continue; // zero to working precision
             }
@@ -67,6 +73,7 @@ RowEchelon ReducedRowEchelon(const Matrix& a, const Progress& progress)
         }
         std::swap(r.Entries[pivot], r.Entries[row]);
         std::swap(scales[static_cast<std::size_t>(pivot)], scales[static_cast<std::size_t>(row)]);
+        std::swap(taken[static_cast<std::size_t>(pivot)], taken[static_cast<std::size_t>(row)]);
 
         double* const pivotRow = r.Entries[row];
         const Extended divisor = pivotRow[col];
@@ -75,6 +82,10 @@ RowEchelon ReducedRowEchelon(const Matrix& a, const Progress& progress)
         }
         pivotRow[col] = 1.0;
         detail::requireFinite(pivotRow + col, a.Cols - col);
+        double pivotRowLargest = 0.0;
+        for (std::int32_t j = col; j < a.Cols; ++j) {
+            pivotRowLargest = std::max(pivotRowLargest, std::fabs(pivotRow[j]));
+        }
 
         // Every other row loses its entry in this column; the entries left of it are zero in
         // the pivot row, so only those right of it change.
@@ -93,6 +104,7 @@ RowEchelon ReducedRowEchelon(const Matrix& a, const Progress& progress)
                     }
                     target[col] = 0.0;
                     detail::requireFinite(target + col, a.Cols - col);
+                    taken[static_cast<std::size_t>(i)] += std::fabs(factor) * pivotRowLargest;
                 }
             });
         result.pivotColumns.push_back(col);

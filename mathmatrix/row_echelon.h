@@ -1,13 +1,14 @@
 // The reduced row echelon form of a matrix of any shape, and what it tells: the rank and a
 // basis of the null space.
 //
-// Gauss-Jordan elimination, column by column from the left, with scaled partial pivoting: each
-// row i carries the scale s_i, the largest magnitude of row i of A, and the pivot of a column
-// is the candidate (on or below the current row) of largest |a_ic| / s_i, the first such row on
-// a tie. A candidate counts as zero when |a_ic| <= max(Rows, Cols) x 2^-52 x s_i: what rounding
-// leaves of an entry that eliminates to zero stays below this, relative to its row, so the
-// rule is that of a matrix singular to working precision and holds alike for every scaling of
-// the rows (diag(1e150, 1, 1e-150) has rank 3; [[1, 2, 3], [4, 5, 6], [7, 8, 9]] rank 2).
+// Gauss-Jordan elimination, column by column from the left, with scaled partial pivoting. Each
+// row i carries its error scale e_i as the inverses judge singularity (mathmatrix.h): the larger
+// of its largest |entry| in A and sum |f| x (largest |entry| of the pivot row) over the
+// multiples f of pivot rows subtracted from it. A candidate of a column (on or below the current
+// row) counts as zero when |a_ic| <= kSingularPivotFactor x max(Rows, Cols) x 2^-53 x e_i, what
+// rounding leaves of an entry that eliminates to zero; the pivot is the candidate of largest
+// |a_ic| / e_i, the first such row on a tie. The verdict holds alike for every scaling of the
+// rows: diag(1e150, 1, 1e-150) has rank 3, [[1, 2, 3], [4, 5, 6], [7, 8, 9]] rank 2.
 // A column without a pivot is passed over with its remaining candidates set to 0.0; a pivot row
 // is divided by its pivot (the pivot becomes 1.0) and subtracted from every other row, its
 // column becoming exactly 0.0 there. Each entry's update is carried in Extended and rounded

@@ -45,6 +45,37 @@ TEST(RowEchelon, RankFollowsThePivotRule)
     }
 }
 
+// The matrices the inverses judge by the same rule: the singular ones lose a pivot, the badly
+// conditioned and the badly scaled ones keep every pivot.
+TEST(RowEchelon, RankAgreesWithTheSingularityRule)
+{
+    const auto hilbert = std::make_unique<Matrix>(8);
+    for (std::int32_t i = 0; i < 8; ++i)
+        for (std::int32_t j = 0; j < 8; ++j)
+            hilbert->Entries[i][j] = 1.0 / (i + j + 1);
+    EXPECT_EQ(Rank(*hilbert), 8);
+
+    // Pascal 14 (condition 1.9E14) keeps its rank; Pascal 20 (2E21) is beyond working
+    // precision for a pivoting elimination, as numpy's matrix_rank finds too.
+    const auto pascal = std::make_unique<Matrix>(14);
+    for (std::int32_t i = 0; i < 14; ++i)
+        for (std::int32_t j = 0; j < 14; ++j)
+            pascal->Entries[i][j] =
+                (i == 0 || j == 0) ? 1.0 : pascal->Entries[i - 1][j] + pascal->Entries[i][j - 1];
+    EXPECT_EQ(Rank(*pascal), 14);
+
+    const auto dependent = testing::randomIntegerMatrix(50, 50, 3, 9);
+    for (std::int32_t j = 0; j < 50; ++j)
+        dependent->Entries[49][j] = dependent->Entries[3][j] + dependent->Entries[17][j];
+    EXPECT_EQ(Rank(*dependent), 49);
+
+    const auto scaled = testing::randomMatrix(200, 200, 5);
+    for (std::int32_t i = 0; i < 200; ++i)
+        for (std::int32_t j = 0; j < 200; ++j)
+            scaled->Entries[i][j] *= std::pow(10.0, -100 + i);
+    EXPECT_EQ(Rank(*scaled), 200);
+}
+
 TEST(RowEchelon, ReducedFormOfExactCases)
 {
     // Every step exact in binary: the form is the textbook one, bit for bit.
