@@ -4,6 +4,7 @@
 #include "exact/detail/modular_lu.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace exact::detail {
 
@@ -18,7 +19,9 @@ void adjugateSolve(IntegerMatrix& y, const fmpz_mat_struct* a, const fmpz_mat_st
     CrtMatrix crt(n, cols);
     Integer needed;
     fmpz_mul_2exp(needed, bound, 1);
-    const double neededBits = static_cast<double>(fmpz_bits(needed)) + 1.0;
+    // Each prime adds at least kPrimeBits bits to the modulus.
+    const double primeCount = std::ceil(static_cast<double>(fmpz_bits(needed)) / kPrimeBits);
+    double used = 0.0;
     Primes primes;
     while (fmpz_cmp(crt.modulus(), needed) <= 0) {
         const mp_limb_t p = primes.next();
@@ -26,9 +29,9 @@ void adjugateSolve(IntegerMatrix& y, const fmpz_mat_struct* a, const fmpz_mat_st
         if (detModP == 0) {
             continue;
         }
-        const double from = static_cast<double>(fmpz_bits(crt.modulus())) / neededBits;
-        const double to = std::min(1.0, from + 60.0 / neededBits);
-        const Reporter step = reporter.part(from, to);
+        const Reporter step = reporter.part(std::min(1.0, used / primeCount),
+                                            std::min(1.0, (used + 1.0) / primeCount));
+        used += 1.0;
         ModularMatrix residues(n, n, p);
         reduce(residues, a, step.part(0.0, 0.05));
         const ModularLU lu(residues, step.part(0.05, 0.35));

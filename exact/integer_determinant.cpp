@@ -4,6 +4,7 @@
 #include "exact/detail/modular_lu.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace exact::detail {
 
@@ -29,16 +30,18 @@ void integerDeterminant(fmpz_t det, const fmpz_mat_struct* a, const Reporter& re
         return;
     }
     fmpz_mul_2exp(bound, bound, 1);
-    const double neededBits = static_cast<double>(fmpz_bits(bound));
+    // Each prime adds at least kPrimeBits bits to the modulus.
+    const double primeCount = std::ceil(static_cast<double>(fmpz_bits(bound)) / kPrimeBits);
+    double used = 0.0;
     Integer modulus;
     fmpz_one(modulus);
     fmpz_zero(det);
     Primes primes;
     while (fmpz_cmp(modulus, bound) <= 0) {
         const mp_limb_t p = primes.next();
-        const double from = static_cast<double>(fmpz_bits(modulus)) / neededBits;
-        const double to = std::min(1.0, from + 60.0 / neededBits);
-        const Reporter step = reporter.part(from, to);
+        const Reporter step = reporter.part(std::min(1.0, used / primeCount),
+                                            std::min(1.0, (used + 1.0) / primeCount));
+        used += 1.0;
         ModularMatrix residues(n, n, p);
         reduce(residues, a, step.part(0.0, 0.1));
         const ModularLU lu(residues, step.part(0.1, 1.0));

@@ -8,7 +8,10 @@ namespace exact::detail {
 namespace {
 
 // The work of the tiles between two reports: a product of r x k by k x c counts r k c.
-constexpr double kTileUnits = kUnitsPerReport;
+double tileUnits()
+{
+    return unitsPerReport();
+}
 
 // Window of rows [r1, r2) and columns [c1, c2); cleared on leaving the scope.
 class Window
@@ -27,10 +30,10 @@ private:
     nmod_mat_t m_value;
 };
 
-// The side of square tiles whose product with an inner dimension k costs about kTileUnits.
+// The side of square tiles whose product with an inner dimension k costs about tileUnits().
 slong tileSide(slong inner)
 {
-    const double side = std::sqrt(kTileUnits / static_cast<double>(std::max<slong>(inner, 1)));
+    const double side = std::sqrt(tileUnits() / static_cast<double>(std::max<slong>(inner, 1)));
     return std::max<slong>(64, static_cast<slong>(side));
 }
 
@@ -97,7 +100,7 @@ void ModularLU::factorInPanels(const Reporter& reporter)
         // U's block row: L11^-1 A12, in strips of columns.
         Window lower11(m_a, k, k, k + b, k + b);
         const slong stripWidth =
-            std::max<slong>(16, static_cast<slong>(kTileUnits / (static_cast<double>(b) * b)));
+            std::max<slong>(16, static_cast<slong>(tileUnits() / (static_cast<double>(b) * b)));
         for (slong c = k + b; c < n; c += stripWidth) {
             const slong c2 = std::min(n, c + stripWidth);
             Window strip(m_a, k, c, k + b, c2);
@@ -167,7 +170,7 @@ void ModularLU::solve(nmod_mat_struct* x, const nmod_mat_struct* b, const Report
                   permuted.get()->rows[i]);
     }
     const slong stripWidth = std::max<slong>(
-        1, static_cast<slong>(kTileUnits / std::max(1.0, static_cast<double>(n) * n)));
+        1, static_cast<slong>(tileUnits() / std::max(1.0, static_cast<double>(n) * n)));
     for (slong c = 0; c < cols; c += stripWidth) {
         const slong c2 = std::min(cols, c + stripWidth);
         Window strip(permuted, 0, c, n, c2);
@@ -188,7 +191,7 @@ void ModularLU::inverse(nmod_mat_struct* inverse, const Reporter& reporter) cons
     }
     nmod_mat_zero(inverse);
     const slong stripWidth = std::max<slong>(
-        1, static_cast<slong>(kTileUnits / std::max(1.0, static_cast<double>(n) * n)));
+        1, static_cast<slong>(tileUnits() / std::max(1.0, static_cast<double>(n) * n)));
     for (slong c = 0; c < n; c += stripWidth) {
         const slong c2 = std::min(n, c + stripWidth);
         Window strip(inverse, 0, c, n, c2);

@@ -72,7 +72,7 @@ RationalMatrix RationalMatrix::Multiply(const RationalMatrix& other, const Progr
     const double perEntry =
         static_cast<double>(std::max<slong>(k, 1)) * (1.0 + pBits / 64.0) * (1.0 + qBits / 64.0);
     const slong side = std::max<slong>(
-        16, static_cast<slong>(std::sqrt(5.0 * detail::kUnitsPerReport / perEntry)));
+        16, static_cast<slong>(std::sqrt(5.0 * detail::unitsPerReport() / perEntry)));
     const double total = entries * perEntry;
     double done = 0.0;
     const detail::Reporter work = reporter.part(0.02, 1.0);

@@ -1,3 +1,8 @@
+// mathmatrix/: the value library, this its chief header. Beside it the other public headers
+// (errors.h, progress.h, parallel.h: work on the library's workers, random.h); elimination/
+// holds the eliminations, one file pair per algorithm; detail/ the library's internals, which
+// nothing above the library includes.
+//
 // The value library: matrices and single numbers of the calculator and every operation on them.
 //
 // Every operation that yields a value returns a new object owned by the caller

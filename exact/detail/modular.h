@@ -10,7 +10,9 @@
 
 namespace exact::detail {
 
-// Word-size primes just below 2^59, the size FLINT's modular matrix kernels are fastest at.
+// Word-size primes just above 2^59, the size FLINT's modular matrix kernels are fastest at;
+// each makes a product of primes at least kPrimeBits bits longer.
+inline constexpr double kPrimeBits = NMOD_MAT_OPTIMAL_MODULUS_BITS;
 class Primes
 {
 public:

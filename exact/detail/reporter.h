@@ -58,6 +58,11 @@ private:
 // milliseconds on one core, so a Cancel takes effect long before a second has passed.
 inline constexpr double kUnitsPerReport = 2.0e7;
 
+// The units between two reports: kUnitsPerReport, or what a test sets to see many reports on
+// small operands (0 restores the default). Process-wide.
+double unitsPerReport();
+void setUnitsPerReport(double units);
+
 class Meter
 {
 public:
@@ -70,7 +75,7 @@ public:
     {
         m_done += units;
         m_sinceReport += units;
-        if (m_sinceReport >= kUnitsPerReport) {
+        if (m_sinceReport >= unitsPerReport()) {
             m_sinceReport = 0.0;
             m_reporter.report(m_done / m_total);
         }

@@ -1,7 +1,7 @@
 // The Function group in exact mode: each catalogue entry's computation on exact matrices.
 #include "main/controls/function_catalogue.h"
-#include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/controls/grid_limits.h"
+#include "main/controls/values.h"
 
 #include <cmath>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "main/controls/function_catalogue.h"
 
-#include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/controls/grid_limits.h"
+#include "main/controls/values.h"
 #include "mathmatrix/row_echelon.h"
 #include "mathmatrix/transposed.h"
 
@@ -58,8 +58,9 @@ void requireEditorSize(const Matrix& a, const Matrix& b)
     if (rows > kMaxGridSize || cols > kMaxGridSize) {
         throw std::invalid_argument("The Kronecker product of a " + shapeText(a) + " and a " +
                                     shapeText(b) + " matrix would be " + std::to_string(rows) +
-                                    " x " + std::to_string(cols) +
-                                    "; the editor holds at most 10000 x 10000.");
+                                    " x " + std::to_string(cols) + "; the editor holds at most " +
+                                    std::to_string(kMaxGridSize) + " x " +
+                                    std::to_string(kMaxGridSize) + ".");
     }
 }
 

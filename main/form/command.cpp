@@ -1,9 +1,8 @@
 #include "main/form/command.h"
 
 #include "exact/errors.h"
-
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,8 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
 #include "main/text/bulk_text.h"
 #include "main/text/exact_text.h"
+#include "mathmatrix/parallel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,7 +46,7 @@ std::unique_ptr<MatrixObject> TFormMain::readExactEditor()
     const int chunks = (rows + rowsPerChunk - 1) / rowsPerChunk;
     // Each chunk notes its first refusal; the first of all in reading order is reported.
     std::vector<std::optional<CellAt>> refused(static_cast<std::size_t>(chunks));
-    runChunks(textWorkers(cells), chunks, [&](std::int32_t chunk) {
+    mathmatrix::runChunks(textWorkers(cells), chunks, [&](std::int32_t chunk) {
         const int end = std::min(rows, (chunk + 1) * rowsPerChunk);
         for (int row = chunk * rowsPerChunk; row < end; ++row) {
             for (int col = 0; col < cols; ++col) {

@@ -8,7 +8,6 @@
 
 namespace workspace {
 
-using table_rounds::report;
 using table_rounds::runRounds;
 
 std::string exactTableText(const exact::RationalMatrix& matrix, char fieldSeparator,
@@ -21,7 +20,7 @@ std::string exactTableText(const exact::RationalMatrix& matrix, char fieldSepara
     // pieces even enough, and progress moves row by row.
     std::vector<std::string> texts(static_cast<std::size_t>(rows));
     std::string out;
-    report(progress, 0.0);
+    mathmatrix::reportProgress(progress, 0.0);
     runRounds(
         textWorkers(cells), static_cast<std::size_t>(rows), progress, 0.0, 1.0,
         [&](std::size_t band) {

@@ -4,7 +4,7 @@
 
 #include "workspace_fixture.h"
 
-#include "main/form/values.h"
+#include "main/controls/values.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // rounded, on one worker and on eight.
 #include "workspace_fixture.h"
 
-#include "main/form/values.h"
+#include "main/controls/values.h"
 
 #include <cmath>
 #include <cstdlib>

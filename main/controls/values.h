@@ -1,8 +1,9 @@
-// Typed access to the workspace's values, which it holds as MatrixObject and tells apart by
-// Kind: a matrix or a number, in doubles or exact (main/form/exact_values.h).
+// Typed access to the workspace's values (the operands, the stored list's items), which it
+// holds as MatrixObject and tells apart by Kind: a matrix or a number, in doubles or exact
+// (main/controls/exact_values.h); and their shapes in words for messages.
 #pragma once
 
-#include "main/form/exact_values.h"
+#include "main/controls/exact_values.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "main/form/exact_values.h"
+#include "main/controls/exact_values.h"
 
-#include "main/form/values.h"
+#include "main/controls/values.h"
 
 #include <cmath>
 

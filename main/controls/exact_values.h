@@ -8,7 +8,6 @@
 #pragma once
 
 #include "exact/exact.h"
-
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstdint>
