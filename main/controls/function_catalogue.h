@@ -5,7 +5,6 @@
 #pragma once
 
 #include "exact/exact.h"
-
 #include "mathmatrix/mathmatrix.h"
 
 #include <functional>

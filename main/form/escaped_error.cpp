@@ -1,7 +1,6 @@
 #include "main/form/escaped_error.h"
 
 #include "exact/errors.h"
-
 #include "main/text/number_text.h"
 #include "mathmatrix/errors.h"
 
