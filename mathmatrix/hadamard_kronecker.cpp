@@ -11,12 +11,13 @@ namespace {
 
 // Writes a(i, j) x b(k, l) rounded once for k, l of b into target row segments, as SetCell
 // writes into a fresh matrix (a zero of either sign leaves +0.0). Returns whether any entry
-// became non-zero.
+// became non-zero. The product is taken in double: through Extended it would be rounded twice,
+// to 64 bits and then to 53, and one in a few thousand would end one unit off.
 bool storeProduct(double* target, double factor, const double* row, std::int32_t count)
 {
     bool changed = false;
     for (std::int32_t l = 0; l < count; ++l) {
-        const double value = detail::toDouble(Extended(factor) * Extended(row[l]));
+        const double value = factor * row[l];
         detail::requireFinite(value);
         if (value != 0.0) {
             target[l] = value;

@@ -42,12 +42,15 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 // e_k the error scale of the pivot's row: the larger of its operand row's largest |entry| and
 // sum_{i<k} |l_ki| x (largest |entry| of row i of U), what the elimination took through it
 // (mathmatrix/elimination/singularity.h: one test for every factorisation). It is invariant
-// under scaling the matrix or any of its rows. The factor was measured: exactly singular
-// matrices (rank-deficient integer and decimal matrices of orders 3 to 200, thousands of them)
-// leave ratios |u_kk| / (n 2^-53 e_k) of at most about 1400, while Pascal 20, which the
-// elimination without pivot search inverts exactly, leaves 12700 and Hilbert 8 five million;
-// 4096 = 2^12 lies between them, so the threshold is n x 2^-41 x e_k.
-inline constexpr double kSingularPivotFactor = 4096.0;
+// under scaling the matrix or any of its rows; for [[1, 1], [1, 1 + d]] it refuses d up to
+// 16 x 2^-52 (a condition number of about 1e15), a few units of rounding as the reciprocal
+// condition number test against 2^-52 of the standard solvers does. Measured: the exactly
+// singular matrices of the tests leave ratios |u_kk| / (n 2^-53 e_k) of at most 1.9, while
+// [[1, 1], [1, 1 + 1e-14]] (condition 4e14) leaves 45, Hilbert 8 five million and Pascal 20,
+// which the elimination without pivot search inverts exactly, 12700. Of 30000 random
+// rank-deficient integer and decimal matrices of orders 3 to 100 (dependent rows or columns,
+// products of rank n - 2), 0.2 % leave more than 16 and are inverted as before.
+inline constexpr double kSingularPivotFactor = 16.0;
 
 // Codes of MatrixObject::Kind.
 inline constexpr std::uint8_t kKindMatrix = 0;

@@ -1,9 +1,11 @@
 #include "mathmatrix/detail/bands.h"
 #include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/elimination/pivoted_inverse.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -92,9 +94,22 @@ double Matrix::NormFrobenius(const Progress& progress) const
 double Matrix::ConditionNumber(const Progress& progress) const
 {
     const detail::ProgressReporter reporter(progress);
-    const std::unique_ptr<Matrix> inverse = InversePivoting(reporter.part(0.0, 0.95));
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    const detail::PivotedInverse pivoted = detail::pivotedInverse(*this, reporter.part(0.0, 0.95));
+    switch (pivoted.verdict) {
+    case detail::Invertibility::ZeroPivot:
+        throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
+    case detail::Invertibility::Singular:
+        // The inverse exists only in exact arithmetic: no figure would mean anything.
+        reporter.report(1.0);
+        return std::numeric_limits<double>::infinity();
+    case detail::Invertibility::Invertible:
+        break;
+    }
     const Extended product = Extended(NormOne(reporter.part(0.95, 0.975))) *
-                             Extended(inverse->NormOne(reporter.part(0.975, 1.0)));
+                             Extended(pivoted.inverse->NormOne(reporter.part(0.975, 1.0)));
     return roundedOnce(product);
 }
 

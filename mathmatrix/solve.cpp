@@ -1,5 +1,6 @@
 #include "mathmatrix/elimination/back_substitution.h"
 #include "mathmatrix/elimination/blocked_elimination.h"
+#include "mathmatrix/elimination/elimination_singularity.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
@@ -7,7 +8,8 @@
 namespace mathmatrix {
 
 // One elimination with partial pivoting carries all of b's columns alongside, then every column
-// is solved against the same step form, as Inverse solves its unit columns.
+// is solved against the same step form, as Inverse solves its unit columns. A matrix singular to
+// working precision has no solution worth showing: its pivots decide before any is computed.
 std::unique_ptr<Matrix> Matrix::SolvePivoting(const Matrix& b, const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -21,6 +23,7 @@ std::unique_ptr<Matrix> Matrix::SolvePivoting(const Matrix& b, const Progress& p
     Matrix x(n, b.Cols, Matrix::Unfilled{});
     detail::BlockedSetup setup;
     setup.pivoting = detail::Pivoting::Partial;
+    setup.keepFactors = true;
     detail::BlockedElimination elimination(work.Entries, n, setup, {x.Entries, b.Cols, b.Entries},
                                            Entries);
     const detail::BlockedOutcome outcome =
@@ -28,7 +31,8 @@ std::unique_ptr<Matrix> Matrix::SolvePivoting(const Matrix& b, const Progress& p
     if (outcome.overflow) {
         throw FloatingPointError(FloatingPointError::Fault::Overflow);
     }
-    if (!detail::hasEveryPivot(outcome, work.Entries, n)) {
+    if (!detail::hasEveryPivot(outcome, work.Entries, n) ||
+        detail::isSingular(elimination, work.Entries, n)) {
         throw std::logic_error("Unable to made steps from this matrix");
     }
     // The solutions become a fresh matrix as SetCell would write them, once their zeros are

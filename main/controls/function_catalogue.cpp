@@ -5,6 +5,7 @@
 #include "mathmatrix/row_echelon.h"
 #include "mathmatrix/transposed.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -110,12 +111,18 @@ std::vector<FunctionEntry> makeCatalogue()
         {"Condition number",
          "How much the square matrix A can magnify errors: cond(A) = ||A||1 x ||A^-1||1, the "
          "inverse with partial pivoting. Above 1E12 an inverse or solution keeps few exact "
-         "digits.",
+         "digits; a matrix singular to working precision (a pivot no larger than the rounding "
+         "errors of its row) has none, and no finite condition number.",
          {squareInput("A")},
          {"Condition number"},
          false,
          [](const FunctionArguments& args, const Progress& progress) {
              const double condition = args.matrices[0]->ConditionNumber(progress);
+             if (std::isinf(condition)) {
+                 return scalarResult(
+                     {{"Condition number", condition,
+                       "Singular to working precision: the condition number is infinite."}});
+             }
              std::vector<OutputRow> rows{{"Condition number", condition, {}}};
              if (condition > Matrix::kIllConditioned) {
                  rows.push_back({"Note", 0.0, "The inverse may have lost most of its digits."});

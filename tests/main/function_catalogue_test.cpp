@@ -104,6 +104,17 @@ TEST(FunctionCatalogue, IllConditionedMatrixGetsANote)
     EXPECT_EQ(result.rows[1].note, "The inverse may have lost most of its digits.");
 }
 
+// The 3 x 3 of 1..9 leaves a rounding residue for a pivot: no figure, but words.
+TEST(FunctionCatalogue, SingularMatrixHasNoConditionFigure)
+{
+    const auto a = makeMatrix({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    const FunctionArguments arguments{{a.get()}, {}};
+    const FunctionResult result = entryNamed("Condition number").run(arguments, {});
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0].note,
+              "Singular to working precision: the condition number is infinite.");
+}
+
 // A product beyond the editor is refused before it is computed.
 TEST(FunctionCatalogue, KroneckerBeyondTheEditorIsRefused)
 {

@@ -196,6 +196,22 @@ TEST_F(MainWindowTest, LibraryRefusalGoesToTheWorkspaceErrorBox)
               QStringLiteral("Summation isn't allowed for matrixes with different sizes."));
 }
 
+// Rounding leaves a pivot of about 1e-16 where the exact one is zero: Inv refuses instead of
+// showing entries of 1e16, and the editor keeps what was typed.
+TEST_F(MainWindowTest, InvOfASingularMatrixShowsTheErrorAndKeepsTheMatrix)
+{
+    const Rows typed{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
+    typeMatrix(typed);
+    click("BtnInv");
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(m_errors[0].message,
+              QStringLiteral("Matrix determinant is null. Matrix can't be inverted."));
+    EXPECT_EQ(cells(), typed);
+    EXPECT_EQ(widget<QSpinBox>("CSpinEditMatrixRows")->value(), 3);
+    EXPECT_EQ(widget<QSpinBox>("CSpinEditMatrixCols")->value(), 3);
+}
+
 TEST_F(MainWindowTest, SelectingAStoredMatrixShowsItsValue)
 {
     typeMatrix({{"5"}, {"6"}});
