@@ -291,6 +291,7 @@ private:
         std::uint64_t grid = 0;
         std::uint64_t list = 0;
         bool single = false;
+        bool exact = false;
         bool autoClean = true;
         std::string eps;
     };
