@@ -2,6 +2,8 @@
 #include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/elimination/elimination_singularity.h"
 #include "mathmatrix/elimination/pivoted_inverse.h"
+#include "mathmatrix/lapack/lu_factors.h"
+#include "mathmatrix/lapack/refinement.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
@@ -186,16 +188,20 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     throwNullDeterminant();
 }
 
-std::unique_ptr<Matrix> Matrix::InversePivoting(const Progress& progress) const
+// The inverse's columns are the solutions of this x = e_i, refined as SolvePivoting refines.
+std::unique_ptr<Matrix> Matrix::InversePivoting(const Progress& progress,
+                                                Refinement* refinement) const
 {
     if (!IsSquare()) {
         throw std::logic_error("This matrix isn't square.");
     }
-    detail::PivotedInverse pivoted = detail::pivotedInverse(*this, progress);
-    if (!pivoted.inverse) {
+    const detail::ProgressReporter reporter(progress);
+    const lapack::LuFactors lu(*this, detail::ProgressReporter(reporter.part(0.0, 0.4)));
+    if (lu.singular()) {
         throwNullDeterminant();
     }
-    return std::move(pivoted.inverse);
+    return lapack::refinedSolution(*this, lu, nullptr, refinement,
+                                   detail::ProgressReporter(reporter.part(0.4, 1.0)));
 }
 
 } // namespace mathmatrix

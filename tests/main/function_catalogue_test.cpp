@@ -57,7 +57,8 @@ TEST(FunctionCatalogue, EntriesComputeWithTheValueLibrary)
          {{{2, 0}, {0, 4}}, {{2, 1}, {8, -4}}},
          {},
          {{1, 0.5}, {2, -1}},
-         {{"Residual max |A·X - B|", 0}}},
+         // The LU solution is exact: its one correction changes nothing.
+         {{"Residual max |A·X - B|", 0}, {"Refinement steps", 1}, {"Estimated forward error", 0}}},
         {"Inverse (partial pivoting)", {{{2, 0}, {0, 4}}}, {}, {{0.5, 0}, {0, 0.25}}, {}},
         {"Determinant (partial pivoting)", {{{0, 2}, {4, 0}}}, {}, {}, {{"Determinant", -8}}},
         {"Condition number", {{{1, 0}, {0, -2}}}, {}, {}, {{"Condition number", 2}}},
