@@ -3,6 +3,7 @@
 
 #include "main/text/exact_text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace workspace {
@@ -404,14 +405,21 @@ TEST_P(ExactTest, RandomFillsDrawSmallFractionsFromTheClock)
 
 TEST_P(ExactTest, CellDescriptionAddsTheDecimalValue)
 {
-    const char s = platform.decimalSeparator();
-    EXPECT_EQ(form->cellDescription("-1/3"), std::string("-1/3 = -0") + s + "333333333333333");
+    // Built by parts: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string here.
+    const auto local = [this](std::string text) {
+        std::replace(text.begin(), text.end(), '.', platform.decimalSeparator());
+        return text;
+    };
+    EXPECT_EQ(form->cellDescription("-1/3"), local("-1/3 = -0.333333333333333"));
     EXPECT_EQ(form->cellDescription("7"), "7");
     EXPECT_EQ(form->cellDescription(" 7 "), " 7 ");
     EXPECT_EQ(form->cellDescription("abc"), "abc");
-    EXPECT_EQ(form->cellDescription("1/80000"), "1/80000 = 1" + std::string(1, s) + "25E-5");
-    EXPECT_EQ(form->cellDescription(std::string("1") + std::string(30, '0')),
-              "1" + std::string(30, '0') + " = 1E30");
+    EXPECT_EQ(form->cellDescription("1/80000"), local("1/80000 = 1.25E-5"));
+    std::string large(31, '0');
+    large[0] = '1';
+    std::string described = large;
+    described.append(" = 1E30");
+    EXPECT_EQ(form->cellDescription(large), described);
     form->CBExact.setChecked(false);
     EXPECT_EQ(form->cellDescription("-1/3"), "-1/3");
 }
