@@ -424,6 +424,52 @@ TEST_P(ExactTest, CellDescriptionAddsTheDecimalValue)
     EXPECT_EQ(form->cellDescription("-1/3"), "-1/3");
 }
 
+// Every exact command runs as a long job: it reports progress, a cancel leaves everything as it
+// was, and a result too large for memory is refused up front with a message saying so.
+TEST_P(ExactTest, ExactCommandsAreLongJobsThatCancelAndRefuseWhatCannotFit)
+{
+    // One-digit integers from a fixed generator: invertible, with work enough to report on.
+    Texts large(80, std::vector<std::string>(80));
+    std::uint32_t state = 24;
+    for (auto& row : large)
+        for (std::string& entry : row) {
+            state = state * 1664525u + 1013904223u;
+            entry = std::to_string(static_cast<int>(state >> 16) % 19 - 9);
+        }
+    type(large);
+    form->BtnTranClick();
+    const auto* undo = form->undoValue();
+    const Texts before = shown();
+    const std::vector<std::pair<const char*, Command>> commands = {
+        {"Inverse", &TFormMain::BtnInvClick}, {"Determinant", &TFormMain::BtnDefClick}};
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        platform.cancelAfter(0);
+        const int runs = platform.longRuns();
+        (form.get()->*command)();
+        EXPECT_EQ(platform.longRuns(), runs + 1);
+        EXPECT_EQ(platform.lastLongJob(), std::string(what) + " of a 80 x 80 matrix");
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(form->undoValue(), undo);
+        EXPECT_TRUE(platform.errors().empty());
+    }
+    platform.cancelAfter(std::nullopt);
+    form->BtnInvClick();
+    EXPECT_GT(platform.progressCalls(), 2);
+
+    struct Limit
+    {
+        Limit() { exact::SetMemoryLimit(1 << 20); }
+        ~Limit() { exact::SetMemoryLimit(0); }
+    } limit;
+    type(large);
+    form->BtnInvClick();
+    ASSERT_EQ(platform.errors().size(), 1u);
+    EXPECT_EQ(platform.errors()[0].rfind("The exact result would need about ", 0), 0u)
+        << platform.errors()[0];
+    EXPECT_EQ(shown(), large);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ExactTest, ::testing::Values('.', ','), localeName);
 
 } // namespace
