@@ -54,6 +54,17 @@ std::unique_ptr<Matrix> asTable(const MatrixObject& value)
     return matrix;
 }
 
+// The value as an exact matrix, a single number as 1 x 1.
+exact::RationalMatrix asExactTable(const MatrixObject& value)
+{
+    if (isExactMatrix(value)) {
+        return asExactMatrix(value);
+    }
+    exact::RationalMatrix matrix(1, 1);
+    matrix.set(0, 0, asExactSingle(value));
+    return matrix;
+}
+
 } // namespace
 
 void TFormMain::CopyTable1Click()
@@ -61,6 +72,16 @@ void TFormMain::CopyTable1Click()
     const std::unique_ptr<MatrixObject> value = ReadEditor();
     keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char separator = m_platform.decimalSeparator();
+    if (isExact(*value)) {
+        const exact::RationalMatrix table = asExactTable(*value);
+        const std::string plain =
+            isExactMatrix(*value) ? exactTableText(table, '\t') : asExactSingle(*value).text();
+        const std::size_t cells =
+            static_cast<std::size_t>(table.rows()) * static_cast<std::size_t>(table.cols());
+        m_platform.setClipboardTable(
+            plain, cells <= kMaxHtmlCells ? exactHtmlTable(table, separator) : "");
+        return;
+    }
     const std::unique_ptr<Matrix> table = asTable(*value);
     // A single number goes as its bare text, so that it pastes into one cell of any program.
     const std::string plain = isMatrix(*value) ? matrixTableText(*table, '\t', separator)
@@ -130,9 +151,10 @@ void TFormMain::replaceEditorWithTable(const std::string& what, const CommandPol
     const auto outcome = std::make_shared<Outcome>();
     outcome->pointFields = pointFields;
     const char separator = m_platform.decimalSeparator();
+    const bool exactMode = CBExact.checked();
     runCommand(policy,
                {.describe = [&what](const MatrixObject*) { return what; },
-                .compute = [outcome, separator, read = std::move(read)](
+                .compute = [outcome, separator, exactMode, read = std::move(read)](
                                MatrixObject*, const Progress& progress) -> Command::Value {
                     const auto share = [&progress](double from, double to) -> Progress {
                         if (!progress) {
@@ -145,17 +167,19 @@ void TFormMain::replaceEditorWithTable(const std::string& what, const CommandPol
                     outcome->table = read(share(0.0, 0.8), outcome->pointFields);
                     // pointFields is known now: an import decides it from the file's text.
                     outcome->numbers = readSpreadsheetNumbers(
-                        *outcome->table, separator, outcome->pointFields, share(0.8, 1.0));
+                        *outcome->table, separator, outcome->pointFields, share(0.8, 1.0),
+                        exactMode ? FractionFields::Kept : FractionFields::Nearest);
                     return nullptr;
                 },
                 .deliver =
-                    [this, outcome](Command::Value) {
+                    [this, outcome, exactMode](Command::Value) {
                         showTable(*outcome->table);
                         const StringGrid::BulkUpdate bulk(SGMatrix);
                         for (const TableNumbers::Rewrite& rewrite : outcome->numbers.rewrites) {
                             SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
                         }
-                        StatusBar1.setText(StatusBar::Part::Note, nonNumbersNote(outcome->numbers));
+                        StatusBar1.setText(StatusBar::Part::Note,
+                                           nonNumbersNote(outcome->numbers, !exactMode));
                     }});
 }
 
@@ -178,7 +202,10 @@ void TFormMain::ExportMatrix1Click()
         m_platform.runLong(
             "Export to \"" + shownPath(fileNameOf(*path)) + "\"", [&](const Progress& progress) {
                 writeFileAtomically(
-                    *path, matrixTableText(*asTable(*value), fieldSeparator, '.', progress),
+                    *path,
+                    isExact(*value)
+                        ? exactTableText(asExactTable(*value), fieldSeparator, progress)
+                        : matrixTableText(*asTable(*value), fieldSeparator, '.', progress),
                     progress, *options);
             });
     } catch (const FileError& error) {
