@@ -1,5 +1,5 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
 #include "main/text/negative_zeros.h"
 
 namespace workspace {

@@ -1,7 +1,7 @@
+#include "main/controls/values.h"
 #include "main/files/file_io.h"
 #include "main/form/command.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
 #include "main/table/spreadsheet_numbers.h"
 #include "main/table/table_text.h"
 #include "main/text/bulk_text.h"

@@ -102,7 +102,7 @@ void SessionReader::number(double value, std::optional<std::int64_t> whole)
     }
     const Frame frame = top();
     if (frame == Frame::EntryRow) {
-        if (m_rowLength >= kMaxSessionSize) {
+        if (m_rowLength >= kMaxGridSize) {
             fail("a matrix row has more than 10000 entries.");
         }
         m_item.entries.push_back(value);
@@ -120,7 +120,7 @@ void SessionReader::number(double value, std::optional<std::int64_t> whole)
     } else if ((frame == Frame::Item || frame == Frame::Editor) &&
                (m_key == Key::Rows || m_key == Key::Cols)) {
         const int least = frame == Frame::Item ? 0 : 1;
-        if (!whole || *whole < least || *whole > kMaxSessionSize) {
+        if (!whole || *whole < least || *whole > kMaxGridSize) {
             fail(std::string("\"") + keyName(m_key) + "\" of " +
                  (frame == Frame::Item ? "a matrix" : "the editor") +
                  " must be a whole number from " + std::to_string(least) + " to 10000.");

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "main/controls/cell_store.h"
+#include "main/controls/grid_limits.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstddef>
@@ -35,7 +36,6 @@ namespace workspace {
 
 inline constexpr std::string_view kSessionFormat = "tabulon-session";
 inline constexpr int kSessionVersion = 1;
-inline constexpr int kMaxSessionSize = 10000;
 
 // A document refused, with what is wrong and where, for the error box:
 // "Line 12: a matrix row has 3 entries, 4 expected.", "This is not a Tabulon session.",
@@ -105,7 +105,7 @@ Session readSession(std::string_view document, const mathmatrix::Progress& progr
                     SessionParsing parsing = SessionParsing::Automatic);
 
 // The same from a file. A file larger than kParallelReadLimit is streamed, so that a document
-// of gigabytes is never held whole. Also throws FileError (main/file_io.h) when the file
+// of gigabytes is never held whole. Also throws FileError (main/files/file_io.h) when the file
 // cannot be read.
 Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress = {},
                         SessionParsing parsing = SessionParsing::Automatic);

@@ -63,7 +63,7 @@ bool SessionReader::string(string_t& value)
         return true;
     }
     if (top() == Frame::CellRow) {
-        if (m_rowLength >= kMaxSessionSize) {
+        if (m_rowLength >= kMaxGridSize) {
             fail("an editor row has more than 10000 cells.");
         }
         m_session.cells->set(m_rowLength++, m_cellRows, value);
@@ -127,7 +127,7 @@ bool SessionReader::start_array(std::size_t)
     } else if (frame == Frame::Item && m_key == Key::Entries) {
         startEntries();
     } else if (frame == Frame::Entries) {
-        if (m_item.entryRows >= kMaxSessionSize) {
+        if (m_item.entryRows >= kMaxGridSize) {
             fail("a matrix has more than 10000 rows.");
         }
         m_rowLength = 0;
@@ -136,7 +136,7 @@ bool SessionReader::start_array(std::size_t)
         m_cellRows = 0;
         push(Frame::Cells);
     } else if (frame == Frame::Cells) {
-        if (m_cellRows >= kMaxSessionSize) {
+        if (m_cellRows >= kMaxGridSize) {
             fail("the editor has more than 10000 rows.");
         }
         m_rowLength = 0;

@@ -2,7 +2,8 @@
 
 #include "main/text/bulk_text.h"
 #include "main/text/number_text.h"
-#include "mathmatrix/errors.h"
+#include "mathmatrix/parallel.h"
+#include "mathmatrix/progress.h"
 
 #include <algorithm>
 #include <optional>
@@ -178,9 +179,8 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
     const std::int32_t wave = std::max<std::int32_t>(1, workers);
     for (std::int32_t first = 0; first < chunks; first += wave) {
         const std::int32_t count = std::min(wave, chunks - first);
-        runChunks(workers, count, [&](std::int32_t i) { runChunk(first + i); });
-        if (progress && !progress(static_cast<double>(first + count) / chunks))
-            throw mathmatrix::Cancelled();
+        mathmatrix::runChunks(workers, count, [&](std::int32_t i) { runChunk(first + i); });
+        mathmatrix::reportProgress(progress, static_cast<double>(first + count) / chunks);
     }
     TableNumbers all;
     for (TableNumbers& part : found) {

@@ -1,6 +1,5 @@
 #include "mathmatrix/elimination/singularity.h"
 
-#include "mathmatrix/detail/bands.h"
 #include "mathmatrix/elimination/elimination.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -11,6 +10,43 @@
 #include <vector>
 
 namespace mathmatrix::detail {
+namespace {
+
+// The sums are estimates of a scale, not results: double is ample for them, and lets the
+// additions overlap, which matters next to a parallel elimination. Only a sum beyond the double
+// range (entries near it, many terms) is taken again in Extended.
+template <class Factor>
+double takenIn(std::int32_t k, const std::vector<double>& largest, double sum, Factor factor)
+{
+    if (std::isfinite(sum)) {
+        return sum;
+    }
+    Extended wide = 0.0L;
+    for (std::int32_t i = 0; i < k; ++i) {
+        wide += std::fabs(Extended(factor(i))) * Extended(largest[i]);
+    }
+    // Beyond the double range still: the largest double says as much for the comparison.
+    return double(std::min(wide, Extended(std::numeric_limits<double>::max())));
+}
+
+// sum_{i<k} |l[i]| x largest[i], in four running sums so that the additions need not wait
+// for each other.
+double weightedSum(const double* l, const std::vector<double>& largest, std::int32_t k)
+{
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    std::int32_t i = 0;
+    for (; i + 4 <= k; i += 4) {
+        for (std::int32_t t = 0; t < 4; ++t) {
+            sums[t] += std::fabs(l[i + t]) * largest[i + t];
+        }
+    }
+    for (; i < k; ++i) {
+        sums[0] += std::fabs(l[i]) * largest[i];
+    }
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+} // namespace
 
 double smallestPivotRatio(const double* pivots, const double* rowScales, std::int32_t n)
 {
@@ -34,32 +70,27 @@ bool singularToWorkingPrecision(const double* pivots, const double* rowScales, s
     return smallestPivotRatio(pivots, rowScales, n) <= kSingularPivotFactor;
 }
 
+// Both passes together read one matrix's worth of memory once, about half a millisecond at
+// order 1000: on one thread, as starting workers for it was measured to cost more than it saves.
 void rowErrorScales(const double* const* u, const double* const* factors, std::int32_t n,
                     double* scales)
 {
-    // Each row's sum is its own, so the bands give the same values on any number of workers.
     std::vector<double> largest(static_cast<std::size_t>(n));
-    runBands(n, 0.5 * n, ProgressReporter({}), [&](std::int32_t begin, std::int32_t end) {
-        for (std::int32_t i = begin; i < end; ++i) {
-            largest[i] = largestMagnitude(u[i] + i, n - i);
-        }
-    });
-    runBands(n, 0.5 * n, ProgressReporter({}), [&](std::int32_t begin, std::int32_t end) {
-        for (std::int32_t k = begin; k < end; ++k) {
-            const double* l = factors[k];
-            Extended sum = 0.0L;
-            for (std::int32_t i = 0; i < k; ++i) {
-                sum += std::fabs(Extended(l[i])) * Extended(largest[i]);
-            }
-            scales[k] = std::max(scales[k], double(sum));
-        }
-    });
+    for (std::int32_t i = 0; i < n; ++i) {
+        largest[i] = largestMagnitude(u[i] + i, n - i);
+    }
+    for (std::int32_t k = 1; k < n; ++k) {
+        const double* l = factors[k];
+        const double sum =
+            takenIn(k, largest, weightedSum(l, largest, k), [l](std::int32_t i) { return l[i]; });
+        scales[k] = std::max(scales[k], sum);
+    }
 }
 
 void rowErrorScalesColumnMajor(const double* lu, std::int32_t ld, std::int32_t n, double* scales)
 {
     std::vector<double> largest(static_cast<std::size_t>(n), 0.0);
-    std::vector<Extended> sums(static_cast<std::size_t>(n), 0.0L);
+    std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
     // Column by column, so that memory is read along the columns.
     for (std::int32_t j = 0; j < n; ++j) {
         const double* column = lu + std::ptrdiff_t(j) * ld;
@@ -69,13 +100,15 @@ void rowErrorScalesColumnMajor(const double* lu, std::int32_t ld, std::int32_t n
     }
     for (std::int32_t i = 0; i < n; ++i) {
         const double* column = lu + std::ptrdiff_t(i) * ld;
-        const Extended rowLargest = largest[i];
         for (std::int32_t k = i + 1; k < n; ++k) {
-            sums[k] += std::fabs(Extended(column[k])) * rowLargest;
+            sums[k] += std::fabs(column[k]) * largest[i];
         }
     }
     for (std::int32_t k = 0; k < n; ++k) {
-        scales[k] = std::max(scales[k], double(sums[k]));
+        const double sum = takenIn(k, largest, sums[k], [lu, ld, k](std::int32_t i) {
+            return lu[k + std::ptrdiff_t(i) * ld];
+        });
+        scales[k] = std::max(scales[k], sum);
     }
 }
 

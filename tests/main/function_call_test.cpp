@@ -93,7 +93,7 @@ TEST_F(FunctionCallTest, StoredInputsAndTheAutomaticCleanUp)
     EXPECT_EQ(shown(), (Texts{{"0.0005", "-15"}}));
 }
 
-// Solve gives both: X to the editor, its residual in the dialog.
+// Solve gives both: X to the editor, its residual and refinement in the dialog.
 TEST_F(FunctionCallTest, SolveShowsXAndKeepsTheResidualInView)
 {
     store({{4}, {8}}, "B");
@@ -105,7 +105,9 @@ TEST_F(FunctionCallTest, SolveShowsXAndKeepsTheResidualInView)
     EXPECT_EQ(shown(), (Texts{{"2"}, {"2"}}));
     ASSERT_TRUE(form->FormFunctionCall.visible());
     EXPECT_EQ(form->FormFunctionCall.outputs(),
-              (FunctionDialog::OutputRows{{"Residual max |A·X - B|", "0"}}));
+              (FunctionDialog::OutputRows{{"Residual max |A·X - B|", "0"},
+                                          {"Refinement steps", "1"},
+                                          {"Estimated forward error", "0"}}));
     form->FunctionCallOKClick();
     EXPECT_FALSE(form->FormFunctionCall.visible());
     form->Undo1Click();

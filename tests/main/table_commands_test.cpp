@@ -1,8 +1,8 @@
 #include "temp_folder.h"
 #include "workspace_fixture.h"
 
+#include "main/controls/values.h"
 #include "main/files/file_io.h"
-#include "main/form/values.h"
 
 #include <bit>
 #include <cmath>

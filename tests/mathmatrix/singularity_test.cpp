@@ -65,12 +65,12 @@ TEST(SingularityRule, EachPivotAgainstItsOwnRow)
     EXPECT_TRUE(singularToWorkingPrecision(residue.data(), scales.data(), 3));
 }
 
-// A row of denormals: n x 2^-53 x its scale underflows to zero in double, which would let any
-// residue pass.
-TEST(SingularityRule, DenormalRowsKeepTheirThreshold)
+// A row at the bottom of the double range: n x 2^-53 x its scale underflows to zero in double,
+// which would let even the smallest residue pass.
+TEST(SingularityRule, TinyRowsKeepTheirThreshold)
 {
-    const std::vector<double> scales{1.0, 1e-310};
-    const std::vector<double> residue{1.0, 1e-323};
+    const std::vector<double> scales{1.0, 1e-308};
+    const std::vector<double> residue{1.0, std::numeric_limits<double>::denorm_min()};
     EXPECT_TRUE(singularToWorkingPrecision(residue.data(), scales.data(), 2));
     const std::vector<double> pivots{1.0, -1e-310};
     EXPECT_FALSE(singularToWorkingPrecision(pivots.data(), scales.data(), 2));

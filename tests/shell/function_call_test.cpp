@@ -183,6 +183,20 @@ TEST_F(FunctionCallTest, ANoteSpansTheOutputGridAndGoesAtTheNextOpening)
     EXPECT_EQ(grid->findChild<QLabel*>(QStringLiteral("OutputNote1")), nullptr);
 }
 
+TEST_F(FunctionCallTest, SingularMatrixHasNoConditionFigure)
+{
+    fill({{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}});
+    call("Condition number");
+    key(Qt::Key_Return);
+    auto* grid = part<QTableWidget>("SGOutput");
+    ASSERT_EQ(grid->rowCount(), 1);
+    auto* note = grid->findChild<QLabel*>(QStringLiteral("OutputNote0"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Singular to working precision: the condition number is infinite."));
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST_F(FunctionCallTest, StoredInputIsChosenInTheDropDown)
 {
     fill({{"2", "3"}});
