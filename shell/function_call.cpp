@@ -1,6 +1,7 @@
 #include "shell/function_call.h"
 
 #include "shell/combo_binding.h"
+#include "shell/plain_text.h"
 #include "shell/view_hook.h"
 #include "shell/window_settings.h"
 
@@ -178,6 +179,7 @@ void TFormFunctionCall::showModel()
         if (note) {
             // A sentence needs the grid's width and a few lines.
             auto* label = new QLabel(QString::fromStdString(value));
+            label->setTextFormat(Qt::PlainText); // it may name a stored matrix
             label->setObjectName(QStringLiteral("OutputNote%1").arg(row));
             label->setWordWrap(true);
             label->setContentsMargins(m_scaling.px(3), 0, m_scaling.px(3), 0);
@@ -189,7 +191,7 @@ void TFormFunctionCall::showModel()
         // The texts may be wider than the designed columns: the tool tip shows them whole.
         for (const auto& [col, text] : {std::pair{0, name}, std::pair{1, value}}) {
             auto* item = new QTableWidgetItem(QString::fromStdString(text));
-            item->setToolTip(item->text());
+            item->setToolTip(plainToolTip(item->text()));
             m_outputs->setItem(row, col, item);
         }
     }
@@ -253,6 +255,7 @@ void TFormFunctionCall::buildInputs()
         }
         field->setObjectName(name);
         auto* label = new QLabel(QString::fromStdString(row.label), rows);
+        label->setTextFormat(Qt::PlainText);
         label->setBuddy(field);
         layout->addRow(label, field);
         fields.push_back(field);

@@ -69,7 +69,7 @@ int runGuarded(ErrorBox& errorBox, const std::function<int()>& body)
     }
 }
 
-int runProgram(QApplication& app, const QString& sessionFile)
+int runProgram(QApplication& app, const QByteArray& sessionFile)
 {
     ErrorBox startUpErrors;
     return runGuarded(startUpErrors, [&app, &sessionFile] {
@@ -79,20 +79,23 @@ int runProgram(QApplication& app, const QString& sessionFile)
         // Opened from the running loop, so that a refusal's error box stands over the window.
         if (!sessionFile.isEmpty())
             QTimer::singleShot(0, &program.mainWindow(), [&program, &sessionFile] {
-                program.mainWindow().openSession(sessionFile);
+                program.mainWindow().openSessionFile(sessionFile.toStdString());
             });
         return QApplication::exec();
     });
 }
 
-int runCommandLine(int argc, char* argv[], const std::function<int(const QString&)>& run)
+int runCommandLine(int argc, char* argv[], const std::function<int(const QByteArray&)>& run)
 {
     CommandLine line;
     {
         // --help and --version answer without a display: only a core application is made.
         QCoreApplication probe(argc, argv);
         QCoreApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));
-        line = parseCommandLine(QCoreApplication::arguments());
+        QList<QByteArray> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QByteArray(argv[i]);
+        line = parseCommandLine(arguments);
     }
     if (line.exitCode) {
         std::fputs(line.output.toLocal8Bit().constData(), *line.exitCode == 0 ? stdout : stderr);

@@ -72,10 +72,10 @@ int runGuarded(ErrorBox& errorBox, const std::function<int()>& body);
 
 // The whole program after QApplication: set-up, the forms, the session file opened (unless
 // ""), the message loop.
-int runProgram(QApplication& app, const QString& sessionFile);
+int runProgram(QApplication& app, const QByteArray& sessionFile);
 
 // Reads the command line (shell/command_line.h) before any window exists: answers --help and
 // --version or refuses a wrong command line itself, else returns run(session file or "").
-int runCommandLine(int argc, char* argv[], const std::function<int(const QString&)>& run);
+int runCommandLine(int argc, char* argv[], const std::function<int(const QByteArray&)>& run);
 
 } // namespace shell
