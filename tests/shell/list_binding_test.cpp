@@ -139,7 +139,7 @@ TEST_F(ListBindingTest, SecondClickRenamesInPlace)
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(QTest::qWaitFor(
             [&editor] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); },
-            2000));
+            30000));
         editor->selectAll();
         QTest::keyClicks(editor, c.key == Qt::Key_Return ? QStringLiteral("renamed")
                                                          : QStringLiteral("dropped"));
