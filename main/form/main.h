@@ -1,8 +1,8 @@
 // main/form/: TFormMain, its command protocol and its handlers, one file per concern; the
 // Platform it asks of the machine. The rooms below it, each including only the ones before it:
-// files/ (whole files in and out), controls/ (the control models and the editor's size limit),
-// text/ (number and cell texts, UTF-8), table/ (tables as text), session/ (the session
-// document); no room includes a later one (scripts/include_graph.py checks).
+// controls/ (the control models and the editor's size limit), text/ (number and cell texts,
+// UTF-8), files/ (whole files in and out), table/ (tables as text), session/ (the session
+// document), steps/ (an elimination's steps); scripts/include_graph.py checks the order.
 //
 // The calculator workspace: TFormMain, the logic behind the main window.
 //
