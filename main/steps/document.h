@@ -96,7 +96,7 @@ std::string procedureName(Procedure procedure);
 
 // The parts of a document that depend on the trace's outcome only (not on its numbers).
 void describe(StepsDocument& document, Fallback fallback, std::int32_t fallbackColumn,
-              double growth, Ending ending, std::int32_t endColumn, double tolerance,
-              std::int32_t rank, double checkTolerance, char decimalSeparator);
+              double growth, Ending ending, std::int32_t endColumn, std::int32_t rank,
+              double checkTolerance, char decimalSeparator);
 
 } // namespace workspace::steps

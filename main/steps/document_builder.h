@@ -120,7 +120,7 @@ StepsDocument makeDocument(const Trace<typename A::Number>& trace, double checkT
         document.determinant = std::move(line);
     }
     describe(document, trace.fallback, trace.fallbackColumn, trace.growth, trace.ending,
-             trace.endColumn, trace.tolerance, trace.rank, checkTolerance, separator);
+             trace.endColumn, trace.rank, checkTolerance, separator);
     return document;
 }
 

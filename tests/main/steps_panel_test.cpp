@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -280,11 +281,86 @@ TEST_F(StepsPanelTest, FunctionDialogGivesItsInputsAndRule)
 
 TEST(StepsOfFunctions, NameFunctionsOfTheCatalogue)
 {
-    int withSteps = 0;
-    for (const FunctionEntry& entry : functionCatalogue()) {
-        withSteps += stepsOfFunction(entry.name).has_value() ? 1 : 0;
+    const struct
+    {
+        const char* name;
+        std::optional<Procedure> procedure;
+    } cases[] = {
+        {"Solve A·X = B", Procedure::Solve},
+        {"Inverse (partial pivoting)", Procedure::Inverse},
+        {"Determinant (partial pivoting)", Procedure::Determinant},
+        {"Reduced row echelon form", Procedure::ReducedEchelon},
+        {"Rank", Procedure::ReducedEchelon},
+        {"Null space", Procedure::ReducedEchelon},
+        {"Trace", std::nullopt},
+        {"Kronecker product", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The name is the catalogue's: a renamed function would lose its steps.
+        bool listed = false;
+        for (const FunctionEntry& entry : functionCatalogue()) {
+            listed |= entry.name == c.name;
+        }
+        EXPECT_TRUE(listed);
+        const std::optional<FunctionSteps> steps = stepsOfFunction(c.name);
+        ASSERT_EQ(steps.has_value(), c.procedure.has_value());
+        if (steps) {
+            EXPECT_EQ(steps->procedure, *c.procedure);
+            EXPECT_EQ(steps->rule, PivotRule::Partial);
+        }
     }
-    EXPECT_EQ(withSteps, 3) << "a function with steps was renamed";
+}
+
+// Exact mode: the editor's fractions, exact steps whose every check holds, the rule fixed, and
+// the step's fractions into the editor.
+TEST_F(StepsPanelTest, ExactModeShowsFractionsAndPutsThem)
+{
+    form->CBExact.setChecked(true);
+    form->CBExactClick();
+    type(Texts{{"2", "1", "0"}, {"1", "2", "1"}, {"0", "1", "3"}});
+    panel.setProcedure(Procedure::Inverse);
+    panel.setRule(PivotRule::Partial);
+    panel.openFromEditor();
+    ASSERT_NE(panel.document(), nullptr) << panel.message();
+    EXPECT_TRUE(panel.document()->exact);
+    EXPECT_FALSE(panel.ruleChoosable());
+    EXPECT_EQ(panel.document()->rule, PivotRule::Diagonal);
+    EXPECT_TRUE(panel.document()->everyCheckHolds());
+    EXPECT_EQ(panel.stepCaptions()[1], "Step 1: R2 ← R2 − (1/2)·R1");
+    panel.select(static_cast<int>(panel.document()->steps.size()) - 1);
+    panel.putIntoEditor();
+    EXPECT_EQ(shown(), (Texts{{"1", "0", "0", "5/7", "-3/7", "1/7"},
+                              {"0", "1", "0", "-3/7", "6/7", "-2/7"},
+                              {"0", "0", "1", "1/7", "-2/7", "3/7"}}));
+    form->Undo1Click();
+    EXPECT_EQ(shown(), (Texts{{"2", "1", "0"}, {"1", "2", "1"}, {"0", "1", "3"}}));
+
+    // A fraction typo is refused, naming its cell.
+    form->SGMatrix.setCell(1, 2, "1//3");
+    panel.openFromEditor();
+    EXPECT_EQ(panel.message(), "Row 3, column 2: \"1//3\" is not a number.");
+}
+
+TEST_F(StepsPanelTest, FollowsTheExactCheckBox)
+{
+    type(Rows{{0.5, 0.25}, {0.1, 3}});
+    panel.setProcedure(Procedure::Determinant);
+    panel.openFromEditor();
+    ASSERT_NE(panel.document(), nullptr);
+    EXPECT_FALSE(panel.document()->exact);
+    form->CBExact.setChecked(true);
+    form->CBExactClick();
+    panel.modeChanged();
+    ASSERT_NE(panel.document(), nullptr) << panel.message();
+    EXPECT_TRUE(panel.document()->exact);
+    // 0.1 is 1/10: det = 1/2 · (3 - 1/20) = 59/40.
+    EXPECT_EQ(panel.document()->determinant->value.plain(), "59/40");
+    form->CBExact.setChecked(false);
+    form->CBExactClick();
+    panel.modeChanged();
+    EXPECT_FALSE(panel.document()->exact);
+    EXPECT_EQ(panel.document()->determinant->value.plain(), "1.475");
 }
 
 } // namespace
