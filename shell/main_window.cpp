@@ -4,12 +4,14 @@
 #include "shell/about_box.h"
 #include "shell/combo_binding.h"
 #include "shell/control_binding.h"
+#include "shell/eliding_button.h"
 #include "shell/grid_model.h"
 #include "shell/grid_view.h"
 #include "shell/help_window.h"
 #include "shell/keypad.h"
 #include "shell/list_binding.h"
 #include "shell/main_menu.h"
+#include "shell/native_path.h"
 #include "shell/spin_box.h"
 #include "shell/status_binding.h"
 #include "shell/tool_tips.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -162,6 +165,13 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
 
     applyToolTips(this);
     placeOnScreen();
+    // The mode the user left on last time; the editor is empty still, so nothing is converted.
+    if (savedExactMode()) {
+        m_dispatcher.run([this] {
+            m_form.CBExact.setChecked(true);
+            m_form.CBExactClick();
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -208,7 +218,9 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     auto* grid = named(new GridView(m_scaling, panel), "SGMatrix");
     grid->setAccessibleName(QStringLiteral("Matrix editor"));
     grid->setFont(m_scaling.font(kGridFontHeight));
-    grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
+    auto* model = new GridModel(m_form.SGMatrix, m_dispatcher, grid);
+    model->setDescription([this](std::string_view text) { return m_form.cellDescription(text); });
+    grid->setModel(model);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     connect(grid, &GridView::clearCellsRequested, this,
             [this](int left, int top, int right, int bottom) {
@@ -218,14 +230,12 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     connect(
         grid, &GridView::tableFileDropped, this,
         [this](const QString& path) {
-            m_dispatcher.run(
-                [this, local = QFile::encodeName(path).toStdString()] {
-                    m_form.importMatrixFile(local);
-                },
-                Dispatcher::Cursor::Busy);
+            m_dispatcher.run([this, local = nativePath(path)] { m_form.importMatrixFile(local); },
+                             Dispatcher::Cursor::Busy);
         },
         Qt::QueuedConnection);
-    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
+    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1,
+                      [this](std::string_view text) { return m_form.cellDescription(text); });
     // Typing goes into the editor from the start, as on a calculator.
     grid->setFocus(Qt::OtherFocusReason);
     layout->addWidget(grid, 1);
@@ -250,22 +260,31 @@ QWidget* MainWindow::buildEditorTop(QWidget* parent)
     cols->setAccessibleName(QStringLiteral("Columns"));
     auto* single = named(new QCheckBox(panel), "CBSingle");
     bindCheckBox(single, m_form.CBSingle, m_dispatcher);
+    auto* exact = named(new QCheckBox(panel), "CBExact");
+    bindCheckBox(exact, m_form.CBExact, m_dispatcher, [this] {
+        m_form.CBExactClick();
+        saveExactMode(m_form.CBExact.checked());
+        // The tool tips and the status bar tell a fraction's decimal value in exact mode only.
+        if (auto* grid = findChild<GridView*>(QStringLiteral("SGMatrix")))
+            static_cast<GridModel*>(grid->model())->descriptionsChanged();
+    });
     layOutBand({{nameLabel, 11, 42},
                 {name, 56, 73},
                 {sizeLabel, 142, 31},
                 {rows, 176, 49},
                 {times, 229, 8},
                 {cols, 240, 49},
-                {single, 304, 60}},
+                {single, 304, 60},
+                {exact, 368, 56}},
                m_scaling);
-    keepRoomFor(panel, single, m_scaling);
+    keepRoomFor(panel, exact, m_scaling);
     return panel;
 }
 
 QWidget* MainWindow::buildEditorBottom(QWidget* parent)
 {
     QWidget* panel = barPanel(parent, "PanelMatrixDown", m_scaling);
-    auto* save = named(new QPushButton(panel), "ButtonSaveChanges");
+    auto* save = named(new ElidingButton(panel), "ButtonSaveChanges");
     save->setGeometry(m_scaling.rect(8, 8, 137, kButtonHeight));
     bindButton(save, m_form.ButtonSaveChanges, m_dispatcher,
                [this] { m_form.ButtonSaveChangesClick(); });
@@ -339,7 +358,14 @@ void MainWindow::showHelp()
 
 void MainWindow::openSession(const QString& path)
 {
-    const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    openSessionFile(nativePath(QFileInfo(path).absoluteFilePath()));
+}
+
+void MainWindow::openSessionFile(const std::string& path)
+{
+    std::string file = path;
+    if (!file.empty() && file.front() != '/')
+        file = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + file;
     m_dispatcher.run([this, &file] { m_form.openSessionFile(file); }, Dispatcher::Cursor::Busy);
     updateCaption();
 }
@@ -358,7 +384,8 @@ void MainWindow::updateCaption()
     QString caption = QString::fromLatin1(kCaption);
     bool modified = false;
     if (!path.empty()) {
-        QString name = QFile::decodeName(QByteArray::fromStdString(workspace::fileNameOf(path)));
+        // Bytes that are not UTF-8 show escaped, as in the messages.
+        QString name = QString::fromStdString(workspace::shownPath(workspace::fileNameOf(path)));
         // A "[*]" of the name itself is written doubled, so that Qt shows it as it is.
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         caption = name + QStringLiteral("[*] - ") + caption;
@@ -418,6 +445,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_formDestroyed = true;
         m_timer->stop();
         saveWindowPlace(this);
+        saveExactMode(m_form.CBExact.checked());
         m_dispatcher.run([this] { m_form.FormDestroy(); });
     }
     event->accept();

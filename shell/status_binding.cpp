@@ -1,6 +1,7 @@
 #include "shell/status_binding.h"
 
 #include "shell/eliding_label.h"
+#include "shell/plain_text.h"
 #include "shell/view_hook.h"
 
 #include <QAbstractItemView>
@@ -49,24 +50,27 @@ void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model)
             const QString text = QString::fromStdString(model.text(kParts[i].part));
             if (labels[i]->text() != text) {
                 labels[i]->setText(text);
-                labels[i]->setToolTip(text);
+                labels[i]->setToolTip(plainToolTip(text));
             }
         }
     });
 }
 
 void followCurrentCell(QAbstractItemView* view, const workspace::StringGrid& grid,
-                       workspace::StatusBar& model)
+                       workspace::StatusBar& model,
+                       std::function<std::string(std::string_view)> describe)
 {
-    const auto show = [view, &grid, &model] {
+    const auto show = [view, &grid, &model, describe = std::move(describe)] {
         const QModelIndex current = view->currentIndex();
         if (!current.isValid()) {
             model.clear(Part::Cell);
             return;
         }
+        const std::string_view text = grid.cell(current.column(), current.row());
+        const std::string described =
+            describe && !text.empty() ? describe(text) : std::string(text);
         model.setText(Part::Cell,
-                      workspace::cellStatusText(current.column(), current.row(),
-                                                grid.cell(current.column(), current.row())));
+                      workspace::cellStatusText(current.column(), current.row(), described));
     };
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, show);
     QObject::connect(view->model(), &QAbstractItemModel::dataChanged, view,

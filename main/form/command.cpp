@@ -1,8 +1,10 @@
 #include "main/form/command.h"
 
+#include "exact/errors.h"
 #include "main/controls/values.h"
 #include "main/form/main.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -58,7 +60,12 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
         }
         Command::Value result;
         const auto job = [&](const Progress& progress) {
-            result = command.compute(operand, progress);
+            // The exact library's cancel is one of its own; the commands know the other.
+            try {
+                result = command.compute(operand, progress);
+            } catch (const exact::Cancelled&) {
+                throw mathmatrix::Cancelled();
+            }
         };
         if (policy.longJob) {
             std::string what = command.what;
@@ -67,7 +74,17 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
             } else if (operand) {
                 what = jobText(command.what, *operand);
             }
-            m_platform.runLong(what, job);
+            if (policy.fileJob) {
+                // The job may outlive this call: it owns its compute and its result's slot.
+                auto slot = std::make_shared<Command::Value>();
+                m_platform.runFileJob(what,
+                                      [slot, compute = command.compute](const Progress& progress) {
+                                          *slot = compute(nullptr, progress);
+                                      });
+                result = std::move(*slot);
+            } else {
+                m_platform.runLong(what, job);
+            }
         } else {
             job(Progress{});
         }

@@ -1,8 +1,8 @@
 // main/form/: TFormMain, its command protocol and its handlers, one file per concern; the
 // Platform it asks of the machine. The rooms below it, each including only the ones before it:
-// files/ (whole files in and out), controls/ (the control models and the editor's size limit),
-// text/ (number and cell texts, UTF-8), table/ (tables as text), session/ (the session
-// document); no room includes a later one (scripts/include_graph.py checks).
+// controls/ (the control models and the editor's size limit), text/ (number and cell texts,
+// UTF-8), files/ (whole files in and out), table/ (tables as text), session/ (the session
+// document), steps/ (an elimination's steps); scripts/include_graph.py checks the order.
 //
 // The calculator workspace: TFormMain, the logic behind the main window.
 //
@@ -50,6 +50,7 @@ enum class Operation : std::uint8_t
 
 class TextTable;
 struct Session;
+struct WriteOptions;
 
 class TFormMain
 {
@@ -66,6 +67,8 @@ public:
     SpinEdit CSpinEditMatrixRows{1, kMaxGridSize, 1};
     SpinEdit CSpinEditMatrixCols{1, kMaxGridSize, 1};
     CheckBox CBSingle{"Single"};
+    // Exact mode: the editor's numbers are fractions, every command computes exactly.
+    CheckBox CBExact{"Exact"};
 
     // Stored list.
     ListView LVMatrix;
@@ -125,6 +128,9 @@ public:
     void FormDestroy();
     void CSpinEditMatrixRowsChange();
     void CSpinEditMatrixColsChange();
+    // After the user switched CBExact: leaving exact mode writes each fraction cell as the
+    // decimal the floating mode reads; entering it changes no text (decimals read exactly).
+    void CBExactClick();
     void BtnAddClick();
     void BtnRemoveClick();
     void LVMatrixChange(ListItem* item);
@@ -191,12 +197,20 @@ public:
     // and it, the editor or the settings changed.
     bool hasUnsavedWork() const;
 
+    // The Steps window's "Put into editor" (main/form/steps_commands.cpp): value, the matrix of
+    // a step (floating or exact), replaces the editor's value, which Undo brings back; no
+    // clean-up, so the editor holds the step's matrix exactly.
+    void StepsPutIntoEditorClick(const mathmatrix::MatrixObject& value);
+
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
     const mathmatrix::MatrixObject* secondOperand() const { return SecondOperand.get(); }
     const mathmatrix::MatrixObject* undoValue() const { return UndoValue.get(); }
     const mathmatrix::MatrixObject* redoValue() const { return RedoValue.get(); }
     const ListItem* selectedItem() const { return SelectedItem; }
+    // What the tool tip and the status bar show of a cell holding text: the text, and in exact
+    // mode its decimal value where that reads differently ("-1/3 = -0.333333333333333").
+    std::string cellDescription(std::string_view text) const;
     Operation pendingOperation() const { return static_cast<Operation>(PendingOperation); }
     bool commaDecimal() const { return CommaDecimal; }
 
@@ -247,16 +261,30 @@ private:
     // the editor under the policy kReplaceEditor; a refusal goes to the error box.
     // Fields a spreadsheet writes as numbers that the editor would not read are rewritten, and
     // the status bar counts what is still no number (main/table/spreadsheet_numbers.h);
-    // pointFields, as read once read has run: a comma locale's table split at commas, its
-    // point decimals rewritten.
-    void replaceEditorWithTable(const std::string& what,
-                                const std::function<TextTable(const mathmatrix::Progress&)>& read,
-                                const bool& pointFields);
+    // pointFields: a comma locale's table split at commas, its point decimals rewritten; read
+    // receives it and may decide it from the text it reads (an import). read may be copied into
+    // a file job (Import) and run after this returns: it owns what it captures.
+    using TableSource =
+        std::function<TextTable(const mathmatrix::Progress& progress, bool& pointFields)>;
+    void replaceEditorWithTable(const std::string& what, const CommandPolicy& policy,
+                                TableSource read, bool pointFields);
     // Puts the table into the editor, at exactly its size, and nothing beyond it.
     void showTable(const TextTable& table);
+    // Before Save and Export replace path: asks about a read-only file and about a file with
+    // other names (hard links); shows why a path cannot be written. The options for the write,
+    // or nothing when the user said no or the path cannot be written.
+    std::optional<WriteOptions> askBeforeReplacing(const std::string& path);
 
     Platform& m_platform;
     bool m_destroyed = false;
+
+private:
+    // Exact mode (main/exact_editor.cpp, main/exact_mode.cpp). ReadEditor's exact reading:
+    // every cell must be a number (CellTextError names the first that is not, before anything
+    // changes); no text is rewritten.
+    std::unique_ptr<mathmatrix::MatrixObject> readExactEditor();
+    // ShowValue of an exact value in exact mode: each entry as its text, "-1/3".
+    void showExactValue(const mathmatrix::MatrixObject& value);
 
 private:
     // The function dialog's run: checks the typed and stored inputs (refusing a bad one before
@@ -266,8 +294,8 @@ private:
     // the dialog.
     void runFunction(const FunctionEntry& entry);
     std::int32_t functionNumber(const FunctionInput& input, const std::string& text) const;
-    const mathmatrix::Matrix& storedFunctionInput(const FunctionInput& input,
-                                                  const ComboBox& choice) const;
+    const mathmatrix::MatrixObject& storedFunctionInput(const FunctionInput& input,
+                                                        const ComboBox& choice) const;
 
     // Sessions. The mark records what the controls looked like at the last open or save.
     struct SavedMark
@@ -275,6 +303,7 @@ private:
         std::uint64_t grid = 0;
         std::uint64_t list = 0;
         bool single = false;
+        bool exact = false;
         bool autoClean = true;
         std::string eps;
     };

@@ -136,7 +136,7 @@ std::optional<std::string> spreadsheetNumber(std::string_view field, char separa
 } // namespace
 
 TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparator, bool pointFields,
-                                    const mathmatrix::Progress& progress)
+                                    const mathmatrix::Progress& progress, FractionFields fractions)
 {
     const int rows = table.rows();
     const int cols = table.cols();
@@ -166,6 +166,16 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
                 }
                 if (editorValue(field, decimalSeparator, scratch))
                     continue;
+                if (field.find('/') != std::string_view::npos && exact::Rational::parse(field)) {
+                    if (fractions == FractionFields::Nearest) {
+                        if (auto text = floatingFractionText(field, decimalSeparator)) {
+                            mine.rewrites.push_back({row, col, std::move(*text)});
+                            continue;
+                        }
+                    } else {
+                        continue;
+                    }
+                }
                 if (auto text = spreadsheetNumber(field, decimalSeparator, scratch)) {
                     mine.rewrites.push_back({row, col, std::move(*text)});
                     continue;
@@ -203,12 +213,26 @@ bool isTableOfPointNumbers(const std::string& text)
     std::string_view rest = text;
     if (rest.starts_with("\xEF\xBB\xBF"))
         rest.remove_prefix(3);
+    // A column of the locale's own numbers ("1,5" LF "2,25", or one number alone, as a
+    // spreadsheet and Copy as Table put them) also splits into integers at its commas; it
+    // stays one column unless some line is no single number of the locale.
+    bool everyLineOneNumber = true;
+    std::string scratch;
     while (!rest.empty()) {
         const std::size_t end = rest.find_first_of("\r\n");
         const std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.find_first_not_of(' ') == std::string_view::npos)
             continue;
+        if (everyLineOneNumber) {
+            std::string_view number = line;
+            while (!number.empty() && number.front() == ' ')
+                number.remove_prefix(1);
+            while (!number.empty() && number.back() == ' ')
+                number.remove_suffix(1);
+            everyLineOneNumber = editorValue(number, ',', scratch).has_value() ||
+                                 spreadsheetNumber(number, ',', scratch).has_value();
+        }
         std::string_view fields = line;
         for (;;) {
             const std::size_t comma = fields.find(',');
@@ -224,16 +248,20 @@ bool isTableOfPointNumbers(const std::string& text)
             fields.remove_prefix(comma + 1);
         }
     }
-    return true;
+    return !everyLineOneNumber;
 }
 
-std::string nonNumbersNote(const TableNumbers& numbers)
+std::string nonNumbersNote(const TableNumbers& numbers, bool countAsZero)
 {
     if (numbers.nonNumbers == 0)
         return {};
-    std::string note = numbers.nonNumbers == 1 ? "1 cell is not a number and counts as 0: "
-                                               : std::to_string(numbers.nonNumbers) +
-                                                     " cells are not numbers and count as 0: ";
+    std::string note = numbers.nonNumbers == 1
+                           ? "1 cell is not a number"
+                           : std::to_string(numbers.nonNumbers) + " cells are not numbers";
+    if (countAsZero) {
+        note += numbers.nonNumbers == 1 ? " and counts as 0" : " and count as 0";
+    }
+    note += ": ";
     for (std::size_t i = 0; i < numbers.firstNonNumbers.size(); ++i) {
         const auto [row, col] = numbers.firstNonNumbers[i];
         note += (i == 0 ? "" : ", ") + std::string("row ") + std::to_string(row + 1) + ", column " +
