@@ -90,7 +90,7 @@ bool CellStore::set(int col, int row, std::string_view text)
         if (marker != kWide) {
             ++block.filled;
         }
-        std::memcpy(block.slots[cellIndex(col, row)].data(), text.data(), text.size());
+        std::memcpy(block.texts[cellIndex(col, row)].data(), text.data(), text.size());
         cell.bytes[0] = static_cast<char>(text.size());
         cell.bytes[kInlineCapacity] = static_cast<char>(kWide);
     } else {

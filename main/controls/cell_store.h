@@ -115,7 +115,8 @@ private:
     // in it, so that a tile of short texts costs no pointer more.
     struct WideBlock
     {
-        std::array<std::array<char, kWideCapacity>, kTileSide * kTileSide> slots;
+        // Not named "slots": the window's files see Qt's macro of that name.
+        std::array<std::array<char, kWideCapacity>, kTileSide * kTileSide> texts;
         std::uint16_t filled = 0;
     };
     using WideRow = std::vector<std::unique_ptr<WideBlock>>;
@@ -139,7 +140,7 @@ private:
     {
         const auto length = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
         if (length == kWide) {
-            return {wideBlock(col, row).slots[cellIndex(col, row)].data(),
+            return {wideBlock(col, row).texts[cellIndex(col, row)].data(),
                     static_cast<unsigned char>(cell.bytes[0])};
         }
         if (length == kOutOfLine) {
