@@ -196,8 +196,8 @@ private:
     // to go on (a cancel throws Cancelled).
     void record(Step<Number> step)
     {
-        if (m_progress && *m_progress && !(*m_progress)(progressFraction())) {
-            throw mathmatrix::Cancelled();
+        if (m_progress && *m_progress) {
+            mathmatrix::reportProgress(*m_progress, progressFraction());
         }
         if (!m_steps) {
             return;
