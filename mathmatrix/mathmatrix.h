@@ -298,6 +298,8 @@ private:
     bool IsUpperTriangular() const;
     void allocate(std::int32_t rows, std::int32_t cols, bool zeroed);
     void release() noexcept;
+
+    double* m_block = nullptr; // the rows' storage, in one block
 };
 
 class MatrixSingle : public MatrixObject

@@ -1,9 +1,17 @@
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace mathmatrix {
 namespace {
@@ -15,22 +23,46 @@ void requireCell(const Matrix& m, std::int32_t row, std::int32_t col)
     }
 }
 
-// Rows start on a cache line of their own: workers that share a matrix's columns out among them
-// then never write into the same line of a row, as long as their column ranges are multiples
-// of kRowAlignment / sizeof(double) wide.
-constexpr std::align_val_t kRowAlignment{64};
+// The rows lie in one block, each starting on a cache line of its own: workers that share a
+// matrix's columns out among them then never write into the same line of a row, as long as
+// their column ranges are multiples of kLine / sizeof(double) wide. A large block asks for huge
+// pages: the first touch of fresh memory then costs a fault per 2 MiB rather than per 4 KiB,
+// which for a result written once (a Kronecker product of 72 MB) took longer than the
+// arithmetic.
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugeBlock = std::size_t(4) << 20;
 
-// Zeroed, or left for the caller to fill.
-double* allocateRow(std::int32_t cols, bool zeroed)
+std::size_t rowStride(std::int32_t cols)
 {
-    const auto count = static_cast<std::size_t>(cols);
-    return zeroed ? new (kRowAlignment) double[count]() : new (kRowAlignment) double[count];
+    constexpr std::size_t kPerLine = kLine / sizeof(double);
+    return (static_cast<std::size_t>(cols) + kPerLine - 1) / kPerLine * kPerLine;
 }
 
-// The deallocation that matches allocateRow (double needs no destruction).
-void releaseRow(double* row) noexcept
+// Zeroed, or left for the caller to fill.
+double* allocateBlock(std::int32_t rows, std::int32_t cols, bool zeroed)
 {
-    ::operator delete[](row, kRowAlignment);
+    const std::size_t doubles = static_cast<std::size_t>(rows) * rowStride(cols);
+    if (doubles > std::numeric_limits<std::size_t>::max() / sizeof(double) / 2) {
+        throw std::bad_alloc();
+    }
+    const bool huge = doubles * sizeof(double) >= kHugeBlock;
+    const std::size_t alignment = huge ? kHugePage : kLine;
+    const std::size_t bytes =
+        (std::max(doubles * sizeof(double), kLine) + alignment - 1) / alignment * alignment;
+    void* block = std::aligned_alloc(alignment, bytes);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+#if defined(__linux__)
+    if (huge) {
+        ::madvise(block, bytes, MADV_HUGEPAGE);
+    }
+#endif
+    if (zeroed) {
+        std::memset(block, 0, doubles * sizeof(double));
+    }
+    return static_cast<double*>(block);
 }
 
 } // namespace
@@ -70,43 +102,36 @@ Matrix::~Matrix()
 void Matrix::swapEntries(Matrix& other) noexcept
 {
     std::swap(Entries, other.Entries);
+    std::swap(m_block, other.m_block);
     std::swap(Rows, other.Rows);
     std::swap(Cols, other.Cols);
 }
 
-// Rows separately allocated, in row order, every entry 0.0 when zeroed is asked for. On
-// bad_alloc the rows already allocated are released again before the exception leaves.
+// On bad_alloc nothing is left allocated.
 void Matrix::allocate(std::int32_t rows, std::int32_t cols, bool zeroed)
 {
     if (rows < 0 || cols < 0) {
         throw std::invalid_argument("A matrix can't have a negative size.");
     }
-    Entries = new double*[static_cast<std::size_t>(rows)]();
-    try {
-        for (std::int32_t r = 0; r < rows; ++r) {
-            Entries[r] = allocateRow(cols, zeroed);
-        }
-    } catch (...) {
-        for (std::int32_t r = 0; r < rows; ++r) {
-            releaseRow(Entries[r]);
-        }
-        delete[] Entries;
-        Entries = nullptr;
-        throw;
+    auto pointers = std::make_unique<double*[]>(static_cast<std::size_t>(rows));
+    double* const block = allocateBlock(rows, cols, zeroed);
+    const std::size_t stride = rowStride(cols);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        pointers[static_cast<std::size_t>(r)] = block + static_cast<std::size_t>(r) * stride;
     }
+    Entries = pointers.release();
+    m_block = block;
     Rows = rows;
     Cols = cols;
 }
 
+// The row pointers may have been exchanged (a row swap); the block is freed by its own address.
 void Matrix::release() noexcept
 {
-    if (Entries != nullptr) {
-        for (std::int32_t r = 0; r < Rows; ++r) {
-            releaseRow(Entries[r]);
-        }
-        delete[] Entries;
-        Entries = nullptr;
-    }
+    delete[] Entries;
+    Entries = nullptr;
+    std::free(m_block);
+    m_block = nullptr;
 }
 
 double Matrix::GetCell(std::int32_t row, std::int32_t col) const

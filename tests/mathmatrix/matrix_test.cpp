@@ -195,6 +195,26 @@ TEST(MatrixStorage, RowsAreSeparateZeroedAndCopiedAtEverySize)
     }
 }
 
+// The rows share one block (a large one in huge pages): rows exchanged by their pointers, as
+// the eliminations exchange them, leave the block to be freed by its own address.
+TEST(MatrixStorage, RowsExchangedByTheirPointersAreReleased)
+{
+    for (const auto& [rows, cols] : {std::pair{2, 3}, {1500, 1500}}) {
+        SCOPED_TRACE(::testing::Message() << rows << " x " << cols);
+        auto m = std::make_unique<Matrix>(rows, cols);
+        for (std::int32_t i = 0; i + 1 < rows; ++i) {
+            EXPECT_LE(m->Entries[i] + cols, m->Entries[i + 1]) << "rows overlap";
+        }
+        m->Entries[0][0] = 1.0;
+        std::swap(m->Entries[0], m->Entries[rows - 1]);
+        EXPECT_EQ(m->Entries[rows - 1][0], 1.0);
+        const Matrix copy(*m);
+        EXPECT_EQ(copy.Entries[rows - 1][0], 1.0);
+        EXPECT_EQ(copy.Entries[0][0], 0.0);
+        m.reset();
+    }
+}
+
 TEST(MatrixStorage, SwapEntriesExchangesShapesAndKeepsCaches)
 {
     auto a = fromRows({{1.0, 2.0}, {3.0, 4.0}}, false);
