@@ -2,6 +2,8 @@
 // (the time ratio is the number of products), the norms and the entry-wise products.
 #include "bench_support.h"
 
+#include "mathmatrix/lapack/lapack.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <random>
@@ -197,4 +199,13 @@ BENCHMARK(CatalogueKronecker)->Apply([](auto* b) { catalogueShapes(b, {3000}); }
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The kernels OpenBLAS chose for this CPU (OPENBLAS_CORETYPE, where set, chooses them instead),
+// in the output's context for bench/compare_functions.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("openblas_kernels", mathmatrix::lapack::kernelName());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

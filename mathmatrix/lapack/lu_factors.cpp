@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -20,13 +19,6 @@ namespace {
 // the updates run at the kernels' speed.
 std::int32_t panelWidth(std::int32_t n)
 {
-    if (const char* w = std::getenv("LUW")) {
-        const int a = std::atoi(w);
-        if (n <= a)
-            return n;
-    }
-    if (const char* w = std::getenv("LUNB"))
-        return std::atoi(w);
     return n <= 1536 ? 64 : 128;
 }
 
