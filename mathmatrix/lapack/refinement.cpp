@@ -1,5 +1,6 @@
 #include "mathmatrix/lapack/refinement.h"
 
+#include "mathmatrix/detail/bands.h"
 #include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/lapack/residual_dot.h"
 #include "mathmatrix/lapack/sliced_residual.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,9 +19,11 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // From this many columns on, a batch's residuals come from the sliced products of dgemm
-// (sliced_residual.h), in panels of kPanelColumns columns of a width fixed by nothing else.
+// (sliced_residual.h), in pieces of kPanelColumns columns and kPanelRows rows, sizes fixed by
+// nothing else.
 constexpr std::int32_t kSlicedBatch = 16;
 constexpr std::int32_t kPanelColumns = 64;
+constexpr std::int32_t kPanelRows = 256;
 
 // Right-hand sides: b's entries, or the identity's.
 double rightSide(const Matrix* b, std::int32_t i, std::int32_t c)
@@ -34,14 +38,19 @@ double rightSide(const Matrix* b, std::int32_t i, std::int32_t c)
 // 1 for a single column), in the factors' row order, as LuFactors::solve takes them.
 struct Work
 {
-    Work(std::int32_t n, std::int32_t count) : ld(count == 1 ? 1 : DenseRows(1, count).stride())
+    // Unfilled: every entry is written before it is read.
+    Work(std::int32_t n, std::int32_t count)
+        : ld(count == 1 ? 1 : DenseRows(1, count).stride()),
+          values(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n) *
+                                                          static_cast<std::size_t>(ld)))
     {
-        values.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(ld));
     }
     double& at(std::int32_t k, std::int32_t t) { return values[std::size_t(k) * ld + t]; }
+    double* data() { return values.get(); }
+    const double* data() const { return values.get(); }
 
     std::int64_t ld;
-    std::vector<double> values;
+    std::unique_ptr<double[]> values;
 };
 
 // Per column of X: how its refinement goes.
@@ -66,42 +75,51 @@ void residuals(const Matrix& a, const LuFactors& lu, const Matrix* b, const Dens
     const auto count = static_cast<std::int32_t>(active.size());
     const double size = n;
     if (sliced != nullptr && count >= kSlicedBatch) {
+        // Pieces of a panel of columns and a block of rows, many more than workers, so that
+        // they share the work out evenly.
         const std::int32_t panels = (count + kPanelColumns - 1) / kPanelColumns;
-        detail::ChunkQueue queue(panels);
+        const std::int32_t blocks = (n + kPanelRows - 1) / kPanelRows;
+        std::vector<std::int32_t> position(static_cast<std::size_t>(n));
+        for (std::int32_t k = 0; k < n; ++k) {
+            position[static_cast<std::size_t>(lu.origin(k))] = k;
+        }
+        detail::ChunkQueue queue(panels * blocks);
         std::atomic<std::int32_t> done{0};
         // Six products of dgemm a column, at about a tenth of the extended kernels' time a step.
-        detail::Team team(std::min(panels, detail::workersFor(size * size * count * 0.6)));
+        detail::Team team(std::min(panels * blocks, detail::workersFor(size * size * count * 0.6)));
         team.run([&](std::int32_t worker) {
             SlicedResidual::Scratch scratch;
             DenseRows gathered(std::min(count, kPanelColumns), n);
             DenseRows r(std::min(count, kPanelColumns), n);
-            for (std::int32_t panel = queue.next(); panel >= 0 && !team.stopRequested();
-                 panel = queue.next()) {
-                const std::int32_t first = panel * kPanelColumns;
+            for (std::int32_t piece = queue.next(); piece >= 0 && !team.stopRequested();
+                 piece = queue.next()) {
+                const std::int32_t first = piece / blocks * kPanelColumns;
                 const std::int32_t cols = std::min(count - first, kPanelColumns);
+                const std::int32_t rowBegin = piece % blocks * kPanelRows;
+                const std::int32_t rowEnd = std::min(n, rowBegin + kPanelRows);
                 const std::int32_t* columns = active.data() + first;
                 for (std::int32_t t = 0; t < cols; ++t) {
                     const double* x = xt.row(columns[t]);
                     std::copy(x, x + n, gathered.row(t));
                 }
                 if (!sliced->residuals(gathered.row(0), gathered.stride(), cols, b, columns,
-                                       r.row(0), r.stride(), scratch)) {
+                                       rowBegin, rowEnd, r.row(0), r.stride(), scratch)) {
                     for (std::int32_t t = 0; t < cols; ++t) {
-                        for (std::int32_t i = 0; i < n; ++i) {
+                        for (std::int32_t i = rowBegin; i < rowEnd; ++i) {
                             *r.at(t, i) = residualEntry(a.Entries[i], gathered.row(t), n,
                                                         rightSide(b, i, columns[t]));
                         }
                     }
                 }
-                for (std::int32_t k = 0; k < n; ++k) {
-                    const std::int32_t i = lu.origin(k);
+                for (std::int32_t i = rowBegin; i < rowEnd; ++i) {
+                    const std::int32_t k = position[static_cast<std::size_t>(i)];
                     for (std::int32_t t = 0; t < cols; ++t) {
                         w.at(k, first + t) = *r.at(t, i);
                     }
                 }
                 const std::int32_t finished = done.fetch_add(1) + 1;
                 if (worker == 0) {
-                    reporter.report(double(finished) / panels);
+                    reporter.report(double(finished) / (panels * blocks));
                 }
             }
         });
@@ -129,6 +147,40 @@ void residuals(const Matrix& a, const LuFactors& lu, const Matrix* b, const Dens
             }
         }
     });
+}
+
+// The parts too short to report on their own report through this (the reporter keeps a
+// reference to its callback, so the empty one lives as long as the work).
+struct Silent
+{
+    const Progress none;
+    const detail::ProgressReporter reporter{none};
+};
+
+// An entry copied, compared or summed in passing takes about as long as eight of the extended
+// multiply-adds that detail::workersFor counts.
+constexpr double kCopySteps = 8.0;
+
+// Rows of a transposed copy go by blocks of this many, so that the rows written at once stay
+// in the first-level cache.
+constexpr std::int32_t kTransposeBlock = 32;
+
+// put(c, k, w(k, c)) for every k < n and c < m, by blocks of columns c shared out among the
+// workers, each block's columns written row k by row k.
+template <class Put> void transposeInto(const Work& w, std::int32_t n, std::int32_t m, Put put)
+{
+    detail::runBands(m, kCopySteps * n, Silent().reporter,
+                     [&](std::int32_t begin, std::int32_t end) {
+                         for (std::int32_t first = begin; first < end; first += kTransposeBlock) {
+                             const std::int32_t last = std::min(end, first + kTransposeBlock);
+                             for (std::int32_t k = 0; k < n; ++k) {
+                                 const double* row = w.data() + std::size_t(k) * w.ld;
+                                 for (std::int32_t c = first; c < last; ++c) {
+                                     put(c, k, row[c]);
+                                 }
+                             }
+                         }
+                     });
 }
 
 double largestMagnitude(const double* values, std::int32_t count, std::int64_t stride)
@@ -175,7 +227,7 @@ void correct(std::int32_t c, std::int32_t t, Work& w, DenseRows& xt, DenseRows& 
 {
     const std::int32_t n = xt.cols();
     double* x = xt.row(c);
-    const double* d = w.values.data() + t;
+    const double* d = w.data() + t;
     ++state.corrections;
     const double size = largestMagnitude(d, n, w.ld);
     const double scale = largestMagnitude(x, n, 1);
@@ -240,29 +292,43 @@ Forecast inverseForecast(const Matrix& a, const DenseRows& xt, const Work& w)
 {
     constexpr double kResidualMargin = 32.0;
     const std::int32_t n = a.Rows;
+    const std::int32_t m = xt.rows();
     Forecast forecast;
-    for (std::int32_t c = 0; c < xt.rows(); ++c) {
-        const double size = largestMagnitude(w.values.data() + c, n, w.ld);
-        const double scale = largestMagnitude(xt.row(c), n, 1);
-        forecast.rho =
-            std::max(forecast.rho, scale > 0.0 ? size / scale : (size > 0.0 ? kInfinity : 0.0));
-    }
-    forecast.rho += std::numeric_limits<double>::epsilon();
-    double rowNorm = 0.0; // the largest ||a_k||_2
-    for (std::int32_t k = 0; k < n; ++k) {
-        double sum = 0.0;
-        for (std::int32_t j = 0; j < n; ++j) {
-            sum += a.Entries[k][j] * a.Entries[k][j];
-        }
-        rowNorm = std::max(rowNorm, std::sqrt(sum));
-    }
+    std::vector<double> relative(static_cast<std::size_t>(m));
+    std::vector<double> rowNorms(static_cast<std::size_t>(n));
     forecast.rowShare.assign(static_cast<std::size_t>(n), 0.0);
-    for (std::int32_t c = 0; c < xt.rows(); ++c) {
-        const double* x = xt.row(c);
-        for (std::int32_t i = 0; i < n; ++i) {
-            forecast.rowShare[static_cast<std::size_t>(i)] += x[i] * x[i];
-        }
-    }
+    detail::runBands(m, kCopySteps * n, Silent().reporter,
+                     [&](std::int32_t begin, std::int32_t end) {
+                         for (std::int32_t c = begin; c < end; ++c) {
+                             const double size = largestMagnitude(w.data() + c, n, w.ld);
+                             const double scale = largestMagnitude(xt.row(c), n, 1);
+                             relative[static_cast<std::size_t>(c)] =
+                                 scale > 0.0 ? size / scale : (size > 0.0 ? kInfinity : 0.0);
+                         }
+                     });
+    detail::runBands(n, kCopySteps * m, Silent().reporter,
+                     [&](std::int32_t begin, std::int32_t end) {
+                         for (std::int32_t k = begin; k < end; ++k) {
+                             double sum = 0.0;
+                             for (std::int32_t j = 0; j < n; ++j) {
+                                 sum += a.Entries[k][j] * a.Entries[k][j];
+                             }
+                             rowNorms[static_cast<std::size_t>(k)] = std::sqrt(sum);
+                         }
+                         // ||row i of X||_2^2, each summed over the columns in their order.
+                         for (std::int32_t first = begin; first < end; first += kTransposeBlock) {
+                             const std::int32_t last = std::min(end, first + kTransposeBlock);
+                             for (std::int32_t c = 0; c < m; ++c) {
+                                 const double* x = xt.row(c);
+                                 for (std::int32_t i = first; i < last; ++i) {
+                                     forecast.rowShare[static_cast<std::size_t>(i)] += x[i] * x[i];
+                                 }
+                             }
+                         }
+                     });
+    forecast.rho = *std::max_element(relative.begin(), relative.end()) +
+                   std::numeric_limits<double>::epsilon();
+    const double rowNorm = *std::max_element(rowNorms.begin(), rowNorms.end()); // largest ||a_k||
     const double factor = kResidualMargin * 3.0 *
                           std::ldexp(1.0, -2 * SlicedResidual::sliceBits(n) - 53) * rowNorm *
                           std::sqrt(double(n));
@@ -289,20 +355,20 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
     }
     {
         Work w(n, m);
-        for (std::int32_t k = 0; k < n; ++k) {
-            for (std::int32_t c = 0; c < m; ++c) {
-                w.at(k, c) = rightSide(b, lu.origin(k), c);
-            }
-        }
-        lu.solve(w.values.data(), w.ld, m, detail::ProgressReporter(reporter.part(0.0, 0.2)));
-        for (std::int32_t k = 0; k < n; ++k) {
-            for (std::int32_t c = 0; c < m; ++c) {
-                const double value = w.at(k, c);
-                detail::requireFinite(value);
-                *xt.at(c, k) = value;
-                *best.at(c, k) = value;
-            }
-        }
+        detail::runBands(n, kCopySteps * m, Silent().reporter,
+                         [&](std::int32_t begin, std::int32_t end) {
+                             for (std::int32_t k = begin; k < end; ++k) {
+                                 for (std::int32_t c = 0; c < m; ++c) {
+                                     w.at(k, c) = rightSide(b, lu.origin(k), c);
+                                 }
+                             }
+                         });
+        lu.solve(w.data(), w.ld, m, detail::ProgressReporter(reporter.part(0.0, 0.2)));
+        transposeInto(w, n, m, [&](std::int32_t c, std::int32_t k, double value) {
+            detail::requireFinite(value);
+            *xt.at(c, k) = value;
+            *best.at(c, k) = value;
+        });
     }
     std::unique_ptr<SlicedResidual> sliced;
     if (m >= kSlicedBatch) {
@@ -315,7 +381,7 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
         Work w(n, count);
         residuals(a, lu, b, xt, active, w, sliced.get(),
                   detail::ProgressReporter(reporter.part(from, (from + to) / 2.0)));
-        lu.solve(w.values.data(), w.ld, count,
+        lu.solve(w.data(), w.ld, count,
                  detail::ProgressReporter(reporter.part((from + to) / 2.0, to)));
         // The inverse's first correction of all columns forecasts the next one, which a column
         // would otherwise take only to find that it changes nothing.
@@ -323,12 +389,18 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
         if (b == nullptr && step == 0 && count >= kSlicedBatch) {
             forecast = inverseForecast(a, xt, w);
         }
+        // Each column on its own, so who corrects which does not matter.
+        detail::runBands(count, kCopySteps * n, Silent().reporter,
+                         [&](std::int32_t begin, std::int32_t end) {
+                             for (std::int32_t t = begin; t < end; ++t) {
+                                 const std::int32_t c = active[static_cast<std::size_t>(t)];
+                                 correct(c, t, w, xt, best, states[static_cast<std::size_t>(c)],
+                                         forecast ? &*forecast : nullptr);
+                             }
+                         });
         std::vector<std::int32_t> still;
-        for (std::int32_t t = 0; t < count; ++t) {
-            const std::int32_t c = active[static_cast<std::size_t>(t)];
-            ColumnState& state = states[static_cast<std::size_t>(c)];
-            correct(c, t, w, xt, best, state, forecast ? &*forecast : nullptr);
-            if (state.active) {
+        for (const std::int32_t c : active) {
+            if (states[static_cast<std::size_t>(c)].active) {
                 still.push_back(c);
             }
         }
@@ -352,17 +424,28 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
     }
     reporter.report(1.0);
     auto result = std::make_unique<Matrix>(n, m, Matrix::Unfilled{});
-    bool nonZero = false;
-    for (std::int32_t i = 0; i < n; ++i) {
-        double* row = result->Entries[i];
-        for (std::int32_t c = 0; c < m; ++c) {
-            const double value = *xt.at(c, i);
-            detail::requireFinite(value);
-            row[c] = detail::freshStore(value);
-            nonZero |= value != 0.0;
-        }
-    }
-    result->DeterminantStale = nonZero ? 1 : 0;
+    std::atomic<bool> nonZero{false};
+    // By blocks of rows, each block's rows written column by column: xt holds the columns.
+    detail::runBands(n, kCopySteps * m, Silent().reporter,
+                     [&](std::int32_t begin, std::int32_t end) {
+                         bool blockNonZero = false;
+                         for (std::int32_t first = begin; first < end; first += kTransposeBlock) {
+                             const std::int32_t last = std::min(end, first + kTransposeBlock);
+                             for (std::int32_t c = 0; c < m; ++c) {
+                                 const double* x = xt.row(c);
+                                 for (std::int32_t i = first; i < last; ++i) {
+                                     const double value = x[i];
+                                     detail::requireFinite(value);
+                                     result->Entries[i][c] = detail::freshStore(value);
+                                     blockNonZero |= value != 0.0;
+                                 }
+                             }
+                         }
+                         if (blockNonZero) {
+                             nonZero.store(true, std::memory_order_relaxed);
+                         }
+                     });
+    result->DeterminantStale = nonZero.load() ? 1 : 0;
     return result;
 }
 

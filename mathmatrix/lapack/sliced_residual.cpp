@@ -104,7 +104,8 @@ SlicedResidual::SlicedResidual(const Matrix& a)
     const std::int32_t chunks = (n + kChunkRows - 1) / kChunkRows;
     const double size = n;
     detail::ChunkQueue queue(chunks);
-    detail::Team team(std::min(chunks, detail::workersFor(size * size)));
+    // An entry takes about as long as eight of the extended multiply-adds workersFor counts.
+    detail::Team team(std::min(chunks, detail::workersFor(8.0 * size * size)));
     std::vector<double> unused(static_cast<std::size_t>(n) * team.workers());
     team.run([&](std::int32_t worker) {
         double* rest = unused.data() + static_cast<std::size_t>(worker) * n;
@@ -137,8 +138,9 @@ SlicedResidual::SlicedResidual(const Matrix& a)
 }
 
 bool SlicedResidual::residuals(const double* xt, std::int64_t ldx, std::int32_t count,
-                               const Matrix* b, const std::int32_t* columns, double* r,
-                               std::int64_t ldr, Scratch& scratch) const
+                               const Matrix* b, const std::int32_t* columns, std::int32_t rowBegin,
+                               std::int32_t rowEnd, double* r, std::int64_t ldr,
+                               Scratch& scratch) const
 {
     if (!m_usable) {
         return false;
@@ -165,10 +167,11 @@ bool SlicedResidual::residuals(const double* xt, std::int64_t ldx, std::int32_t 
     ensure(scratch.x1, count, n);
     ensure(scratch.x2, count, n);
     ensure(scratch.rest, count, n);
-    ensure(scratch.p00, count, n);
-    ensure(scratch.p01, count, n);
-    ensure(scratch.p10, count, n);
-    ensure(scratch.low, count, n);
+    const std::int32_t rows = rowEnd - rowBegin;
+    ensure(scratch.p00, count, rows);
+    ensure(scratch.p01, count, rows);
+    ensure(scratch.p10, count, rows);
+    ensure(scratch.low, count, rows);
     for (std::int32_t t = 0; t < count; ++t) {
         const std::optional<std::int32_t>& f = exponents[static_cast<std::size_t>(t)];
         if (!f) {
@@ -182,7 +185,7 @@ bool SlicedResidual::residuals(const double* xt, std::int64_t ldx, std::int32_t 
     }
     const auto product = [&](Update update, const double* x, std::int64_t ldx, const DenseRows& a,
                              DenseRows& into) {
-        multiplyTransposed(update, count, n, n, x, ldx, a.row(0), a.stride(), into.row(0),
+        multiplyTransposed(update, count, rows, n, x, ldx, a.row(rowBegin), a.stride(), into.row(0),
                            into.stride());
     };
     const std::int64_t ld = scratch.x0.stride();
@@ -201,17 +204,18 @@ bool SlicedResidual::residuals(const double* xt, std::int64_t ldx, std::int32_t 
         const double* p10 = scratch.p10.row(t);
         const double* low = scratch.low.row(t);
         double* out = r + t * ldr;
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = rowBegin; i < rowEnd; ++i) {
             const double right = b != nullptr ? b->Entries[i][c] : (i == c ? 1.0 : 0.0);
+            const std::int32_t k = i - rowBegin;
             double high;
             double error;
             double e;
-            twoSum(right, -p00[i], high, error);
-            twoSum(high, -p01[i], high, e);
+            twoSum(right, -p00[k], high, error);
+            twoSum(high, -p01[k], high, e);
             error += e;
-            twoSum(high, -p10[i], high, e);
+            twoSum(high, -p10[k], high, e);
             error += e;
-            out[i] = high + (error - low[i]);
+            out[i] = high + (error - low[k]);
         }
     }
     return true;

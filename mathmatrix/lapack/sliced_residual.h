@@ -37,14 +37,14 @@ public:
         DenseRows p00{0, 0}, p01{0, 0}, p10{0, 0}, low{0, 0};
     };
 
-    // r(t, i) := b(i, columns[t]) - sum_k a(i, k) x(k, t) for t < count and i < n, where b is
-    // the identity when null, column t of X is row t of xt (stride ldx) and r has row stride
-    // ldr. Returns false, writing nothing, where the magnitudes of the batch and of a's rows
-    // lie so far apart that a slice's products would leave the range of normal doubles (the
-    // caller then takes residual_dot.h).
+    // r(t, i) := b(i, columns[t]) - sum_k a(i, k) x(k, t) for t < count and rowBegin <= i <
+    // rowEnd, where b is the identity when null, column t of X is row t of xt (stride ldx) and
+    // r has row stride ldr. Returns false, writing nothing, where the magnitudes of the batch
+    // and of a's rows lie so far apart that a slice's products would leave the range of normal
+    // doubles (the caller then takes residual_dot.h); the answer depends on the batch alone.
     bool residuals(const double* xt, std::int64_t ldx, std::int32_t count, const Matrix* b,
-                   const std::int32_t* columns, double* r, std::int64_t ldr,
-                   Scratch& scratch) const;
+                   const std::int32_t* columns, std::int32_t rowBegin, std::int32_t rowEnd,
+                   double* r, std::int64_t ldr, Scratch& scratch) const;
 
 private:
     std::int32_t m_n;
