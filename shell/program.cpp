@@ -4,6 +4,7 @@
 #include "shell/command_line.h"
 #include "shell/view_menu.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
@@ -47,6 +48,11 @@ Program::Program()
         m_dispatcher.run([this] { m_stepsPanel->openFromEditor(); }, Dispatcher::Cursor::Busy);
     });
     m_functionCall->attachSteps(*m_stepsPanel);
+    // The Steps window follows the Exact box: its click (bound first) has switched the mode.
+    if (auto* exactBox = m_mainWindow->findChild<QCheckBox*>(QStringLiteral("CBExact")))
+        QObject::connect(exactBox, &QCheckBox::clicked, m_stepsWindow.get(), [this] {
+            m_dispatcher.run([this] { m_stepsPanel->modeChanged(); }, Dispatcher::Cursor::Busy);
+        });
     m_errorBox.setParentWidget(m_mainWindow.get());
     m_longJob.setParentWidget(m_mainWindow.get());
     m_dialogs.setParentWidget(m_mainWindow.get());

@@ -198,9 +198,9 @@ public:
     bool hasUnsavedWork() const;
 
     // The Steps window's "Put into editor" (main/form/steps_commands.cpp): value, the matrix of
-    // a step, replaces the editor's value, which Undo brings back; no clean-up, so the editor
-    // holds the step's matrix exactly.
-    void StepsPutIntoEditorClick(const mathmatrix::Matrix& value);
+    // a step (floating or exact), replaces the editor's value, which Undo brings back; no
+    // clean-up, so the editor holds the step's matrix exactly.
+    void StepsPutIntoEditorClick(const mathmatrix::MatrixObject& value);
 
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }

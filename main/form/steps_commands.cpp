@@ -1,3 +1,4 @@
+#include "main/controls/values.h"
 #include "main/form/command.h"
 #include "main/form/main.h"
 
@@ -13,12 +14,12 @@ constexpr CommandPolicy kStepMatrix{.matrixOnly = false, .longJob = false, .clea
 
 } // namespace
 
-void TFormMain::StepsPutIntoEditorClick(const mathmatrix::Matrix& value)
+void TFormMain::StepsPutIntoEditorClick(const mathmatrix::MatrixObject& value)
 {
     runCommand(kStepMatrix, {.what = "Put into editor",
                              .compute = [&value](mathmatrix::MatrixObject*,
                                                  const mathmatrix::Progress&) -> Command::Value {
-                                 return std::make_unique<mathmatrix::Matrix>(value);
+                                 return copyValue(value);
                              }});
 }
 

@@ -1,8 +1,11 @@
 #include "main/form/steps_input.h"
 
+#include "main/controls/exact_values.h"
 #include "main/controls/function_catalogue.h"
+#include "main/controls/values.h"
 #include "main/steps/compute.h"
 #include "main/steps/joined.h"
+#include "main/text/exact_text.h"
 #include "main/text/number_text.h"
 
 #include <algorithm>
@@ -25,7 +28,7 @@ std::optional<double> readNumber(std::string_view text, char separator)
     return textToNumber(normal, separator);
 }
 
-std::unique_ptr<mathmatrix::Matrix>
+std::unique_ptr<mathmatrix::MatrixObject>
 readStored(const TFormMain& form, const FunctionDialog::InputRow& row, const std::string& name)
 {
     // Choice i > 0 is the list's item i - 1, as the dialog listed them when it opened.
@@ -35,18 +38,17 @@ readStored(const TFormMain& form, const FunctionDialog::InputRow& row, const std
         throw std::logic_error(joined("The stored matrix \"", chosen, "\" chosen for ", name,
                                       " is no longer in the list."));
     }
-    if (item->value()->Kind != mathmatrix::kKindMatrix) {
+    if (!hasMatrixShape(*item->value())) {
         throw std::logic_error(
             joined(name, " must be a matrix, and \"", chosen, "\" holds a single number."));
     }
-    return std::make_unique<mathmatrix::Matrix>(
-        static_cast<const mathmatrix::Matrix&>(*item->value()));
+    return copyValue(*item->value());
 }
 
 } // namespace
 
-std::unique_ptr<mathmatrix::Matrix> readEditorForSteps(const TFormMain& form, Procedure procedure,
-                                                       char separator)
+std::unique_ptr<mathmatrix::MatrixObject> readEditorForSteps(const TFormMain& form,
+                                                             Procedure procedure, char separator)
 {
     if (form.CBSingle.checked()) {
         throw std::invalid_argument("Steps are for a matrix: the editor holds a single number.");
@@ -54,21 +56,32 @@ std::unique_ptr<mathmatrix::Matrix> readEditorForSteps(const TFormMain& form, Pr
     const int rows = form.CSpinEditMatrixRows.value();
     const int cols = form.CSpinEditMatrixCols.value();
     requireStepsSize(procedure, rows, cols);
-    auto matrix = std::make_unique<mathmatrix::Matrix>(rows, cols);
+    const bool exactMode = form.CBExact.checked();
+    auto matrix = std::make_unique<mathmatrix::Matrix>(exactMode ? 0 : rows, exactMode ? 0 : cols);
+    exact::RationalMatrix fractions(exactMode ? rows : 0, exactMode ? cols : 0);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const std::string_view text = form.SGMatrix.cell(c, r);
             if (blank(text)) {
                 continue;
             }
-            const std::optional<double> value = readNumber(text, separator);
-            if (!value) {
-                throw std::invalid_argument(joined("Row ", std::to_string(r + 1), ", column ",
-                                                   std::to_string(c + 1), ": \"", text,
-                                                   "\" is not a number."));
+            if (exactMode) {
+                const std::optional<exact::Rational> value = readExactText(text);
+                if (!value) {
+                    throw CellTextError(c, r, text);
+                }
+                fractions.set(r, c, *value);
+            } else {
+                const std::optional<double> value = readNumber(text, separator);
+                if (!value) {
+                    throw CellTextError(c, r, text);
+                }
+                matrix->SetCell(r, c, *value);
             }
-            matrix->SetCell(r, c, *value);
         }
+    }
+    if (exactMode) {
+        return std::make_unique<ExactMatrix>(std::move(fractions));
     }
     return matrix;
 }
@@ -85,6 +98,10 @@ std::optional<FunctionSteps> stepsOfFunction(const std::string& functionName)
         {"Solve A·X = B", {Procedure::Solve, PivotRule::Partial}},
         {"Inverse (partial pivoting)", {Procedure::Inverse, PivotRule::Partial}},
         {"Determinant (partial pivoting)", {Procedure::Determinant, PivotRule::Partial}},
+        // The rank and the null space are read from the reduced echelon form.
+        {"Reduced row echelon form", {Procedure::ReducedEchelon, PivotRule::Partial}},
+        {"Rank", {Procedure::ReducedEchelon, PivotRule::Partial}},
+        {"Null space", {Procedure::ReducedEchelon, PivotRule::Partial}},
     };
     for (const auto& [name, steps] : kFunctions) {
         if (functionName == name) {
@@ -109,7 +126,7 @@ FunctionInputs readFunctionInputs(const TFormMain& form, Procedure procedure, ch
             continue;
         }
         const std::string& name = entry.inputs.at(static_cast<std::size_t>(i)).name;
-        std::unique_ptr<mathmatrix::Matrix> matrix =
+        std::unique_ptr<mathmatrix::MatrixObject> matrix =
             row.choice.itemIndex() <= 0
                 ? readEditorForSteps(form, Procedure::ReducedEchelon, separator)
                 : readStored(form, row, name);
@@ -118,9 +135,9 @@ FunctionInputs readFunctionInputs(const TFormMain& form, Procedure procedure, ch
     if (!inputs.a) {
         throw std::logic_error("The function has no matrix to show the steps of.");
     }
-    const std::int32_t cols = inputs.a->Cols + (inputs.b ? inputs.b->Cols : 0);
-    requireStepsSize(procedure, inputs.a->Rows,
-                     procedure == Procedure::Solve ? cols : inputs.a->Cols);
+    const std::int32_t cols = colsOf(*inputs.a) + (inputs.b ? colsOf(*inputs.b) : 0);
+    requireStepsSize(procedure, rowsOf(*inputs.a),
+                     procedure == Procedure::Solve ? cols : colsOf(*inputs.a));
     return inputs;
 }
 

@@ -1,5 +1,7 @@
 #include "main/form/steps_panel.h"
 
+#include "main/controls/exact_values.h"
+#include "main/controls/values.h"
 #include "main/files/file_io.h"
 #include "main/form/steps_input.h"
 #include "main/steps/formats.h"
@@ -15,12 +17,11 @@ namespace {
 constexpr const char* kStepsFiles = "HTML page (*.html *.htm);;LaTeX document (*.tex)";
 
 // For the progress dialog: "Steps of the inverse of a 3 x 3 matrix".
-std::string jobName(Procedure procedure, const mathmatrix::Matrix& a)
+std::string jobName(Procedure procedure, const mathmatrix::MatrixObject& a)
 {
     std::string name = procedureName(procedure);
     name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-    return joined("Steps of the ", name, " of a ", std::to_string(a.Rows), " x ",
-                  std::to_string(a.Cols), " matrix");
+    return joined("Steps of the ", name, " of a ", shapeText(a), " matrix");
 }
 
 } // namespace
@@ -101,6 +102,20 @@ void StepsPanel::openFromFunctionDialog()
     m_form.FunctionCallCancelClick();
 }
 
+void StepsPanel::modeChanged()
+{
+    if (!m_visible) {
+        return;
+    }
+    // The same steps in the other numbers: the step looked at stays chosen.
+    const int selected = m_selected;
+    compute();
+    if (m_document && selected > 0 && selected < static_cast<int>(m_document->steps.size())) {
+        m_selected = selected;
+        changed();
+    }
+}
+
 void StepsPanel::close()
 {
     m_visible = false;
@@ -145,18 +160,34 @@ void StepsPanel::compute()
     m_request.decimalSeparator = separator;
     m_request.checkTolerance = checkToleranceOf(m_form, separator);
     try {
-        std::unique_ptr<mathmatrix::Matrix> a;
-        std::unique_ptr<mathmatrix::Matrix> b;
-        if (m_request.procedure == Procedure::Solve && !m_b) {
-            splitSystem(*m_a, a, b);
-        }
-        const mathmatrix::Matrix& left = a ? *a : *m_a;
-        const mathmatrix::Matrix* right = b ? b.get() : m_b.get();
         StepsDocument document;
-        m_platform.runLong(jobName(m_request.procedure, *m_a),
-                           [&](const mathmatrix::Progress& progress) {
-                               document = floatingSteps(m_request, left, right, progress);
-                           });
+        const std::string job = jobName(m_request.procedure, *m_a);
+        if (m_form.CBExact.checked()) {
+            exact::RationalMatrix a = exactMatrixOf(*m_a);
+            exact::RationalMatrix b;
+            if (m_b) {
+                b = exactMatrixOf(*m_b);
+            } else if (m_request.procedure == Procedure::Solve) {
+                exact::RationalMatrix whole = std::move(a);
+                splitSystem(whole, a, b);
+            }
+            const bool right = m_b || m_request.procedure == Procedure::Solve;
+            m_platform.runLong(job, [&](const mathmatrix::Progress& progress) {
+                document = exactSteps(m_request, a, right ? &b : nullptr, progress);
+            });
+        } else {
+            std::unique_ptr<mathmatrix::Matrix> a = floatingMatrixOf(*m_a);
+            std::unique_ptr<mathmatrix::Matrix> b;
+            if (m_b) {
+                b = floatingMatrixOf(*m_b);
+            } else if (m_request.procedure == Procedure::Solve) {
+                const std::unique_ptr<mathmatrix::Matrix> whole = std::move(a);
+                splitSystem(*whole, a, b);
+            }
+            m_platform.runLong(job, [&](const mathmatrix::Progress& progress) {
+                document = floatingSteps(m_request, *a, b.get(), progress);
+            });
+        }
         m_document = std::make_unique<StepsDocument>(std::move(document));
         m_selected = 0;
     } catch (const std::exception& error) {
@@ -244,9 +275,21 @@ void StepsPanel::putIntoEditor()
         return;
     }
     const DocumentStep& step = m_document->steps[static_cast<std::size_t>(m_selected)];
+    const std::int32_t rows = m_document->rows;
     const std::int32_t width = m_document->width();
-    mathmatrix::Matrix value(m_document->rows, width);
-    for (std::int32_t i = 0; i < m_document->rows; ++i) {
+    if (m_document->exact) {
+        // The fractions as their texts read back.
+        exact::RationalMatrix value(rows, width);
+        for (std::int32_t i = 0; i < rows; ++i) {
+            for (std::int32_t j = 0; j < width; ++j) {
+                value.set(i, j, *exact::Rational::parse(step.rows[i][j].plain()));
+            }
+        }
+        m_form.StepsPutIntoEditorClick(ExactMatrix(std::move(value)));
+        return;
+    }
+    mathmatrix::Matrix value(rows, width);
+    for (std::int32_t i = 0; i < rows; ++i) {
         for (std::int32_t j = 0; j < width; ++j) {
             value.SetCell(i, j, step.values[std::size_t(i) * std::size_t(width) + std::size_t(j)]);
         }

@@ -46,7 +46,10 @@ public:
     PivotRule rule() const { return m_request.rule; }
     void setRule(PivotRule rule);
     // The pivot rule is a choice of the floating mode; exact steps pivot as a hand computation.
-    bool ruleChoosable() const { return true; }
+    bool ruleChoosable() const { return !m_form.CBExact.checked(); }
+    // After the user switched CBExact: the steps of the same input, in the new mode (the input
+    // converted as the keys convert an operand), the selected step kept.
+    void modeChanged();
     bool control() const { return m_request.control; }
     void setControl(bool control);
 
@@ -69,7 +72,7 @@ public:
     // Written atomically: a failure leaves the old file as it was.
     void save();
     // "Put into editor": the selected step's matrix replaces the editor's value (Undo takes
-    // it back).
+    // it back), exact in exact mode.
     void putIntoEditor();
 
     // Everything may have changed: the window redraws.
@@ -85,8 +88,10 @@ private:
     Platform& m_platform;
     bool m_visible = false;
     StepsRequest m_request;
-    std::unique_ptr<mathmatrix::Matrix> m_a;
-    std::unique_ptr<mathmatrix::Matrix> m_b;
+    // The input as it was read: a floating or an exact matrix, converted to the mode at each
+    // computation.
+    std::unique_ptr<mathmatrix::MatrixObject> m_a;
+    std::unique_ptr<mathmatrix::MatrixObject> m_b;
     std::unique_ptr<StepsDocument> m_document;
     std::string m_message;
     int m_selected = -1;

@@ -47,10 +47,15 @@ StepsDocument floatingSteps(const StepsRequest& request, const mathmatrix::Matri
 StepsDocument exactSteps(const StepsRequest& request, const exact::RationalMatrix& a,
                          const exact::RationalMatrix* b, const mathmatrix::Progress& progress);
 
+// Refuses a matrix that cannot be [A | B] for Solve (no column beyond A), as splitSystem.
+void requireSystem(std::int32_t rows, std::int32_t cols);
+
 // The editor's matrix as [A | B] for Solve: A is its first `rows` columns, B the rest.
 // Throws std::invalid_argument when it has no column beyond A:
 // "Solve takes the editor as [A | B]: 3 rows and more than 3 columns; it holds 3 x 3."
 void splitSystem(const mathmatrix::Matrix& editor, std::unique_ptr<mathmatrix::Matrix>& a,
                  std::unique_ptr<mathmatrix::Matrix>& b);
+void splitSystem(const exact::RationalMatrix& editor, exact::RationalMatrix& a,
+                 exact::RationalMatrix& b);
 
 } // namespace workspace::steps

@@ -40,8 +40,9 @@ std::string ruleNote(const StepsDocument& d)
 {
     const bool echelon = d.procedure == Procedure::ReducedEchelon;
     if (d.rule == PivotRule::Partial) {
-        return echelon ? "Pivot: the entry of largest magnitude in its column from the next row "
-                         "down (partial pivoting)."
+        return echelon ? "Pivot: the entry of largest magnitude relative to its row's error "
+                         "scale in its column from the next row down (scaled partial "
+                         "pivoting), as the Function group's form."
                        : "Pivot: the entry of largest magnitude in its column on or below the "
                          "diagonal (partial pivoting), the first such row on a tie.";
     }
@@ -70,9 +71,8 @@ std::string orderNote(Procedure procedure)
                "pivot up, each pivot row divided by its pivot and its column cleared above it. "
                "The right part ends as the solution X of A·X = B.";
     case Procedure::ReducedEchelon:
-        return "Gauss-Jordan: column by column below the pivots (a column without a pivot is "
-               "passed over), then from the last pivot up, each pivot row divided by its pivot "
-               "and its column cleared above it.";
+        return "Gauss-Jordan, column by column: the pivot row divided by its pivot, then its "
+               "column cleared in every other row; a column without a pivot is passed over.";
     }
     return {};
 }
@@ -198,8 +198,8 @@ std::string procedureName(Procedure procedure)
 }
 
 void describe(StepsDocument& d, Fallback fallback, std::int32_t fallbackColumn, double growth,
-              Ending ending, std::int32_t endColumn, double tolerance, std::int32_t rank,
-              double checkTolerance, char separator)
+              Ending ending, std::int32_t endColumn, std::int32_t rank, double checkTolerance,
+              char separator)
 {
     switch (d.procedure) {
     case Procedure::Solve:
@@ -225,9 +225,12 @@ void describe(StepsDocument& d, Fallback fallback, std::int32_t fallbackColumn, 
         d.notes.push_back("Floating mode: every value is rounded to a double, as the keypad "
                           "rounds it, and shown with 15 significant digits.");
         if (d.procedure == Procedure::ReducedEchelon) {
-            d.notes.push_back("An entry of magnitude up to " + numberToText(tolerance, separator) +
-                              " (max(m, n) · 2^-52 · the largest entry) counts as 0; where a "
-                              "column has no pivot, such rounding residues are set to 0.");
+            d.notes.push_back("An entry counts as 0 when it is zero to working precision: |x| ≤ "
+                              "16 · max(m, n) · 2^-53 · the row's error scale (its largest "
+                              "entry in A, or what it took in from pivot rows if more), as "
+                              "the Function group's form judges it; such rounding residues "
+                              "are set to 0 where a column has no pivot and below the last "
+                              "pivot row.");
         }
     }
     if (d.control) {

@@ -83,7 +83,8 @@ struct StepsDocument
     std::vector<std::string> notes; // the pivot rule, the arithmetic, the fallback
     std::vector<DocumentStep> steps;
     std::optional<DeterminantLine> determinant;
-    std::string ending; // what the last matrix is, or why the procedure stopped
+    Ending ended = Ending::Done; // how the procedure ended
+    std::string ending;          // what the last matrix is, or why the procedure stopped
 
     std::int32_t width() const { return columns + augmented; }
     // Whether every control check of every step holds.
@@ -96,7 +97,7 @@ std::string procedureName(Procedure procedure);
 
 // The parts of a document that depend on the trace's outcome only (not on its numbers).
 void describe(StepsDocument& document, Fallback fallback, std::int32_t fallbackColumn,
-              double growth, Ending ending, std::int32_t endColumn, double tolerance,
-              std::int32_t rank, double checkTolerance, char decimalSeparator);
+              double growth, Ending ending, std::int32_t endColumn, std::int32_t rank,
+              double checkTolerance, char decimalSeparator);
 
 } // namespace workspace::steps

@@ -35,6 +35,24 @@ NumberText ExactArithmetic::text(const Number& x, char)
     return text;
 }
 
+void splitSystem(const exact::RationalMatrix& editor, exact::RationalMatrix& a,
+                 exact::RationalMatrix& b)
+{
+    const std::int32_t n = editor.rows();
+    requireSystem(n, editor.cols());
+    a = exact::RationalMatrix(n, n);
+    b = exact::RationalMatrix(n, editor.cols() - n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t j = 0; j < editor.cols(); ++j) {
+            if (j < n) {
+                a.set(i, j, editor.at(i, j));
+            } else {
+                b.set(i, j - n, editor.at(i, j));
+            }
+        }
+    }
+}
+
 StepsDocument exactSteps(const StepsRequest& request, const exact::RationalMatrix& a,
                          const exact::RationalMatrix* b, const mathmatrix::Progress& progress)
 {

@@ -40,15 +40,20 @@ void requireStepsSize(Procedure procedure, std::int32_t rows, std::int32_t cols)
     }
 }
 
+void requireSystem(std::int32_t rows, std::int32_t cols)
+{
+    if (cols <= rows) {
+        throw std::invalid_argument("Solve takes the editor as [A | B]: " + std::to_string(rows) +
+                                    " rows and more than " + std::to_string(rows) +
+                                    " columns; it holds " + shape(rows, cols) + ".");
+    }
+}
+
 void splitSystem(const mathmatrix::Matrix& editor, std::unique_ptr<mathmatrix::Matrix>& a,
                  std::unique_ptr<mathmatrix::Matrix>& b)
 {
     const std::int32_t n = editor.Rows;
-    if (editor.Cols <= n) {
-        throw std::invalid_argument("Solve takes the editor as [A | B]: " + std::to_string(n) +
-                                    " rows and more than " + std::to_string(n) +
-                                    " columns; it holds " + shape(n, editor.Cols) + ".");
-    }
+    requireSystem(n, editor.Cols);
     a = std::make_unique<mathmatrix::Matrix>(n, n);
     b = std::make_unique<mathmatrix::Matrix>(n, editor.Cols - n);
     for (std::int32_t i = 0; i < n; ++i) {

@@ -239,11 +239,15 @@ std::string operationIn(const DocumentStep& step, Notation notation)
         }
         return target + s.assign + target + sign + term;
     }
-    case StepKind::ClearResidues:
-        return (notation == Notation::Latex ? std::string("\\text{") : std::string()) + "Column " +
-               std::to_string(step.column + 1) + " from " +
-               (notation == Notation::Latex ? "$" + target + "$" : target) +
-               " down: rounding residues set to 0" + (notation == Notation::Latex ? "}" : "");
+    case StepKind::ClearResidues: {
+        const bool latex = notation == Notation::Latex;
+        const std::string row = latex ? "$" + target + "$" : target;
+        const std::string what = step.column < 0
+                                     ? joined(row, " and below: rounding residues set to 0")
+                                     : joined("Column ", std::to_string(step.column + 1), " from ",
+                                              row, " down: rounding residues set to 0");
+        return latex ? joined("\\text{", what, "}") : what;
+    }
     }
     return {};
 }

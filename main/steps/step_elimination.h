@@ -585,10 +585,16 @@ Trace<typename A::Number> solveSteps(const StepInput<typename A::Number>& a,
     return detail::gaussJordanSquare<A>(Procedure::Solve, a, &b, rule, control, progress);
 }
 
-// The reduced row echelon form by Gauss-Jordan: column by column, the pivot in the next row
-// (the first non-zero entry from there, or with rule Partial the largest), a column without
-// one passed over. In the floating mode an entry counts as 0 when |x| <= max(m, n) * 2^-52 *
-// (the largest |a_ij| of the matrix); the residues of a column without a pivot are set to 0.
+// The reduced row echelon form by Gauss-Jordan in one pass: column by column, the pivot
+// found from the next row down, its row divided by it and its column cleared in every other
+// row; a column without a pivot is passed over. The exact mode takes the first entry that is
+// not 0. The floating mode follows the Function group's form bit for bit: each row carries its
+// error scale e_i (its largest |entry| in A, or what it took in from pivot rows, |f| x the
+// pivot row's largest, if larger), an entry with |x| <= kSingularPivotFactor x max(m, n) x
+// 2^-53 x e_i counts as 0, and the pivot is the candidate of largest |x| / e_i (rule Partial,
+// the Function group's) or the first candidate that counts (rule Diagonal); the candidates of a
+// column without a pivot, and the rows below the last pivot row, are set to 0 (rounding
+// residues).
 template <class A>
 Trace<typename A::Number> reducedEchelonSteps(const StepInput<typename A::Number>& a,
                                               PivotRule rule, bool control,
@@ -596,6 +602,7 @@ Trace<typename A::Number> reducedEchelonSteps(const StepInput<typename A::Number
 {
     using namespace detail;
     using Number = typename A::Number;
+    using Extended = long double;
     Trace<Number> trace = emptyTrace<A>(Procedure::ReducedEchelon, control);
     trace.rows = a.rows;
     trace.columns = a.cols;
@@ -605,35 +612,52 @@ Trace<typename A::Number> reducedEchelonSteps(const StepInput<typename A::Number
     trace.rule = rule;
     Run<A> run(a, a.entries, a.cols, control, progress, Writes::AsSetCell);
     Tableau<A>& t = run.tableau;
-    double tolerance = 0.0;
+    // Floating mode: each row's largest |entry| in A and what it took in, by present place.
+    std::vector<double> scales(static_cast<std::size_t>(a.rows), 0.0);
+    std::vector<Extended> taken(static_cast<std::size_t>(a.rows), 0.0L);
+    const double relative =
+        mathmatrix::kSingularPivotFactor * double(std::max(a.rows, a.cols)) * 0x1p-53;
     if constexpr (!A::kExact) {
-        tolerance =
-            std::ldexp(double(std::max(a.rows, a.cols)) * t.largestMagnitude(a.rows, a.cols), -52);
-        trace.tolerance = tolerance;
+        for (std::int32_t i = 0; i < a.rows; ++i) {
+            for (std::int32_t j = 0; j < a.cols; ++j) {
+                scales[i] = std::max(scales[i], A::magnitude(a.at(i, j)));
+            }
+        }
     }
-    const auto negligible = [tolerance](const Number& x) {
-        return A::isZero(x) || (!A::kExact && A::magnitude(x) <= tolerance);
+    const auto errorScale = [&](std::int32_t i) {
+        return std::max(scales[i], static_cast<double>(taken[i]));
     };
-    std::vector<std::pair<std::int32_t, std::int32_t>> pivots;
+    const auto counts = [&](std::int32_t i, std::int32_t c) {
+        if constexpr (A::kExact) {
+            return !A::isZero(t.at(i, c));
+        } else {
+            return A::magnitude(t.at(i, c)) > relative * errorScale(i);
+        }
+    };
     std::int32_t r = 0;
     for (std::int32_t c = 0; c < a.cols && r < a.rows; ++c) {
-        std::int32_t q = a.rows;
+        std::int32_t q = -1;
         if (rule == PivotRule::Partial) {
-            double largest = tolerance;
-            for (std::int32_t p = r; p < a.rows; ++p) {
-                if (!negligible(t.at(p, c)) && A::magnitude(t.at(p, c)) > largest) {
-                    largest = A::magnitude(t.at(p, c));
-                    q = p;
+            double best = 0.0;
+            for (std::int32_t i = r; i < a.rows; ++i) {
+                if (!counts(i, c)) {
+                    continue;
+                }
+                const double ratio = A::magnitude(t.at(i, c)) / errorScale(i);
+                if (ratio > best) {
+                    best = ratio;
+                    q = i;
                 }
             }
         } else {
-            for (q = r; q < a.rows && negligible(t.at(q, c)); ++q) {
+            for (std::int32_t i = r; i < a.rows && q < 0; ++i) {
+                q = counts(i, c) ? i : -1;
             }
         }
-        if (q == a.rows) {
+        if (q < 0) {
             bool residues = false;
-            for (std::int32_t p = r; p < a.rows; ++p) {
-                residues |= !A::isZero(t.at(p, c));
+            for (std::int32_t i = r; i < a.rows; ++i) {
+                residues |= !A::isZero(t.at(i, c));
             }
             if (residues) {
                 t.clearResidues(r, c);
@@ -644,21 +668,40 @@ Trace<typename A::Number> reducedEchelonSteps(const StepInput<typename A::Number
             t.exchange(r, q, c,
                        rule == PivotRule::Partial ? ExchangeReason::LargestEntry
                                                   : ExchangeReason::ZeroPivot);
+            std::swap(scales[q], scales[r]);
+            std::swap(taken[q], taken[r]);
         }
-        for (std::int32_t p = r + 1; p < a.rows; ++p) {
-            if (A::isZero(t.at(p, c))) {
+        if (!A::isOne(t.at(r, c))) {
+            t.scale(r, c);
+        }
+        double pivotRowLargest = 0.0;
+        if constexpr (!A::kExact) {
+            for (std::int32_t j = c; j < a.cols; ++j) {
+                pivotRowLargest = std::max(pivotRowLargest, A::magnitude(t.at(r, j)));
+            }
+        }
+        for (std::int32_t i = 0; i < a.rows; ++i) {
+            if (i == r || A::isZero(t.at(i, c))) {
                 continue;
             }
-            const Number f = A::quotient(t.at(p, c), t.at(r, c));
-            if (A::isZero(f)) {
-                continue;
+            const Number f = t.at(i, c);
+            if constexpr (!A::kExact) {
+                taken[i] += std::fabs(Extended(f)) * Extended(pivotRowLargest);
             }
-            t.subtract(p, r, f, c, true);
+            t.subtract(i, r, f, c, true);
         }
-        pivots.emplace_back(r, c);
         ++r;
     }
-    clearAbove(t, pivots);
+    // Below the last pivot row every entry is zero to working precision.
+    bool residues = false;
+    for (std::int32_t i = r; i < a.rows; ++i) {
+        for (std::int32_t j = 0; j < a.cols; ++j) {
+            residues |= !A::isZero(t.at(i, j));
+        }
+    }
+    if (residues) {
+        t.clearRows(r);
+    }
     trace.rank = r;
     trace.steps = std::move(run.steps);
     return trace;

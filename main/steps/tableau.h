@@ -158,6 +158,20 @@ public:
         record(std::move(step));
     }
 
+    // Every entry of the rows from `from` down set to 0: the rounding residues below the last
+    // pivot row of a reduced echelon form (floating mode).
+    void clearRows(std::int32_t from)
+    {
+        for (std::int32_t q = from; q < rows(); ++q) {
+            std::fill(m_rows[q].begin(), m_rows[q].begin() + m_width, Number{});
+        }
+        Step<Number> step;
+        step.kind = StepKind::ClearResidues;
+        step.target = from;
+        step.column = -1;
+        record(std::move(step));
+    }
+
 private:
     // The largest magnitude of a row's entries and control value (floating mode).
     static double rowMagnitude(const std::vector<Number>& row)
@@ -182,8 +196,8 @@ private:
     // to go on (a cancel throws Cancelled).
     void record(Step<Number> step)
     {
-        if (m_progress && *m_progress && !(*m_progress)(progressFraction())) {
-            throw mathmatrix::Cancelled();
+        if (m_progress && *m_progress) {
+            mathmatrix::reportProgress(*m_progress, progressFraction());
         }
         if (!m_steps) {
             return;

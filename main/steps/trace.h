@@ -38,11 +38,13 @@ enum class PivotRule : std::uint8_t
 
 enum class StepKind : std::uint8_t
 {
-    Start,        // the matrix as given
-    Exchange,     // rows target and source exchanged
-    Scale,        // row target divided by factor (its pivot)
-    AddMultiple,  // row target := row target - factor * row source
-    ClearResidues // entries of column `column` from row target down set to 0 (rounding residues)
+    Start,       // the matrix as given
+    Exchange,    // rows target and source exchanged
+    Scale,       // row target divided by factor (its pivot)
+    AddMultiple, // row target := row target - factor * row source
+    // Entries of column `column` (of every column for -1) from row target down set to 0: the
+    // rounding residues of a column without a pivot, or below the last pivot row.
+    ClearResidues
 };
 
 enum class ExchangeReason : std::uint8_t

@@ -253,6 +253,19 @@ TEST(StepsFiles, FormatByExtension)
     EXPECT_EQ(fileFormatOf("/a/steps.txt"), FileFormat::Unknown);
 }
 
+exact::RationalMatrix exactOf(const std::vector<std::vector<std::string>>& texts)
+{
+    exact::RationalMatrix m(static_cast<std::int32_t>(texts.size()),
+                            static_cast<std::int32_t>(texts[0].size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = 0; j < texts[i].size(); ++j) {
+            m.set(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
+                  *exact::Rational::parse(texts[i][j]));
+        }
+    }
+    return m;
+}
+
 bool havePdflatex()
 {
     return std::system("command -v pdflatex > /dev/null 2>&1") == 0;
@@ -325,6 +338,9 @@ TEST(StepsLatex, CompilesWithPdflatex)
         {"CommaSystem", floatingSteps(solve, *matrixOf({{2, 1, -1}, {-3, -1, 2}, {-2, 1, 2}}),
                                       matrixOf({{0.5}, {-11}, {-3}}).get(), {})},
         {"Fractions", fractions},
+        {"ExactInverse",
+         exactSteps(inverse, exactOf({{"2", "1", "0"}, {"1", "2", "1"}, {"0", "1", "3"}}), nullptr,
+                    {})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "main/steps/formats.h"
 #include "main/steps/step_elimination.h"
 #include "mathmatrix/mathmatrix.h"
+#include "mathmatrix/row_echelon.h"
 
 #include <algorithm>
 #include <bit>
@@ -258,6 +259,61 @@ TEST(StepsKeypad, RandomMatricesEndInTheKeypadsBits)
         if (inverse) {
             expectRightPart(*inverse, inv);
         }
+    }
+}
+
+// The reduced echelon form with the rule Partial is the Function group's, value for value
+// (zeros of either sign), with its rank: on the table and on random matrices of every shape up
+// to 5 x 6 with dependent rows and columns.
+TEST(StepsKeypad, ReducedEchelonFormIsTheFunctionGroups)
+{
+    std::vector<Rows> matrices;
+    for (const MatrixCase& c : testing::squareCases()) {
+        matrices.push_back(testing::doublesOf(c.texts));
+    }
+    for (const SystemCase& c : testing::systemCases()) {
+        Rows system = testing::doublesOf(c.a);
+        const Rows b = testing::doublesOf(c.b);
+        for (std::size_t i = 0; i < system.size(); ++i) {
+            system[i].insert(system[i].end(), b[i].begin(), b[i].end());
+        }
+        matrices.push_back(system);
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 500; ++round) {
+        const auto rows = static_cast<std::size_t>(1 + random() % 5);
+        const auto cols = static_cast<std::size_t>(1 + random() % 6);
+        Rows m(rows, std::vector<double>(cols));
+        for (auto& row : m) {
+            for (double& x : row) {
+                x = (static_cast<int>(random() % 9) - 4) / (round % 2 == 0 ? 1.0 : 10.0);
+            }
+        }
+        if (rows > 2) {
+            for (std::size_t j = 0; j < cols; ++j) {
+                m[rows - 1][j] = m[0][j] - 2 * m[1][j];
+            }
+        }
+        matrices.push_back(m);
+    }
+    for (std::size_t k = 0; k < matrices.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "matrix " << k);
+        const auto a = matrixOf(matrices[k]);
+        const mathmatrix::RowEchelon expected = mathmatrix::ReducedRowEchelon(*a);
+        const Trace<double> trace = reducedEchelonSteps<A>(testing::inputOf<double>(matrices[k]),
+                                                           PivotRule::Partial, true, {});
+        ASSERT_EQ(trace.rank, static_cast<std::int32_t>(expected.pivotColumns.size()));
+        for (std::int32_t i = 0; i < a->Rows; ++i) {
+            for (std::int32_t j = 0; j < a->Cols; ++j) {
+                const double value = expected.reduced->Entries[i][j];
+                if (value == 0.0) {
+                    ASSERT_EQ(entryOf(trace, i, j), 0.0) << "(" << i << ", " << j << ")";
+                } else {
+                    expectSameBits(value, entryOf(trace, i, j), i, j);
+                }
+            }
+        }
+        EXPECT_TRUE(makeDocument<A>(trace, kDefaultCheckTolerance, '.').everyCheckHolds());
     }
 }
 

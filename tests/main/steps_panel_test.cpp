@@ -3,6 +3,7 @@
 #include "temp_folder.h"
 #include "workspace_fixture.h"
 
+#include "exact/exact.h"
 #include "main/controls/function_catalogue.h"
 #include "main/form/steps_input.h"
 #include "main/form/steps_panel.h"
@@ -10,6 +11,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -45,6 +47,19 @@ protected:
             texts.emplace_back();
             for (const double x : row) {
                 texts.back().push_back(text(x));
+            }
+        }
+        return texts;
+    }
+
+    // The last step's fractions as the exact editor writes them.
+    Texts lastFractions() const
+    {
+        Texts texts;
+        for (const auto& row : panel.document()->steps.back().rows) {
+            texts.emplace_back();
+            for (const NumberText& n : row) {
+                texts.back().push_back(n.plain());
             }
         }
         return texts;
@@ -278,13 +293,147 @@ TEST_F(StepsPanelTest, FunctionDialogGivesItsInputsAndRule)
     EXPECT_FALSE(panel.functionHasSteps());
 }
 
+// Through the keys themselves, in both modes: the last step's matrix is what Tri and Inv show
+// in the editor (the clean-up off), and the determinant line ends in what Det shows. The
+// cases: integers, fractions, a zero pivot that forces an exchange, a singular matrix.
+TEST_F(StepsPanelTest, LastMatrixIsWhatTheKeysShowInBothModes)
+{
+    const Texts cases[] = {
+        {{"3", "1", "2"}, {"1", "2", "1"}, {"2", "1", "3"}},
+        {{"1/3", "1/2", "1/4"}, {"2/3", "1/7", "1/5"}, {"3/4", "1/6", "5/9"}},
+        {{"0", "1", "2", "1"}, {"1", "0", "3", "2"}, {"4", "-3", "8", "1"}, {"1", "1", "1", "1"}},
+        {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}},
+    };
+    form->CBAutoEPS.setChecked(false);
+    for (const bool exactMode : {false, true}) {
+        form->CBExact.setChecked(exactMode);
+        form->CBExactClick();
+        for (const Texts& typed : cases) {
+            // The floating mode reads no fraction: it gets the editor's texts of them.
+            Texts texts = typed;
+            for (auto& row : texts) {
+                for (std::string& cell : row) {
+                    cell = text(exact::Rational::parse(cell)->toDouble());
+                }
+            }
+            const Texts& input = exactMode ? typed : texts;
+            SCOPED_TRACE(::testing::Message()
+                         << (exactMode ? "exact " : "floating ") << input[0][0]);
+            for (const Procedure procedure : {Procedure::Triangular, Procedure::Inverse}) {
+                type(input);
+                panel.setProcedure(procedure);
+                panel.openFromEditor();
+                ASSERT_NE(panel.document(), nullptr) << panel.message();
+                const bool refused = panel.document()->ended != Ending::Done;
+                Texts expected = exactMode ? lastFractions() : textsOf(lastMatrix());
+                if (procedure == Procedure::Inverse) {
+                    // [E | A^-1]: Inv shows the right part.
+                    for (auto& row : expected) {
+                        row.erase(row.begin(), row.begin() + panel.document()->columns);
+                    }
+                }
+                platform.clearErrors();
+                procedure == Procedure::Triangular ? form->BtnTriClick() : form->BtnInvClick();
+                if (refused) {
+                    EXPECT_EQ(platform.errors().size(), 1u) << "Inv refuses as the steps end";
+                    EXPECT_EQ(shown(), input);
+                } else {
+                    EXPECT_TRUE(platform.errors().empty());
+                    EXPECT_EQ(shown(), expected);
+                }
+            }
+            type(input);
+            panel.setProcedure(Procedure::Determinant);
+            panel.openFromEditor();
+            const DeterminantLine& det = *panel.document()->determinant;
+            form->BtnDefClick();
+            EXPECT_EQ(form->SGMatrix.cell(0, 0), (det.formula ? *det.formula : det.value).plain());
+        }
+    }
+}
+
 TEST(StepsOfFunctions, NameFunctionsOfTheCatalogue)
 {
-    int withSteps = 0;
-    for (const FunctionEntry& entry : functionCatalogue()) {
-        withSteps += stepsOfFunction(entry.name).has_value() ? 1 : 0;
+    const struct
+    {
+        const char* name;
+        std::optional<Procedure> procedure;
+    } cases[] = {
+        {"Solve A·X = B", Procedure::Solve},
+        {"Inverse (partial pivoting)", Procedure::Inverse},
+        {"Determinant (partial pivoting)", Procedure::Determinant},
+        {"Reduced row echelon form", Procedure::ReducedEchelon},
+        {"Rank", Procedure::ReducedEchelon},
+        {"Null space", Procedure::ReducedEchelon},
+        {"Trace", std::nullopt},
+        {"Kronecker product", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The name is the catalogue's: a renamed function would lose its steps.
+        bool listed = false;
+        for (const FunctionEntry& entry : functionCatalogue()) {
+            listed |= entry.name == c.name;
+        }
+        EXPECT_TRUE(listed);
+        const std::optional<FunctionSteps> steps = stepsOfFunction(c.name);
+        ASSERT_EQ(steps.has_value(), c.procedure.has_value());
+        if (steps) {
+            EXPECT_EQ(steps->procedure, *c.procedure);
+            EXPECT_EQ(steps->rule, PivotRule::Partial);
+        }
     }
-    EXPECT_EQ(withSteps, 3) << "a function with steps was renamed";
+}
+
+// Exact mode: the editor's fractions, exact steps whose every check holds, the rule fixed, and
+// the step's fractions into the editor.
+TEST_F(StepsPanelTest, ExactModeShowsFractionsAndPutsThem)
+{
+    form->CBExact.setChecked(true);
+    form->CBExactClick();
+    type(Texts{{"2", "1", "0"}, {"1", "2", "1"}, {"0", "1", "3"}});
+    panel.setProcedure(Procedure::Inverse);
+    panel.setRule(PivotRule::Partial);
+    panel.openFromEditor();
+    ASSERT_NE(panel.document(), nullptr) << panel.message();
+    EXPECT_TRUE(panel.document()->exact);
+    EXPECT_FALSE(panel.ruleChoosable());
+    EXPECT_EQ(panel.document()->rule, PivotRule::Diagonal);
+    EXPECT_TRUE(panel.document()->everyCheckHolds());
+    EXPECT_EQ(panel.stepCaptions()[1], "Step 1: R2 ← R2 − (1/2)·R1");
+    panel.select(static_cast<int>(panel.document()->steps.size()) - 1);
+    panel.putIntoEditor();
+    EXPECT_EQ(shown(), (Texts{{"1", "0", "0", "5/7", "-3/7", "1/7"},
+                              {"0", "1", "0", "-3/7", "6/7", "-2/7"},
+                              {"0", "0", "1", "1/7", "-2/7", "3/7"}}));
+    form->Undo1Click();
+    EXPECT_EQ(shown(), (Texts{{"2", "1", "0"}, {"1", "2", "1"}, {"0", "1", "3"}}));
+
+    // A fraction typo is refused, naming its cell.
+    form->SGMatrix.setCell(1, 2, "1//3");
+    panel.openFromEditor();
+    EXPECT_EQ(panel.message(), "Row 3, column 2: \"1//3\" is not a number.");
+}
+
+TEST_F(StepsPanelTest, FollowsTheExactCheckBox)
+{
+    type(Rows{{0.5, 0.25}, {0.1, 3}});
+    panel.setProcedure(Procedure::Determinant);
+    panel.openFromEditor();
+    ASSERT_NE(panel.document(), nullptr);
+    EXPECT_FALSE(panel.document()->exact);
+    form->CBExact.setChecked(true);
+    form->CBExactClick();
+    panel.modeChanged();
+    ASSERT_NE(panel.document(), nullptr) << panel.message();
+    EXPECT_TRUE(panel.document()->exact);
+    // 0.1 is 1/10: det = 1/2 · (3 - 1/20) = 59/40.
+    EXPECT_EQ(panel.document()->determinant->value.plain(), "59/40");
+    form->CBExact.setChecked(false);
+    form->CBExactClick();
+    panel.modeChanged();
+    EXPECT_FALSE(panel.document()->exact);
+    EXPECT_EQ(panel.document()->determinant->value.plain(), "1.475");
 }
 
 } // namespace

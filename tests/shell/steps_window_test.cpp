@@ -155,6 +155,27 @@ TEST_F(StepsWindowTest, ChoicesButtonsEditorAndClipboard)
                            {"2", "1", "0"}, {"1", "2", "1"}, {"0", "1", "3"}}));
 }
 
+TEST_F(StepsWindowTest, FollowsTheExactBoxWithFractions)
+{
+    enter({{"2", "1", "0"}, {"1", "2", "1"}, {"0", "1", "3"}});
+    openByKey();
+    EXPECT_TRUE(part<QComboBox>("RuleChoice")->isEnabled());
+    EXPECT_EQ(part<QListWidget>("StepList")->item(1)->text(),
+              QString::fromUtf8("Step 1: R2 ← R2 − 0.5·R1"));
+    key(Qt::Key_Down); // the first step stays chosen in either mode
+    activateMain();
+    QTest::mouseClick(widget<QCheckBox>("CBExact"), Qt::LeftButton);
+    ASSERT_TRUE(form().CBExact.checked());
+    EXPECT_FALSE(part<QComboBox>("RuleChoice")->isEnabled());
+    EXPECT_EQ(part<QListWidget>("StepList")->item(1)->text(),
+              QString::fromUtf8("Step 1: R2 ← R2 − (1/2)·R1"));
+    EXPECT_EQ(matrixText(1, 1), QStringLiteral("3/2"));
+    EXPECT_TRUE(part<QLabel>("StepsHeading")->text().contains("Exact mode"));
+    QTest::mouseClick(widget<QCheckBox>("CBExact"), Qt::LeftButton);
+    EXPECT_EQ(matrixText(1, 1), QStringLiteral("1.5"));
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST_F(StepsWindowTest, RefusalIsShownInTheWindow)
 {
     form().CSpinEditMatrixRows.setValue(13);
