@@ -57,11 +57,12 @@ void TFormMain::Paste1Click()
             SGMatrix.setCell(c, static_cast<int>(r), fields.next());
         }
     }
+    // What to do first: the bar shortens a long note in its middle.
     StatusBar1.setText(StatusBar::Part::Note,
-                       holdsTableText(text) ? "Paste keeps the text's tabs and line ends in the "
-                                              "cells; Paste as Table (Ctrl+Shift+V) splits them "
-                                              "into cells."
-                                            : "");
+                       holdsTableText(text)
+                           ? "Paste as Table (Ctrl+Shift+V) splits the tabs and line "
+                             "ends that Paste kept in the cells."
+                           : "");
 }
 
 } // namespace workspace

@@ -70,8 +70,8 @@ TEST_P(ClipboardTest, PasteOfATableTextSaysThatPasteAsTableSplitsIt)
 {
     // A spreadsheet's cells land whole in the first cell of each row, where they read as 0:
     // the status bar says what splits them.
-    const std::string hint = "Paste keeps the text's tabs and line ends in the cells; "
-                             "Paste as Table (Ctrl+Shift+V) splits them into cells.";
+    const std::string hint = "Paste as Table (Ctrl+Shift+V) splits the tabs and line ends "
+                             "that Paste kept in the cells.";
     for (const char* text : {"1\t2\r\n3\t4", "1;2\n3;4\n", "7\r8"}) {
         SCOPED_TRACE(text);
         form->StatusBar1.clear(StatusBar::Part::Note);
