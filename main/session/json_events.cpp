@@ -1,0 +1,553 @@
+// The event reader: the walk through one window with simdjson's On-Demand API, and the turn
+// from window to window (where to cut, the prefix that reopens what is open, faults).
+#include "main/session/json_events.h"
+
+#include "main/session/json_number.h"
+#include "main/session/json_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <simdjson.h>
+
+namespace workspace::session_json {
+namespace {
+
+namespace ondemand = simdjson::ondemand;
+
+// Where the reader stood in the innermost open container (or at the root's place) when a
+// window ended.
+enum class Spot : std::uint8_t
+{
+    BeforeFirst, // right after its '[' or '{' (at the root's place: before the root)
+    AfterComma,
+    AfterValue, // after a member (at the root's place: after the root)
+    AfterKey    // after a key: a window never ends there, only the document may
+};
+
+// What closes every window: a member that no document holds where the reader stops. The
+// blank keeps a number at the very end of the document apart from it.
+constexpr std::string_view kTail = " \"\":0]";
+
+// Thrown where a walk meets the window's closing part in the middle of a value: the end of
+// the document, or the place of a fault.
+struct Stopped
+{
+};
+
+std::string describe(simdjson::error_code error)
+{
+    switch (error) {
+    case simdjson::NUMBER_ERROR:
+        return "a number is malformed";
+    case simdjson::STRING_ERROR:
+        return "a text holds a bad escape";
+    case simdjson::T_ATOM_ERROR:
+    case simdjson::F_ATOM_ERROR:
+    case simdjson::N_ATOM_ERROR:
+    case simdjson::INCORRECT_TYPE:
+        return "a literal is misspelled";
+    case simdjson::TAPE_ERROR:
+        return "a bracket, comma or colon is missing or out of place";
+    default:
+        return simdjson::error_message(error);
+    }
+}
+
+} // namespace
+
+// How a window is walked: in the middle of the document, as its end, or as the part before a
+// fault in the window, whose own refusal then comes after the walk.
+enum class EventReader::Mode : std::uint8_t
+{
+    Middle,
+    Final,
+    BeforeFault
+};
+
+std::optional<std::int64_t> Number::whole() const
+{
+    return wholeValue(numberToken(text));
+}
+
+struct EventReader::State
+{
+    explicit State(session_input::Source& source) : window(source) {}
+
+    ondemand::parser parser;
+    Window window;
+    // The open containers, outermost first: true for an object.
+    std::vector<bool> open;
+    Spot spot = Spot::BeforeFirst;
+    std::size_t linesBefore = 0; // line breaks before the window's bytes
+    std::size_t consumed = 0;    // bytes before the window's bytes
+    bool endsWithBreak = false;  // whether the bytes before the window end with a line break
+    const char* content = nullptr;
+    std::size_t length = 0;      // bytes of the window being walked
+    const char* token = nullptr; // the token last met
+
+    std::size_t lineAt(const char* at) const
+    {
+        const char* clamped = std::clamp(at == nullptr ? content : at, content, content + length);
+        return linesBefore + 1 + static_cast<std::size_t>(std::count(content, clamped, '\n'));
+    }
+    // The line of the document's last byte, once the last window is the present one.
+    std::size_t lastLine() const
+    {
+        if (length > 0)
+            return lineAt(content + length - 1);
+        return endsWithBreak ? linesBefore : linesBefore + 1;
+    }
+};
+
+// One window's walk: the document's containers as nested calls, each returning false where
+// the window ends inside it.
+class EventReader::Walk
+{
+public:
+    Walk(State& state, Events& events, ondemand::document& document, const char* tail)
+        : m_state(state), m_events(events), m_document(document), m_tail(tail),
+          m_resumeDepth(state.open.size())
+    {
+    }
+
+    // The root's place: the outer array, which holds the document's root.
+    void root()
+    {
+        ondemand::array outer = take(m_document.get_array());
+        ondemand::array_iterator it = take(outer.begin());
+        const ondemand::array_iterator end = take(outer.end());
+        Spot spot = m_state.spot;
+        if (m_resumeDepth > 0) {
+            if (!continued(take(*it), 1))
+                return;
+            spot = Spot::AfterValue;
+        } else if (spot == Spot::AfterValue) {
+            skipStandIn(take(*it));
+        }
+        for (;;) {
+            // Only a ']' of the document closes the outer array before the closing part.
+            if (!(it != end))
+                invalid("a ']' closes nothing");
+            if (atTail()) {
+                m_state.spot = spot;
+                return;
+            }
+            if (spot == Spot::AfterValue)
+                invalid("something follows the end of the document");
+            if (!value(take(*it), 1))
+                return;
+            spot = Spot::AfterValue;
+        }
+    }
+
+private:
+    // A value that starts at the token last met; depth is its own (the root's is 1).
+    bool value(ondemand::value element, std::size_t depth)
+    {
+        switch (*m_state.token) {
+        case '[':
+        case '{':
+            return container(element, depth, *m_state.token == '{');
+        case '"':
+            m_events.string(take(element.get_string()));
+            return true;
+        case 't':
+        case 'f':
+            m_events.boolean(take(element.get_bool()));
+            return true;
+        case 'n':
+            if (!take(element.is_null()))
+                invalid("a literal is misspelled");
+            m_events.null();
+            return true;
+        default:
+            if (*m_state.token == '-' || (*m_state.token >= '0' && *m_state.token <= '9')) {
+                number(element);
+                return true;
+            }
+            invalid("a value is missing or misspelled");
+        }
+    }
+
+    bool container(ondemand::value element, std::size_t depth, bool isObject)
+    {
+        if (depth > kMaxDepth) {
+            throw JsonFault(JsonFault::Kind::TooDeep, line(),
+                            "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        }
+        m_state.open.push_back(isObject);
+        if (isObject) {
+            m_events.startObject();
+            if (!object(take(element.get_object()), depth, false))
+                return false;
+            m_events.endObject();
+        } else {
+            m_events.startArray();
+            if (!array(take(element.get_array()), depth, false))
+                return false;
+            m_events.endArray();
+        }
+        m_state.open.pop_back();
+        return true;
+    }
+
+    void number(ondemand::value element)
+    {
+        // The token lies in the window's own copy of the document, which may be changed.
+        char* text = const_cast<char*>(m_state.token);
+        double value = 0;
+        const simdjson::error_code error = element.get_double().get(value);
+        if (error != simdjson::SUCCESS || mayBeMisread(text)) {
+            const std::string_view token = numberToken(text);
+            const ExactNumber exact = readExactly(token);
+            if (exact.status == ExactNumber::Status::Malformed)
+                invalid("a number is malformed");
+            if (exact.status == ExactNumber::Status::BeyondDoubles) {
+                throw JsonFault(JsonFault::Kind::BeyondDoubles, line(),
+                                std::string(token.substr(0, 40)) +
+                                    (token.size() > 40 ? "..." : ""));
+            }
+            if (error != simdjson::SUCCESS) {
+                // A number simdjson cannot read ("1e00000000000000000001"): it steps over a
+                // plain 0 written in its place.
+                std::memset(text, ' ', token.size());
+                text[0] = '0';
+                take(element.get_uint64());
+            }
+            value = exact.value;
+        }
+        // "-0" is the integer 0, and so +0.0, as a reader of 64-bit integers takes it.
+        if (value == 0 && std::signbit(value) && isIntegerToken(numberToken(text)))
+            value = 0.0;
+        m_events.number({value, text});
+    }
+
+    // The container at depth that the prefix opens again.
+    bool continued(ondemand::value element, std::size_t depth)
+    {
+        if (m_state.open[depth - 1]) {
+            if (!object(take(element.get_object()), depth, true))
+                return false;
+            m_events.endObject();
+        } else {
+            if (!array(take(element.get_array()), depth, true))
+                return false;
+            m_events.endArray();
+        }
+        m_state.open.pop_back();
+        return true;
+    }
+
+    bool array(ondemand::array array, std::size_t depth, bool resumed)
+    {
+        ondemand::array_iterator it = take(array.begin());
+        const ondemand::array_iterator end = take(array.end());
+        Spot spot = Spot::BeforeFirst;
+        if (resumed) {
+            if (depth < m_resumeDepth) {
+                if (!continued(take(*it), depth + 1))
+                    return false;
+                spot = Spot::AfterValue;
+            } else if (m_state.spot != Spot::BeforeFirst) {
+                skipStandIn(take(*it));
+                spot = Spot::AfterValue;
+                if (m_state.spot == Spot::AfterComma) {
+                    ++it;
+                    spot = Spot::AfterComma;
+                }
+            }
+        }
+        for (;;) {
+            if (spot == Spot::BeforeFirst && !(it != end))
+                return true; // empty
+            if (atTail()) {
+                m_state.spot = spot;
+                return false;
+            }
+            if (spot == Spot::AfterValue) {
+                // simdjson's step to the next member would not say what it met instead.
+                const char next = *m_state.token;
+                if (next != ',' && next != ']')
+                    invalid("a ',' or ']' is missing");
+                ++it;
+                if (next == ']')
+                    return true;
+                spot = Spot::AfterComma;
+                continue;
+            }
+            if (!value(take(*it), depth + 1))
+                return false;
+            spot = Spot::AfterValue;
+        }
+    }
+
+    bool object(ondemand::object object, std::size_t depth, bool resumed)
+    {
+        ondemand::object_iterator it = take(object.begin());
+        const ondemand::object_iterator end = take(object.end());
+        Spot spot = Spot::BeforeFirst;
+        if (resumed) {
+            if (depth < m_resumeDepth) {
+                ondemand::field member = take(*it);
+                if (!continued(member.value(), depth + 1))
+                    return false;
+                spot = Spot::AfterValue;
+            } else if (m_state.spot != Spot::BeforeFirst) {
+                ondemand::field member = take(*it);
+                skipStandIn(member.value());
+                spot = Spot::AfterValue;
+                if (m_state.spot == Spot::AfterComma) {
+                    ++it;
+                    spot = Spot::AfterComma;
+                }
+            }
+        }
+        for (;;) {
+            if (spot == Spot::BeforeFirst && !(it != end))
+                return true; // empty
+            if (atTail()) {
+                m_state.spot = spot;
+                return false;
+            }
+            const char next = *m_state.token;
+            if (spot == Spot::AfterValue) {
+                if (next != ',' && next != '}')
+                    invalid("a ',' or '}' is missing");
+                ++it;
+                if (next == '}')
+                    return true;
+                spot = Spot::AfterComma;
+                continue;
+            }
+            if (next != '"')
+                invalid("a key is missing or not a text");
+            ondemand::field member = take(*it);
+            m_events.key(take(member.unescaped_key()));
+            ondemand::value element = member.value();
+            if (atTail()) {
+                m_state.spot = Spot::AfterKey;
+                return false;
+            }
+            if (!value(element, depth + 1))
+                return false;
+            spot = Spot::AfterValue;
+        }
+    }
+
+    void skipStandIn(ondemand::value standIn) { take(standIn.get_uint64()); }
+
+    // Whether the next token is the window's closing part; otherwise it becomes the token
+    // last met.
+    bool atTail()
+    {
+        const char* at = take(m_document.current_location());
+        if (at >= m_tail)
+            return true;
+        m_state.token = at;
+        return false;
+    }
+
+    template <class T> T take(simdjson::simdjson_result<T>&& result)
+    {
+        T value{};
+        if (const simdjson::error_code error = std::move(result).get(value))
+            failed(error);
+        return value;
+    }
+
+    [[noreturn]] void failed(simdjson::error_code error)
+    {
+        if (error == simdjson::MEMALLOC)
+            throw std::bad_alloc();
+        // simdjson stopped at the window's closing part: the document ended in the middle.
+        const char* at = nullptr;
+        if (m_document.current_location().get(at) == simdjson::SUCCESS && at >= m_tail)
+            throw Stopped{};
+        invalid(describe(error));
+    }
+
+    [[noreturn]] void invalid(const std::string& what) const
+    {
+        throw JsonFault(JsonFault::Kind::Invalid, line(), what);
+    }
+
+    std::size_t line() const { return m_state.lineAt(m_state.token); }
+
+    State& m_state;
+    Events& m_events;
+    ondemand::document& m_document;
+    const char* m_tail;
+    std::size_t m_resumeDepth;
+};
+
+EventReader::EventReader(session_input::Source& source, const mathmatrix::Progress& progress,
+                         std::size_t windowBytes)
+    : m_source(source), m_progress(progress), m_windowBytes(std::max<std::size_t>(windowBytes, 1)),
+      m_state(std::make_unique<State>(source))
+{
+}
+
+EventReader::~EventReader() = default;
+
+std::size_t EventReader::line() const
+{
+    return m_state->lineAt(m_state->token);
+}
+
+std::size_t EventReader::consumed() const
+{
+    const State& state = *m_state;
+    if (state.token == nullptr || state.token < state.content)
+        return state.consumed;
+    return state.consumed + static_cast<std::size_t>(state.token - state.content);
+}
+
+bool EventReader::walkWindow(Events& events, std::size_t length, Mode mode)
+{
+    State& state = *m_state;
+    std::string prefix = "[";
+    for (std::size_t i = 0; i < state.open.size(); ++i) {
+        const bool object = state.open[i];
+        if (i + 1 < state.open.size()) {
+            prefix += object ? "{\"\":" : "[";
+        } else if (state.spot == Spot::BeforeFirst) {
+            prefix += object ? "{" : "[";
+        } else {
+            prefix += object ? "{\"\":0" : "[0";
+            prefix += state.spot == Spot::AfterComma ? "," : " ";
+        }
+    }
+    if (state.open.empty() && state.spot == Spot::AfterValue)
+        prefix += "0 ";
+
+    Window& window = state.window;
+    state.content = window.content();
+    state.length = length;
+    state.token = state.content;
+    const std::string_view text = window.frame(prefix, length, kTail);
+    const char* tail = text.data() + text.size() - kTail.size() + 1;
+    struct Unframe
+    {
+        Window& window;
+        ~Unframe() { window.unframe(); }
+    } unframe{window};
+
+    ondemand::document document;
+    if (const simdjson::error_code error =
+            state.parser.iterate(text.data(), text.size(), window.capacityAfter(text))
+                .get(document)) {
+        if (error == simdjson::MEMALLOC)
+            throw std::bad_alloc();
+        if (error == simdjson::UNCLOSED_STRING || error == simdjson::UTF8_ERROR ||
+            error == simdjson::UNESCAPED_CHARS)
+            return false;
+        if (error == simdjson::CAPACITY)
+            throw JsonFault(JsonFault::Kind::Invalid, state.lineAt(state.content),
+                            "a value is longer than 4 GB");
+        throw JsonFault(JsonFault::Kind::Invalid, state.lineAt(state.content), describe(error));
+    }
+    try {
+        Walk(state, events, document, tail).root();
+    } catch (const Stopped&) {
+        if (mode == Mode::Middle) {
+            // A cut never leaves a value unfinished; a document that does is damaged there.
+            throw JsonFault(JsonFault::Kind::Invalid, state.lineAt(state.token),
+                            describe(simdjson::TAPE_ERROR));
+        }
+        if (mode == Mode::Final)
+            throw JsonFault(JsonFault::Kind::EndsEarly, state.lastLine(), "it ends too early");
+        return true;
+    }
+    if (mode == Mode::Final && (!state.open.empty() || state.spot != Spot::AfterValue))
+        throw JsonFault(JsonFault::Kind::EndsEarly, state.lastLine(), "it ends too early");
+    if (mode == Mode::Middle && state.spot == Spot::AfterKey) {
+        throw JsonFault(JsonFault::Kind::Invalid, state.lineAt(state.token),
+                        describe(simdjson::TAPE_ERROR));
+    }
+    return true;
+}
+
+void EventReader::refuseAt(Events& events, const Scan& scan)
+{
+    State& state = *m_state;
+    // What comes before the faulty text or byte is read first: a refusal there comes first.
+    walkWindow(events, scan.inText ? scan.textStart : scan.at, Mode::BeforeFault);
+    state.length = scan.at + 1;
+    const std::size_t line = state.lineAt(state.content + scan.at);
+    switch (scan.fault) {
+    case Scan::Fault::Nul:
+        throw JsonFault(JsonFault::Kind::NulByte, line, "a NUL byte");
+    case Scan::Fault::BadUtf8:
+        throw JsonFault(JsonFault::Kind::Invalid, line, "bytes that are not UTF-8");
+    case Scan::Fault::Control:
+        throw JsonFault(JsonFault::Kind::Invalid, line,
+                        "a control character in a text must be escaped");
+    case Scan::Fault::None:
+        break;
+    }
+    // The document ends inside a text.
+    state.length = scan.at;
+    throw JsonFault(JsonFault::Kind::EndsEarly, state.lastLine(), "it ends too early");
+}
+
+void EventReader::report(double fraction) const
+{
+    if (m_progress && !m_progress(fraction))
+        throw mathmatrix::Cancelled();
+}
+
+void EventReader::read(Events& events)
+{
+    State& state = *m_state;
+    Window& window = state.window;
+    report(0.0);
+    std::size_t want = m_windowBytes;
+    for (;;) {
+        window.fill(want);
+        const bool last = window.atEnd();
+        std::size_t length = window.held();
+        if (!last) {
+            length = findCut(window.content(), window.held());
+            if (length == 0) {
+                // One value longer than the window, with no place to cut: a longer window.
+                want = window.held() * 2;
+                continue;
+            }
+        }
+        state.content = window.content();
+        state.length = length;
+        if (const void* nul = std::memchr(window.content(), 0, length)) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - state.content);
+            refuseAt(events, scanFaults(state.content, at + 1));
+        }
+        if (!walkWindow(events, length, last ? Mode::Final : Mode::Middle)) {
+            const Scan scan = scanFaults(state.content, length);
+            if (scan.fault != Scan::Fault::None || last)
+                refuseAt(events, scan);
+            // The cut fell inside a text: the last one outside texts, or a longer window.
+            if (scan.lastCut == 0) {
+                want = window.held() * 2;
+                continue;
+            }
+            length = scan.lastCut;
+            if (!walkWindow(events, length, Mode::Middle))
+                refuseAt(events, scanFaults(state.content, length));
+        }
+        if (last)
+            return;
+        state.linesBefore +=
+            static_cast<std::size_t>(std::count(window.content(), window.content() + length, '\n'));
+        state.endsWithBreak = window.content()[length - 1] == '\n';
+        state.consumed += length;
+        state.token = nullptr;
+        window.drop(length);
+        window.shrinkTo(m_windowBytes);
+        want = m_windowBytes;
+        report(static_cast<double>(state.consumed) /
+               static_cast<double>(std::max<std::size_t>(m_source.size(), 1)));
+    }
+}
+
+} // namespace workspace::session_json
