@@ -7,10 +7,14 @@
 //   tabulon_session_bench huge N FOLDER
 //       The same once, printing time and peak resident memory of each step, and that a
 //       cancelled save and open change nothing.
+//   tabulon_session_bench read FILE REPEATS
+//       Reading the session file alone (readSessionFile): prints "read_seconds bytes" (the best
+//       of REPEATS).
 #include "memory_platform.h"
 #include "peak_memory.h"
 
 #include "main/form/main.h"
+#include "main/session/document.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +131,22 @@ int huge(int n, const std::string& folder)
     return unchanged ? 0 : 1;
 }
 
+int read(const std::string& path, int repeats)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const workspace::Session session = workspace::readSessionFile(path);
+        best = std::min(best, seconds(start));
+        if (session.matrices.empty()) {
+            std::fprintf(stderr, "the session holds no matrix\n");
+            return 1;
+        }
+    }
+    std::printf("%.4f %zu\n", best, fileSize(path));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -136,6 +156,9 @@ int main(int argc, char* argv[])
         return compare(std::atoi(argv[2]), argv[3], std::max(1, std::atoi(argv[4])));
     if (mode == "huge" && argc == 4)
         return huge(std::atoi(argv[2]), argv[3]);
-    std::fprintf(stderr, "usage: %s compare N FOLDER REPEATS | huge N FOLDER\n", argv[0]);
+    if (mode == "read" && argc == 4)
+        return read(argv[2], std::max(1, std::atoi(argv[3])));
+    std::fprintf(stderr, "usage: %s compare N FOLDER REPEATS | huge N FOLDER | read FILE REPEATS\n",
+                 argv[0]);
     return 2;
 }

@@ -90,7 +90,8 @@ struct EventReader::State
     std::size_t lineAt(const char* at) const
     {
         const char* clamped = std::clamp(at == nullptr ? content : at, content, content + length);
-        return linesBefore + 1 + static_cast<std::size_t>(std::count(content, clamped, '\n'));
+        return linesBefore + 1 +
+               countLineBreaks(content, static_cast<std::size_t>(clamped - content));
     }
     // The line of the document's last byte, once the last window is the present one.
     std::size_t lastLine() const
@@ -537,8 +538,7 @@ void EventReader::read(Events& events)
         }
         if (last)
             return;
-        state.linesBefore +=
-            static_cast<std::size_t>(std::count(window.content(), window.content() + length, '\n'));
+        state.linesBefore += countLineBreaks(window.content(), length);
         state.endsWithBreak = window.content()[length - 1] == '\n';
         state.consumed += length;
         state.token = nullptr;

@@ -74,12 +74,9 @@ ExactNumber readExactly(std::string_view token)
     return {ExactNumber::Status::Read, value};
 }
 
-bool mayBeMisread(const char* text)
+bool countsMoreThan19Digits(const char* text)
 {
-    const std::size_t sign = text[0] == '-' ? 1 : 0;
-    if (text[sign] != '0' || text[sign + 1] != '.')
-        return false;
-    std::size_t i = sign + 2;
+    std::size_t i = 0;
     while (text[i] == '0')
         ++i;
     std::size_t significant = 0;

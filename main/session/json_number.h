@@ -2,6 +2,7 @@
 // texts that simdjson does not read or may misread, and a number's value as a whole number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,10 +26,22 @@ struct ExactNumber
 };
 ExactNumber readExactly(std::string_view token);
 
+// Whether the decimals at text, after their leading zeros, are more than 19 digits.
+bool countsMoreThan19Digits(const char* text);
+
 // Whether simdjson 3.0's fast reading may be wrong for the number at text: it misreads "0."
 // and "-0." followed by more than 19 significant digits ("0.95000000000000000000" as
 // 0.0276...), whose digits overflow its 64-bit accumulator unnoticed.
-bool mayBeMisread(const char* text);
+inline bool mayBeMisread(const char* text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t sign = text[0] == '-' ? 1 : 0;
+    // Fewer than 19 decimals are read right, which a digit 18 places after the point or not
+    // tells at once for nearly every number.
+    if (text[sign] != '0' || text[sign + 1] != '.' || !digit(text[sign + 20]))
+        return false;
+    return countsMoreThan19Digits(text + sign + 2);
+}
 
 // The value of an integer token (no '.', no exponent) within 64 bits, one beyond the int64
 // range clamped to its largest value; nothing for other tokens, as a JSON reader with 64-bit

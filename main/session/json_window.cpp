@@ -126,6 +126,22 @@ std::size_t findCut(const char* text, std::size_t length)
     return blank ? length : 0;
 }
 
+std::size_t countLineBreaks(const char* text, std::size_t length)
+{
+    // In blocks of 255 bytes into an 8-bit sum, which the compiler turns into byte-wide vector
+    // compares: std::count's sum of size_t takes several times as long, and this count runs
+    // over every window.
+    std::size_t total = 0;
+    for (std::size_t at = 0; at < length; at += 255) {
+        const std::size_t block = std::min<std::size_t>(length - at, 255);
+        unsigned char count = 0;
+        for (std::size_t i = 0; i < block; ++i)
+            count = static_cast<unsigned char>(count + (text[at + i] == '\n' ? 1 : 0));
+        total += count;
+    }
+    return total;
+}
+
 Scan scanFaults(const char* text, std::size_t length)
 {
     Scan scan;

@@ -63,6 +63,9 @@ private:
 // settles. 0 where there is none.
 std::size_t findCut(const char* text, std::size_t length);
 
+// How many line breaks text[0, length) holds.
+std::size_t countLineBreaks(const char* text, std::size_t length);
+
 struct Scan
 {
     enum class Fault : std::uint8_t
