@@ -37,7 +37,7 @@ inline constexpr std::string_view kSessionFormat = "tabulon-session";
 inline constexpr int kSessionVersion = 1;
 inline constexpr int kMaxSessionSize = 10000;
 // How much of a document the reader parses at a time.
-inline constexpr std::size_t kSessionWindowBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kSessionWindowBytes = std::size_t{256} << 10;
 
 // A document refused, with what is wrong and where, for the error box:
 // "Line 12: a matrix row has 3 entries, 4 expected.", "This is not a Tabulon session.",

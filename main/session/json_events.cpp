@@ -200,8 +200,9 @@ private:
         char* text = const_cast<char*>(m_state.token);
         double value = 0;
         const simdjson::error_code error = element.get_double().get(value);
+        std::string_view token;
         if (error != simdjson::SUCCESS || mayBeMisread(text)) {
-            const std::string_view token = numberToken(text);
+            token = numberToken(text);
             const ExactNumber exact = readExactly(token);
             if (exact.status == ExactNumber::Status::Malformed)
                 invalid("a number is malformed");
@@ -210,19 +211,19 @@ private:
                                 std::string(token.substr(0, 40)) +
                                     (token.size() > 40 ? "..." : ""));
             }
-            if (error != simdjson::SUCCESS) {
-                // A number simdjson cannot read ("1e00000000000000000001"): it steps over a
-                // plain 0 written in its place.
-                std::memset(text, ' ', token.size());
-                text[0] = '0';
-                take(element.get_uint64());
-            }
             value = exact.value;
         }
         // "-0" is the integer 0, and so +0.0, as a reader of 64-bit integers takes it.
         if (value == 0 && std::signbit(value) && isIntegerToken(numberToken(text)))
             value = 0.0;
         m_events.number({value, text});
+        if (error != simdjson::SUCCESS) {
+            // A number simdjson cannot read ("1e00000000000000000001"): it steps over a plain
+            // 0 written in its place, once the number's text has served.
+            std::memset(text, ' ', token.size());
+            text[0] = '0';
+            take(element.get_uint64());
+        }
     }
 
     // The container at depth that the prefix opens again.
