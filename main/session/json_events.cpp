@@ -23,7 +23,7 @@ enum class Spot : std::uint8_t
     BeforeFirst, // right after its '[' or '{' (at the root's place: before the root)
     AfterComma,
     AfterValue, // after a member (at the root's place: after the root)
-    AfterKey    // after a key: a window never ends there, only the document may
+    AfterColon  // after a key and its ':'
 };
 
 // What closes every window: a member that no document holds where the reader stops. The
@@ -80,6 +80,12 @@ struct EventReader::State
     // The open containers, outermost first: true for an object.
     std::vector<bool> open;
     Spot spot = Spot::BeforeFirst;
+    // A key whose ':' the window did not hold, as the document writes it: the next window's
+    // prefix holds it, so that it is read there with its ':'.
+    std::string pendingKey;
+    std::size_t pendingKeyLine = 0;
+    // The line that tokens of the prefix stand for: a pending key's own.
+    std::size_t prefixLine = 1;
     std::size_t linesBefore = 0; // line breaks before the window's bytes
     std::size_t consumed = 0;    // bytes before the window's bytes
     bool endsWithBreak = false;  // whether the bytes before the window end with a line break
@@ -89,6 +95,8 @@ struct EventReader::State
 
     std::size_t lineAt(const char* at) const
     {
+        if (at != nullptr && at < content)
+            return prefixLine;
         const char* clamped = std::clamp(at == nullptr ? content : at, content, content + length);
         return linesBefore + 1 +
                countLineBreaks(content, static_cast<std::size_t>(clamped - content));
@@ -296,6 +304,12 @@ private:
                 if (!continued(member.value(), depth + 1))
                     return false;
                 spot = Spot::AfterValue;
+            } else if (m_state.spot == Spot::AfterColon) {
+                // The key came in an earlier window; its value starts here.
+                ondemand::field member = take(*it);
+                if (!memberValue(member, depth))
+                    return false;
+                spot = Spot::AfterValue;
             } else if (m_state.spot != Spot::BeforeFirst) {
                 ondemand::field member = take(*it);
                 skipStandIn(member.value());
@@ -325,17 +339,46 @@ private:
             }
             if (next != '"')
                 invalid("a key is missing or not a text");
-            ondemand::field member = take(*it);
-            m_events.key(take(member.unescaped_key()));
-            ondemand::value element = member.value();
-            if (atTail()) {
-                m_state.spot = Spot::AfterKey;
+            if (const char* keyEnd = endOfText(m_state.token); skipBlanks(keyEnd) == m_tail) {
+                // The window ends between the key and its ':'.
+                m_state.pendingKey.assign(m_state.token, keyEnd);
+                m_state.pendingKeyLine = line();
+                m_state.spot = spot;
                 return false;
             }
-            if (!value(element, depth + 1))
+            ondemand::field member = take(*it);
+            m_events.key(take(member.unescaped_key()));
+            if (!memberValue(member, depth))
                 return false;
             spot = Spot::AfterValue;
         }
+    }
+
+    // The value of a member whose key and ':' are read.
+    bool memberValue(ondemand::field& member, std::size_t depth)
+    {
+        ondemand::value element = member.value();
+        if (atTail()) {
+            m_state.spot = Spot::AfterColon;
+            return false;
+        }
+        return value(element, depth + 1);
+    }
+
+    // One past the '"' that ends the text starting at text (which the window holds whole).
+    static const char* endOfText(const char* text)
+    {
+        const char* at = text + 1;
+        while (*at != '"')
+            at += *at == '\\' ? 2 : 1;
+        return at + 1;
+    }
+
+    static const char* skipBlanks(const char* at)
+    {
+        while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')
+            ++at;
+        return at;
     }
 
     void skipStandIn(ondemand::value standIn) { take(standIn.get_uint64()); }
@@ -412,7 +455,7 @@ bool EventReader::walkWindow(Events& events, std::size_t length, Mode mode)
     std::string prefix = "[";
     for (std::size_t i = 0; i < state.open.size(); ++i) {
         const bool object = state.open[i];
-        if (i + 1 < state.open.size()) {
+        if (i + 1 < state.open.size() || state.spot == Spot::AfterColon) {
             prefix += object ? "{\"\":" : "[";
         } else if (state.spot == Spot::BeforeFirst) {
             prefix += object ? "{" : "[";
@@ -423,12 +466,15 @@ bool EventReader::walkWindow(Events& events, std::size_t length, Mode mode)
     }
     if (state.open.empty() && state.spot == Spot::AfterValue)
         prefix += "0 ";
+    prefix += state.pendingKey;
+    state.prefixLine = state.pendingKey.empty() ? state.linesBefore + 1 : state.pendingKeyLine;
+    state.pendingKey.clear();
 
     Window& window = state.window;
+    const std::string_view text = window.frame(prefix, length, kTail);
     state.content = window.content();
     state.length = length;
     state.token = state.content;
-    const std::string_view text = window.frame(prefix, length, kTail);
     const char* tail = text.data() + text.size() - kTail.size() + 1;
     struct Unframe
     {
@@ -464,10 +510,6 @@ bool EventReader::walkWindow(Events& events, std::size_t length, Mode mode)
     }
     if (mode == Mode::Final && (!state.open.empty() || state.spot != Spot::AfterValue))
         throw JsonFault(JsonFault::Kind::EndsEarly, state.lastLine(), "it ends too early");
-    if (mode == Mode::Middle && state.spot == Spot::AfterKey) {
-        throw JsonFault(JsonFault::Kind::Invalid, state.lineAt(state.token),
-                        describe(simdjson::TAPE_ERROR));
-    }
     return true;
 }
 
@@ -514,7 +556,7 @@ void EventReader::read(Events& events)
             length = findCut(window.content(), window.held());
             if (length == 0) {
                 // One value longer than the window, with no place to cut: a longer window.
-                want = window.held() * 2;
+                want = window.held() + window.held() / 2 + 1;
                 continue;
             }
         }
@@ -530,7 +572,7 @@ void EventReader::read(Events& events)
                 refuseAt(events, scan);
             // The cut fell inside a text: the last one outside texts, or a longer window.
             if (scan.lastCut == 0) {
-                want = window.held() * 2;
+                want = window.held() + window.held() / 2 + 1;
                 continue;
             }
             length = scan.lastCut;

@@ -34,16 +34,20 @@ std::size_t sequenceLength(unsigned char lead)
 
 static_assert(Window::kAfterRoom >= 8 + simdjson::SIMDJSON_PADDING);
 
+void Window::reallocate(std::size_t front, std::size_t capacity)
+{
+    auto buffer = std::make_unique_for_overwrite<char[]>(front + capacity + kAfterRoom);
+    if (m_buffer)
+        std::memcpy(buffer.get() + front, content(), m_held);
+    m_buffer = std::move(buffer);
+    m_front = front;
+    m_capacity = capacity;
+}
+
 void Window::reserve(std::size_t bytes)
 {
-    if (bytes <= m_capacity && m_buffer)
-        return;
-    const std::size_t capacity = std::max(bytes, m_capacity + m_capacity / 2);
-    auto buffer = std::make_unique_for_overwrite<char[]>(kPrefixRoom + capacity + kAfterRoom);
-    if (m_buffer)
-        std::memcpy(buffer.get() + kPrefixRoom, content(), m_held);
-    m_buffer = std::move(buffer);
-    m_capacity = capacity;
+    if (bytes > m_capacity || !m_buffer)
+        reallocate(m_front, std::max(bytes, m_capacity + m_capacity / 4));
 }
 
 void Window::fill(std::size_t bytes)
@@ -58,6 +62,8 @@ void Window::fill(std::size_t bytes)
 
 std::string_view Window::frame(std::string_view prefix, std::size_t length, std::string_view tail)
 {
+    if (prefix.size() > m_front)
+        reallocate(prefix.size() + kPrefixRoom, m_capacity);
     char* start = content() - prefix.size();
     std::memcpy(start, prefix.data(), prefix.size());
     char* after = content() + length;
@@ -88,42 +94,25 @@ void Window::drop(std::size_t length)
 
 void Window::shrinkTo(std::size_t bytes)
 {
-    if (m_capacity <= 2 * bytes || m_held > bytes)
-        return;
-    auto buffer = std::make_unique_for_overwrite<char[]>(kPrefixRoom + bytes + kAfterRoom);
-    std::memcpy(buffer.get() + kPrefixRoom, content(), m_held);
-    m_buffer = std::move(buffer);
-    m_capacity = bytes;
+    if ((m_capacity > 2 * bytes || m_front > kPrefixRoom) && m_held <= bytes)
+        reallocate(kPrefixRoom, bytes);
 }
 
 std::size_t findCut(const char* text, std::size_t length)
 {
     // Lines of a session written here are short: a row each. A long window of another
-    // writer's one-line document is cut at the end of a row, or of anything.
+    // writer's one-line document is cut at the end of a row, or after any place.
     constexpr std::size_t kLookBack = std::size_t{1} << 20;
     const std::size_t from = length > kLookBack ? length - kLookBack : 0;
-    for (std::size_t end = length; end > from;) {
-        const void* found = memrchr(text + from, '\n', end - from);
-        if (found == nullptr)
-            break;
-        const std::size_t lineBreak = static_cast<const char*>(found) - text;
-        std::size_t before = lineBreak;
-        while (before > 0 && isBlank(text[before - 1]))
-            --before;
-        if (before > 0 && endsAWindow(text[before - 1]))
-            return lineBreak + 1;
-        end = lineBreak;
-    }
+    if (const void* found = memrchr(text + from, '\n', length - from))
+        return static_cast<std::size_t>(static_cast<const char*>(found) - text) + 1;
     for (std::size_t i = length; i > from; --i)
         if (text[i - 1] == ']' || text[i - 1] == '}')
             return i;
-    bool blank = true;
-    for (std::size_t i = length; i > 0; --i) {
-        if (endsAWindow(text[i - 1]))
+    for (std::size_t i = length; i > 0; --i)
+        if (endsAWindow(text[i - 1]) || isBlank(text[i - 1]))
             return i;
-        blank = blank && isBlank(text[i - 1]);
-    }
-    return blank ? length : 0;
+    return 0;
 }
 
 std::size_t countLineBreaks(const char* text, std::size_t length)
@@ -173,7 +162,7 @@ Scan scanFaults(const char* text, std::size_t length)
         } else if (c == '"') {
             scan.inText = true;
             scan.textStart = i;
-        } else if (endsAWindow(static_cast<char>(c))) {
+        } else if (endsAWindow(static_cast<char>(c)) || isBlank(static_cast<char>(c))) {
             scan.lastCut = i + 1;
         }
         if (scan.fault != Scan::Fault::None) {

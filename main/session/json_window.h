@@ -17,7 +17,8 @@ namespace workspace::session_json {
 class Window
 {
 public:
-    // Room for the longest prefix: "[" and four bytes for each open container.
+    // Room for a prefix: "[" and four bytes for each open container, and a key that waits for
+    // its ':' (more where a longer key waits).
     static constexpr std::size_t kPrefixRoom = 8192;
     // Room after the bytes walked: the closing part, a blank, and simdjson's padding.
     static constexpr std::size_t kAfterRoom = 128;
@@ -28,13 +29,13 @@ public:
     void fill(std::size_t bytes);
     // Whether the document has nothing more than the bytes held.
     bool atEnd() const { return m_atEnd; }
-    char* content() { return m_buffer.get() + kPrefixRoom; }
-    const char* content() const { return m_buffer.get() + kPrefixRoom; }
+    char* content() { return m_buffer.get() + m_front; }
+    const char* content() const { return m_buffer.get() + m_front; }
     std::size_t held() const { return m_held; }
 
     // The JSON text made of prefix, the first length bytes held and tail, for simdjson: the
     // bytes that tail and the padding cover are kept aside until unframe(). Returns the text
-    // (capacity: text.size() + at least simdjson's padding).
+    // (capacity: text.size() + at least simdjson's padding). content() may move.
     std::string_view frame(std::string_view prefix, std::size_t length, std::string_view tail);
     void unframe();
     std::size_t capacityAfter(std::string_view text) const;
@@ -45,22 +46,24 @@ public:
     void shrinkTo(std::size_t bytes);
 
 private:
+    void reallocate(std::size_t front, std::size_t capacity);
     void reserve(std::size_t bytes);
 
     session_input::Source& m_source;
     std::unique_ptr<char[]> m_buffer;
-    std::size_t m_capacity = 0; // bytes the buffer holds after kPrefixRoom, before kAfterRoom
+    std::size_t m_front = kPrefixRoom;
+    std::size_t m_capacity = 0; // bytes the buffer holds after the front, before kAfterRoom
     std::size_t m_held = 0;
     bool m_atEnd = false;
     std::size_t m_framed = 0;
     std::array<char, kAfterRoom> m_covered{};
 };
 
-// Where a window over text[0, length) may end: right after a ',', '[', '{', ']' or '}' (or at
-// its end when all of it is blank). A line break is outside texts in every valid document, so
-// the last one after such a byte is taken first, then the last ']' or '}', then any; the cut
-// may still fall inside a text, which simdjson then reports (UNCLOSED_STRING) and scanFaults
-// settles. 0 where there is none.
+// Where a window over text[0, length) may end: right after a ',', '[', '{', ']', '}' or a
+// blank, outside texts. A line break is outside texts in every valid document, so the last one
+// is taken first, then the last ']' or '}', then the last of any; the cut may still fall inside
+// a text, which simdjson then reports (UNCLOSED_STRING) and scanFaults settles. 0 where there
+// is none.
 std::size_t findCut(const char* text, std::size_t length);
 
 // How many line breaks text[0, length) holds.

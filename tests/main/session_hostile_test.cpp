@@ -129,7 +129,8 @@ TEST(SessionHostile, UnknownKeysNestUpTo1000Levels)
     std::string objects;
     for (int i = 0; i < 999; ++i)
         objects += "{\"a\": ";
-    objects += "1" + std::string(999, '}');
+    objects += '1';
+    objects.append(999, '}');
     const std::string kTooDeep =
         "Line 1: the session is nested too deeply (more than 1000 levels).";
     for (const std::size_t window : kWindows) {
@@ -164,6 +165,40 @@ TEST(SessionHostile, LongRunsOfBlanksAreSkipped)
         // The line of a fault after them is counted through them.
         EXPECT_EQ(refusalOf(document.substr(0, document.size() - blanks.size()) + "]", window),
                   "Line 6: this is not valid JSON (something follows the end of the document).");
+    }
+}
+
+// Blanks between every two tokens, a key and its ':' included: windows of every size, cut in
+// every run, read the same session.
+TEST(SessionHostile, BlanksBetweenEveryTwoTokensReadAlike)
+{
+    const std::string b = " \n\t\r ";
+    const std::string document =
+        b + "{" + b + "\"format\"" + b + ":" + b + "\"tabulon-session\"" + b + "," + b +
+        "\"version\"" + b + ":" + b + "1" + b + "," + b + "\"x\"" + b + ":" + b + "[" + b + "true" +
+        b + "," + b + "null" + b + "," + b + "{" + b + "}" + b + "]" + b + "," + b +
+        "\"matrices\"" + b + ":" + b + "[" + b + "{" + b + "\"name\"" + b + ":" + b + "\"A\"" + b +
+        "," + b + "\"rows\"" + b + ":" + b + "1" + b + "," + b + "\"cols\"" + b + ":" + b + "2" +
+        b + "," + b + "\"entries\"" + b + ":" + b + "[" + b + "[" + b + "1.5" + b + "," + b +
+        "-0.0" + b + "]" + b + "]" + b + "}" + b + "]" + b + "," + b + "\"editor\"" + b + ":" + b +
+        "{" + b + "\"rows\"" + b + ":" + b + "1" + b + "," + b + "\"cols\"" + b + ":" + b + "1" +
+        b + "," + b + "\"single\"" + b + ":" + b + "false" + b + "," + b + "\"cells\"" + b + ":" +
+        b + "[" + b + "[" + b + "\"a b\"" + b + "]" + b + "]" + b + "}" + b + "," + b +
+        "\"removeLessThan\"" + b + ":" + b + "{" + b + "\"auto\"" + b + ":" + b + "true" + b + "," +
+        b + "\"eps\"" + b + ":" + b + "\"0,1\"" + b + "}" + b + "}" + b;
+    for (const std::size_t window : {kSessionWindowBytes, std::size_t{1}, std::size_t{2},
+                                     std::size_t{3}, std::size_t{5}, std::size_t{11}}) {
+        SCOPED_TRACE(window);
+        const Session session = readSession(document, {}, window);
+        ASSERT_EQ(session.matrices.size(), 1u);
+        EXPECT_EQ(matrixOf(session, 0).Entries[0][0], 1.5);
+        EXPECT_EQ(bits(matrixOf(session, 0).Entries[0][1]), bits(-0.0));
+        EXPECT_EQ(session.cells->get(0, 0), "a b");
+        EXPECT_EQ(session.eps, "0,1");
+        // A duplicate key is named at its line, wherever a window ends.
+        std::string twice = document;
+        twice.replace(twice.find("\"cols\""), 6, "\"rows\"");
+        EXPECT_EQ(refusalOf(twice, window), "Line 34: \"rows\" appears twice.");
     }
 }
 
