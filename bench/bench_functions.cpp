@@ -3,6 +3,8 @@
 #include "bench_support.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <random>
 
 namespace {
 
@@ -129,6 +131,69 @@ BENCHMARK(InversePivoting)
     ->ArgNames({"n", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The catalogue's functions at the sizes bench/compare_functions measures numpy at: standard
+// normal entries from one seed, the same numpy draws its own from (not the same numbers).
+std::unique_ptr<mathmatrix::Matrix> normalMatrix(std::int32_t rows, std::int32_t cols,
+                                                 std::uint64_t seed)
+{
+    std::mt19937_64 engine(seed);
+    std::normal_distribution<double> draw;
+    auto m = std::make_unique<mathmatrix::Matrix>(rows, cols);
+    for (std::int32_t i = 0; i < rows; ++i)
+        for (std::int32_t j = 0; j < cols; ++j)
+            m->Entries[i][j] = draw(engine);
+    return m;
+}
+
+void CatalogueSolve(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = normalMatrix(n, n, 1);
+    const auto b = normalMatrix(n, 1, 2);
+    mathmatrix::Refinement refinement;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->SolvePivoting(*b, {}, &refinement));
+    state.counters["corrections"] = refinement.corrections;
+}
+
+void CatalogueInverse(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = normalMatrix(n, n, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->InversePivoting());
+}
+
+void CataloguePower(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto a = stochasticMatrix(static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->Power(1000));
+}
+
+void CatalogueKronecker(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto a = normalMatrix(100, 100, 1);
+    const auto b = normalMatrix(30, 30, 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->Kronecker(*b));
+}
+
+void catalogueShapes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> sizes)
+{
+    for (const std::int64_t n : sizes)
+        b->Args({n, 1})->Args({n, 0});
+    b->ArgNames({"n", "workers"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(CatalogueSolve)->Apply([](auto* b) { catalogueShapes(b, {300, 1000, 2000, 5000}); });
+BENCHMARK(CatalogueInverse)->Apply([](auto* b) { catalogueShapes(b, {200, 1000}); });
+BENCHMARK(CataloguePower)->Apply([](auto* b) { catalogueShapes(b, {200, 1000}); });
+BENCHMARK(CatalogueKronecker)->Apply([](auto* b) { catalogueShapes(b, {3000}); });
 
 } // namespace
 

@@ -10,8 +10,10 @@ jobs=${TABULON_JOBS:-$(nproc)}
 source scripts/deps.sh
 tabulon_install_missing "${tabulon_test_packages[@]}"
 
-CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DTABULON_BUILD_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" >/dev/null
+CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DTABULON_BUILD_FUZZ=ON \
+    -DTABULON_WERROR="${TABULON_WERROR:-OFF}" >/dev/null
+cmake --build build-fuzz -j "$jobs" >build-fuzz/build.log ||
+    { tail -n 60 build-fuzz/build.log; echo "fuzz/run.sh: the build failed"; exit 1; }
 
 mkdir -p fuzz/artifacts
 status=0

@@ -1,7 +1,10 @@
 #include "mathmatrix/elimination/blocked_elimination.h"
 #include "mathmatrix/elimination/elimination.h"
+#include "mathmatrix/lapack/lu_factors.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace mathmatrix {
@@ -119,15 +122,26 @@ double Matrix::Determinant(const Progress& progress) const
     return d;
 }
 
+// The pivots' product carried in Extended, its binary exponent kept apart so that no partial
+// product over- or underflows, and rounded once: only a determinant itself beyond the double
+// range overflows (and one below it becomes 0.0 or a subnormal).
 double Matrix::DeterminantPivoting(const Progress& progress) const
 {
     if (!IsSquare()) {
         throw std::logic_error("Unable to calculate determinate for the non-square matrix.");
     }
-    if (Rows == 0) {
-        return 1.0; // the empty product
+    const lapack::LuFactors lu(*this, detail::ProgressReporter(progress));
+    Extended fraction = lu.oddExchanges() ? -1.0L : 1.0L;
+    std::int64_t exponent = 0;
+    for (std::int32_t k = 0; k < lu.order(); ++k) {
+        int scale = 0;
+        fraction = std::frexp(fraction * Extended(lu.pivot(k)), &scale);
+        exponent += scale;
     }
-    const double d = pivotedDeterminant(*this, detail::ProgressReporter(progress));
+    // Beyond these the result is infinite or zero whatever the fraction.
+    constexpr std::int64_t kBeyond = 1 << 20;
+    const auto clamped = static_cast<int>(std::clamp<std::int64_t>(exponent, -kBeyond, kBeyond));
+    const double d = detail::toDouble(std::ldexp(fraction, clamped));
     detail::requireFinite(d);
     return d;
 }

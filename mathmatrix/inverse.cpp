@@ -1,5 +1,9 @@
 #include "mathmatrix/elimination/back_substitution.h"
 #include "mathmatrix/elimination/blocked_elimination.h"
+#include "mathmatrix/elimination/elimination_singularity.h"
+#include "mathmatrix/elimination/pivoted_inverse.h"
+#include "mathmatrix/lapack/lu_factors.h"
+#include "mathmatrix/lapack/refinement.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
@@ -61,25 +65,32 @@ std::unique_ptr<Matrix> substituteBack(const Matrix& work, Matrix& columns,
     return result;
 }
 
-// The inverse by the elimination with partial pivoting, or null when a column has no pivot.
-std::unique_ptr<Matrix> pivotedInverse(const Matrix& a, const Progress& progress)
+} // namespace
+
+namespace detail {
+
+// Kept factors cost a matrix of memory, but the error scales of the rows need all of them.
+PivotedInverse pivotedInverse(const Matrix& a, const Progress& progress)
 {
     const std::int32_t n = a.Rows;
     Matrix work(n, n, Matrix::Unfilled{});
     Matrix columns(n, n, Matrix::Unfilled{});
-    detail::BlockedSetup setup;
-    setup.pivoting = detail::Pivoting::Partial;
-    detail::BlockedElimination elimination(work.Entries, n, setup, {columns.Entries, n}, a.Entries);
-    const detail::BlockedOutcome outcome =
-        elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));
+    BlockedSetup setup;
+    setup.pivoting = Pivoting::Partial;
+    setup.keepFactors = true;
+    BlockedElimination elimination(work.Entries, n, setup, {columns.Entries, n}, a.Entries);
+    const BlockedOutcome outcome = elimination.run(ProgressReporter(progress, 0.0, 0.5));
     if (outcome.overflow) {
         throw FloatingPointError(FloatingPointError::Fault::Overflow);
     }
-    if (!detail::hasEveryPivot(outcome, work.Entries, n)) {
-        return nullptr;
+    if (!hasEveryPivot(outcome, work.Entries, n)) {
+        return {nullptr, Invertibility::ZeroPivot};
+    }
+    if (isSingular(elimination, work.Entries, n)) {
+        return {nullptr, Invertibility::Singular};
     }
     std::unique_ptr<Matrix> inverse =
-        substituteBack(work, columns, detail::ProgressReporter(progress, 0.5, 1.0));
+        substituteBack(work, columns, ProgressReporter(progress, 0.5, 1.0));
     if (elimination.unitColumnsInPivotOrder()) {
         // Column k solved unit column origin(k).
         std::vector<double> row(static_cast<std::size_t>(n));
@@ -91,18 +102,19 @@ std::unique_ptr<Matrix> pivotedInverse(const Matrix& a, const Progress& progress
             }
         }
     }
-    return inverse;
+    return {std::move(inverse), Invertibility::Invertible};
 }
 
-} // namespace
+} // namespace detail
 
 // Every column x_i of the inverse solves this x = e_i. The forward elimination depends on the
 // matrix alone, so it is done once with all n unit columns as right-hand sides; each column then
 // gets exactly the row operations and the back substitution that Solve(e_i) would apply to it.
 // The zero signs of the unit columns are not kept: the result writes only non-zero entries, and
 // no non-zero value depends on the sign of a zero.
-// Where that elimination grows too much, finds no pivot, or the determinant refuses, the
-// inverse comes from partial pivoting; the refusal stands only where that finds no pivot either.
+// Where that elimination grows too much, finds no pivot, leaves a matrix singular to working
+// precision, or the determinant refuses, the inverse comes from partial pivoting; the refusal
+// stands only where that finds no pivot or a singular matrix too.
 std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -124,7 +136,10 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     if (refusal == Refusal::None) {
         Matrix work(n, n, Matrix::Unfilled{});
         Matrix columns(n, n, Matrix::Unfilled{});
-        detail::BlockedElimination elimination(work.Entries, n, {}, {columns.Entries, n}, Entries);
+        detail::BlockedSetup setup;
+        setup.keepFactors = true; // for the singularity test
+        detail::BlockedElimination elimination(work.Entries, n, setup, {columns.Entries, n},
+                                               Entries);
         const detail::BlockedOutcome outcome =
             elimination.run(detail::ProgressReporter(progress, 0.0, 0.5));
         if (outcome.overflow) {
@@ -150,7 +165,12 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
                 }
             }
             if (refusal == Refusal::None) {
-                return substituteBack(work, columns, detail::ProgressReporter(progress, 0.5, 1.0));
+                if (detail::isSingular(elimination, work.Entries, n)) {
+                    refusal = Refusal::NullDeterminant;
+                } else {
+                    return substituteBack(work, columns,
+                                          detail::ProgressReporter(progress, 0.5, 1.0));
+                }
             }
         }
     }
@@ -158,26 +178,30 @@ std::unique_ptr<Matrix> Matrix::Inverse(const Progress& progress) const
     if (determinantFromHere) {
         determinantInRange(*this);
     }
-    std::unique_ptr<Matrix> pivoted = pivotedInverse(*this, progress);
-    if (pivoted) {
-        return pivoted;
+    detail::PivotedInverse pivoted = detail::pivotedInverse(*this, progress);
+    if (pivoted.inverse) {
+        return std::move(pivoted.inverse);
     }
-    if (refusal == Refusal::NoSteps) {
+    if (refusal == Refusal::NoSteps && pivoted.verdict == detail::Invertibility::ZeroPivot) {
         throwNoSteps();
     }
     throwNullDeterminant();
 }
 
-std::unique_ptr<Matrix> Matrix::InversePivoting(const Progress& progress) const
+// The inverse's columns are the solutions of this x = e_i, refined as SolvePivoting refines.
+std::unique_ptr<Matrix> Matrix::InversePivoting(const Progress& progress,
+                                                Refinement* refinement) const
 {
     if (!IsSquare()) {
         throw std::logic_error("This matrix isn't square.");
     }
-    std::unique_ptr<Matrix> inverse = pivotedInverse(*this, progress);
-    if (!inverse) {
+    const detail::ProgressReporter reporter(progress);
+    const lapack::LuFactors lu(*this, detail::ProgressReporter(reporter.part(0.0, 0.4)));
+    if (lu.singular()) {
         throwNullDeterminant();
     }
-    return inverse;
+    return lapack::refinedSolution(*this, lu, nullptr, refinement,
+                                   detail::ProgressReporter(reporter.part(0.4, 1.0)));
 }
 
 } // namespace mathmatrix

@@ -1,3 +1,8 @@
+// mathmatrix/: the value library, this its chief header. Beside it the other public headers
+// (errors.h, progress.h, parallel.h: work on the library's workers, random.h); elimination/
+// holds the eliminations, one file pair per algorithm; detail/ the library's internals, which
+// nothing above the library includes.
+//
 // The value library: matrices and single numbers of the calculator and every operation on them.
 //
 // Every operation that yields a value returns a new object owned by the caller
@@ -30,6 +35,23 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the 80-bit x87 format with a 64-bit mantissa: this compiler's "
               "long double is another format, so the library's results would not be its own");
 
+// Singular to working precision. Rounding turns the exact zero pivot of a singular matrix into
+// a residue of about the rounding errors of its row, so the inverses and solutions refuse a
+// matrix whose elimination leaves a pivot
+//   |u_kk| <= kSingularPivotFactor x n x 2^-53 x e_k,
+// e_k the error scale of the pivot's row: the larger of its operand row's largest |entry| and
+// sum_{i<k} |l_ki| x (largest |entry| of row i of U), what the elimination took through it
+// (mathmatrix/elimination/singularity.h: one test for every factorisation). It is invariant
+// under scaling the matrix or any of its rows; for [[1, 1], [1, 1 + d]] it refuses d up to
+// 16 x 2^-52 (a condition number of about 1e15), a few units of rounding as the reciprocal
+// condition number test against 2^-52 of the standard solvers does. Measured: the exactly
+// singular matrices of the tests leave ratios |u_kk| / (n 2^-53 e_k) of at most 1.9, while
+// [[1, 1], [1, 1 + 1e-14]] (condition 4e14) leaves 45, Hilbert 8 five million and Pascal 20,
+// which the elimination without pivot search inverts exactly, 12700. Of 30000 random
+// rank-deficient integer and decimal matrices of orders 3 to 100 (dependent rows or columns,
+// products of rank n - 2), 0.2 % leave more than 16 and are inverted as before.
+inline constexpr double kSingularPivotFactor = 16.0;
+
 // Codes of MatrixObject::Kind.
 inline constexpr std::uint8_t kKindMatrix = 0;
 inline constexpr std::uint8_t kKindSingle = 1;
@@ -58,6 +80,19 @@ protected:
     MatrixObject() = default;
     MatrixObject(const MatrixObject&) = default;
     MatrixObject& operator=(const MatrixObject&) = delete;
+};
+
+// How the refinement of a solution went (Matrix::SolvePivoting, Matrix::InversePivoting).
+struct Refinement
+{
+    // Corrections computed, the most of any column: 1 where the LU solution was already the
+    // correctly rounded one (its first correction changed nothing).
+    std::int32_t corrections = 0;
+    // Whether every column reached a correction that no longer changed it.
+    bool settled = true;
+    // The estimated forward error: over the columns, the largest max |correction| / max |x| of
+    // the last correction of the x kept, about the relative error that remains in it.
+    double forwardError = 0.0;
 };
 
 class Matrix : public MatrixObject
@@ -164,22 +199,29 @@ public:
     // partial pivoting; these refusals stand only where that finds no pivot either.
     std::unique_ptr<Matrix> Inverse(const Progress& progress = {}) const;
 
-    // Partial pivoting, always: each pivot is the entry of largest magnitude in its column on or
-    // below the diagonal (the first such row on a tie), its row exchanged up. The results are
-    // the same bits for every worker count, generally not those of Solve, Inverse and
-    // Determinant; a non-finite result throws FloatingPointError (overflow). The determinant
-    // cache is neither read nor written.
-    // this (n x n) X = b (n x m): X, n x m, from one elimination with b's columns alongside.
-    // Throws std::logic_error "This matrix isn't square.", std::invalid_argument "Solving isn't
-    // allowed for this matrixes." when b.Rows != n, std::logic_error "Unable to made steps from
-    // this matrix" when a column has no pivot. A 0 x 0 matrix or an n x 0 b give an empty X.
-    std::unique_ptr<Matrix> SolvePivoting(const Matrix& b, const Progress& progress = {}) const;
-    // Throws std::logic_error "This matrix isn't square.", "Matrix determinant is null. Matrix
-    // can't be inverted." when a column has no pivot. The inverse of 0 x 0 is 0 x 0.
-    std::unique_ptr<Matrix> InversePivoting(const Progress& progress = {}) const;
-    // The diagonal product with the sign of the row exchanges, 0.0 when a column has no pivot,
-    // 1.0 for 0 x 0. Throws std::logic_error "Unable to calculate determinate for the non-square
-    // matrix.".
+    // The catalogue's solutions, inverse and determinant: LU with partial pivoting in double
+    // precision on the BLAS/LAPACK kernels (lapack/lapack.h), generally not the bits of Solve,
+    // Inverse and Determinant, the same bits for every worker count. A non-finite result throws
+    // FloatingPointError (overflow). The determinant cache is neither read nor written.
+    // A matrix singular to working precision (mathmatrix/elimination/singularity.h) is refused
+    // by the solutions and the inverse.
+    //
+    // this (n x n) X = b (n x m): every column of X refined with extra-precise residuals until
+    // it is the solution correctly rounded (lapack/refinement.h); refinement, where given,
+    // receives how that went. Throws std::logic_error "This matrix isn't square.",
+    // std::invalid_argument "Solving isn't allowed for this matrixes." when b.Rows != n,
+    // std::logic_error "Unable to made steps from this matrix" for a singular matrix. A 0 x 0
+    // matrix or an n x 0 b give an empty X.
+    std::unique_ptr<Matrix> SolvePivoting(const Matrix& b, const Progress& progress = {},
+                                          Refinement* refinement = nullptr) const;
+    // The inverse, refined column by column as SolvePivoting refines. Throws std::logic_error
+    // "This matrix isn't square.", "Matrix determinant is null. Matrix can't be inverted." for
+    // a singular matrix. The inverse of 0 x 0 is 0 x 0.
+    std::unique_ptr<Matrix> InversePivoting(const Progress& progress = {},
+                                            Refinement* refinement = nullptr) const;
+    // The product of the pivots carried in Extended and rounded once, its sign changed for
+    // every row exchange; 0.0 when a pivot is exactly zero, 1.0 for 0 x 0. Throws
+    // std::logic_error "Unable to calculate determinate for the non-square matrix.".
     double DeterminantPivoting(const Progress& progress = {}) const;
 
     // Copy with one more column holding each row's running sum, truncated toward zero after
@@ -198,12 +240,12 @@ public:
     // A^k by squaring and multiplying over the bits of k from the highest: the result starts as
     // a copy of A at the highest set bit, and each lower bit squares it and, where the bit is
     // set, multiplies it by A on the right: A^5 (binary 101) is ((A x A) x (A x A)) x A, and
-    // A^6 (110) is ((A x A) x A) x ((A x A) x A). Every product is Multiply, so a power takes
-    // floor(log2 k) + popcount(k) - 1 products, at most 2 log2 k, each with Multiply's bits. k = 0
-    // gives the identity, k = 1 a copy, and a negative k the power -k of InversePivoting(), whose
-    // refusals pass through. Throws std::logic_error "This matrix isn't square." and "The power
-    // must lie between -1000000 and 1000000."; an entry beyond the double range throws
-    // FloatingPointError (overflow).
+    // A^6 (110) is ((A x A) x A) x ((A x A) x A). A power takes floor(log2 k) + popcount(k) - 1
+    // products, at most 2 log2 k, each a double-precision BLAS product (dgemm, the same bits for
+    // every worker count), not Multiply's. k = 0 gives the identity, k = 1 a copy, and a
+    // negative k the power -k of InversePivoting(), whose refusals pass through. Throws
+    // std::logic_error "This matrix isn't square." and "The power must lie between -1000000 and
+    // 1000000."; an entry beyond the double range throws FloatingPointError (overflow).
     std::unique_ptr<Matrix> Power(std::int32_t k, const Progress& progress = {}) const;
     static constexpr std::int32_t kMaxPower = 1000000;
     // The number of products Power(k) computes (0 for k of -1, 0 or 1); a negative k adds the
@@ -222,9 +264,10 @@ public:
     // The square root of the sum of the squares (the Frobenius norm), the root taken in
     // Extended before the one rounding.
     double NormFrobenius(const Progress& progress = {}) const;
-    // The condition number in the 1-norm, NormOne() x InversePivoting().NormOne(), the product
-    // rounded once; the refusals of InversePivoting pass through. Above kIllConditioned the
-    // inverse has lost most of its digits.
+    // The condition number in the 1-norm, NormOne() x NormOne() of the inverse from the LU
+    // factors of InversePivoting (without its refinement), the product rounded once; +infinity
+    // for a matrix singular to working precision. Throws std::logic_error "This matrix isn't
+    // square.". Above kIllConditioned the inverse has lost most of its digits.
     double ConditionNumber(const Progress& progress = {}) const;
     static constexpr double kIllConditioned = 1e12;
 
@@ -235,7 +278,8 @@ public:
     // sizes." unless x and b both have Rows rows and equal column counts.
     double Residual(const Matrix& x, const Matrix& b, const Progress& progress = {}) const;
 
-    // Entry by entry products this(i, j) x other(i, j), each rounded once. Throws
+    // Entry by entry products this(i, j) x other(i, j), each a double product (correctly
+    // rounded), as are the Kronecker product's entries. Throws
     // std::invalid_argument "Hadamard product isn't allowed for matrixes with different sizes.".
     std::unique_ptr<Matrix> Hadamard(const Matrix& other, const Progress& progress = {}) const;
     // The Kronecker product: a (Rows * other.Rows) x (Cols * other.Cols) matrix made of the

@@ -1,9 +1,11 @@
 #include "mathmatrix/detail/bands.h"
 #include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/lapack/lu_factors.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -89,12 +91,43 @@ double Matrix::NormFrobenius(const Progress& progress) const
     return roundedOnce(std::sqrt(sum));
 }
 
+// The inverse's columns come from the LU factors alone: a condition number needs a few right
+// digits, not the refined ones.
 double Matrix::ConditionNumber(const Progress& progress) const
 {
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
     const detail::ProgressReporter reporter(progress);
-    const std::unique_ptr<Matrix> inverse = InversePivoting(reporter.part(0.0, 0.95));
-    const Extended product = Extended(NormOne(reporter.part(0.95, 0.975))) *
-                             Extended(inverse->NormOne(reporter.part(0.975, 1.0)));
+    const lapack::LuFactors lu(*this, detail::ProgressReporter(reporter.part(0.0, 0.4)));
+    // As the 80-bit paths judge it: a row of zeros refuses the inverse, a pivot within the
+    // rounding errors of its row leaves no finite condition number.
+    if (lu.hasEmptyPivotRow()) {
+        throw std::logic_error("Matrix determinant is null. Matrix can't be inverted.");
+    }
+    if (lu.singular()) {
+        reporter.report(1.0);
+        return std::numeric_limits<double>::infinity();
+    }
+    const std::int32_t n = Rows;
+    lapack::DenseRows inverse(n, n);
+    for (std::int32_t k = 0; k < n; ++k) {
+        double* row = inverse.row(k);
+        std::fill(row, row + n, 0.0);
+        row[lu.origin(k)] = 1.0;
+    }
+    lu.solve(inverse.row(0), inverse.stride(), n,
+             detail::ProgressReporter(reporter.part(0.4, 0.95)));
+    std::vector<Extended> sums(static_cast<std::size_t>(n), 0.0L);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double* row = inverse.row(i);
+        for (std::int32_t j = 0; j < n; ++j) {
+            sums[static_cast<std::size_t>(j)] += std::fabs(Extended(row[j]));
+        }
+    }
+    const auto largest = std::max_element(sums.begin(), sums.end());
+    const double inverseNorm = largest == sums.end() ? 0.0 : roundedOnce(*largest);
+    const Extended product = Extended(NormOne(reporter.part(0.95, 1.0))) * Extended(inverseNorm);
     return roundedOnce(product);
 }
 

@@ -1,5 +1,6 @@
-#include "mathmatrix/detail/parallel.h"
+#include "mathmatrix/parallel.h"
 
+#include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <algorithm>
@@ -239,4 +240,23 @@ void Team::run(const std::function<void(std::int32_t)>& job)
 }
 
 } // namespace detail
+
+void runChunks(std::int32_t workers, std::int32_t count,
+               const std::function<void(std::int32_t)>& chunk)
+{
+    if (workers <= 1 || count <= 1) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            chunk(i);
+        }
+        return;
+    }
+    detail::ChunkQueue queue(count);
+    detail::Team team(std::min(workers, count));
+    team.run([&](std::int32_t) {
+        for (std::int32_t i = queue.next(); i >= 0 && !team.stopRequested(); i = queue.next()) {
+            chunk(i);
+        }
+    });
+}
+
 } // namespace mathmatrix

@@ -1,6 +1,8 @@
 #include "mathmatrix/detail/numeric.h"
+#include "mathmatrix/lapack/block_product.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -36,23 +38,44 @@ std::unique_ptr<Matrix> Matrix::Power(std::int32_t k, const Progress& progress) 
         const std::unique_ptr<Matrix> inverse = InversePivoting(reporter.part(0.0, share));
         return inverse->Power(-k, reporter.part(share, 1.0));
     }
+    if (k == 1) {
+        return std::make_unique<Matrix>(*this);
+    }
     const std::int32_t products = PowerProducts(k);
     std::int32_t done = 0;
     // Each product gets an equal share of the progress range.
     const auto nextShare = [&] {
-        const Progress share = reporter.part(double(done) / products, double(done + 1) / products);
+        Progress share = reporter.part(double(done) / products, double(done + 1) / products);
         ++done;
         return share;
     };
-    auto result = std::make_unique<Matrix>(*this);
+    const std::int32_t n = Rows;
+    lapack::DenseRows base(n, n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::copy(Entries[i], Entries[i] + n, base.row(i));
+    }
+    lapack::DenseRows power(base);
+    lapack::DenseRows next(n, n);
     const auto bits = static_cast<std::uint32_t>(k);
     for (int bit = std::bit_width(bits) - 2; bit >= 0; --bit) {
-        result = result->Multiply(*result, nextShare());
+        lapack::multiplyByRows(power, power, next, detail::ProgressReporter(nextShare()));
+        std::swap(power, next);
         if ((bits >> bit) & 1U) {
-            result = result->Multiply(*this, nextShare());
+            lapack::multiplyByRows(power, base, next, detail::ProgressReporter(nextShare()));
+            std::swap(power, next);
         }
     }
     reporter.report(1.0);
+    auto result = std::make_unique<Matrix>(n, n, Matrix::Unfilled{});
+    bool nonZero = false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double* row = power.row(i);
+        for (std::int32_t j = 0; j < n; ++j) {
+            result->Entries[i][j] = detail::freshStore(row[j]);
+            nonZero |= row[j] != 0.0;
+        }
+    }
+    result->DeterminantStale = nonZero ? 1 : 0;
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "mathmatrix/elimination/elimination.h"
+#include "mathmatrix/elimination/elimination_singularity.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <stdexcept>
@@ -37,9 +38,9 @@ void storeFirstColumn(Matrix& b, const std::vector<double>& column, bool changed
 
 } // namespace
 
-// Where the elimination without pivot search grows too much or finds no pivot, the step form
-// and b come from partial pivoting (of the exchanged rows); a matrix without a pivot there too
-// is refused.
+// Where the elimination without pivot search grows too much, finds no pivot or leaves a matrix
+// singular to working precision, the step form and b come from partial pivoting (of the
+// exchanged rows); a matrix without a pivot or singular there too is refused.
 std::unique_ptr<Matrix> Matrix::StepForm(Matrix& b, const Progress& progress) const
 {
     if (!IsSquare()) {
@@ -54,18 +55,20 @@ std::unique_ptr<Matrix> Matrix::StepForm(Matrix& b, const Progress& progress) co
                                 bool& columnChanged) {
         auto result = std::make_unique<Matrix>(*this);
         column = firstColumn(b, n);
-        detail::ColumnRightSide rhs(column);
+        detail::ColumnRightSide columnSide(column);
+        detail::ErrorScaleTracking rhs(columnSide, result->Entries, n);
         const detail::EliminationOutcome outcome = detail::eliminate<detail::Writes::AsSetCell>(
             result->Entries, n, detail::AtZeroColumn::Stop, rhs, reporter, pivoting);
         // The last diagonal entry is tested too: back substitution divides by every one of
         // them.
         const bool usable =
             detail::hasEveryPivot(outcome, result->Entries, n) &&
-            (pivoting == detail::Pivoting::Partial || !detail::grewTooMuch(outcome));
+            (pivoting == detail::Pivoting::Partial || !detail::grewTooMuch(outcome)) &&
+            !rhs.singular();
         if (outcome.changed) {
             result->DeterminantStale = 1;
         }
-        columnChanged = rhs.changed();
+        columnChanged = columnSide.changed();
         return usable ? std::move(result) : nullptr;
     };
     std::vector<double> column;

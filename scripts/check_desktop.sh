@@ -30,4 +30,9 @@ for file in usr/bin/tabulon usr/share/applications/org.tabulon.Tabulon.desktop \
 done
 depends=$(dpkg-deb -f "$package" Depends)
 grep -q libqt6widgets6 <<<"$depends" || { echo "$package does not depend on Qt: $depends"; exit 1; }
+grep -q qt6-qpa-plugins <<<"$depends" ||
+    { echo "$package does not depend on Qt's platform plugins: $depends"; exit 1; }
+# Menus show the Name: no version in it.
+grep -qx 'Name=Tabulon' "$resources/org.tabulon.Tabulon.desktop" ||
+    { echo "the desktop entry's Name is not Tabulon"; exit 1; }
 echo "desktop entry, metainfo, MIME type valid; $(basename "$package"): Depends: $depends"

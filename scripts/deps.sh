@@ -3,12 +3,14 @@
 # test.sh and fuzz/run.sh.
 # What building and running the window needs; ./run.sh installs only these.
 tabulon_packages=(cmake g++ make ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsimdjson-dev)
+    libsimdjson-dev libflint-dev libopenblas-dev liblapacke-dev)
 # What only the tests, the sanitizer and fuzz builds and the benchmarks need; ./test.sh adds
 # them.
-# (desktop-file-utils to file: the checks of the desktop files and of the Debian package.)
-tabulon_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-    python3 python3-numpy desktop-file-utils appstream dpkg-dev file shared-mime-info
+# (clang-format: the format check; desktop-file-utils to file: the checks of the desktop files
+# and of the Debian package; python3-sympy: the exact benchmark's peer.)
+tabulon_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
+    libclang-rt-14-dev python3 python3-numpy python3-sympy desktop-file-utils appstream dpkg-dev
+    file shared-mime-info
     libxml2-utils python3-threadpoolctl libopenblas0-pthread)
 
 # Installs tabulon_packages and the packages given as arguments.

@@ -1,7 +1,11 @@
 #include "shell/desktop_dialogs.h"
 
+#include "shell/window_settings.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -33,6 +37,21 @@ QString chooseSavePath(QWidget* parent, const QString& caption, const QString& f
 
 std::optional<QString> DesktopDialogs::chooseFile(FileMode mode, const QString& caption,
                                                   const QString& filter, const QString& suggested)
+{
+    // A bare name starts in the folder of the last file, not in the process's working folder
+    // (the source checkout, when ./run.sh started the program).
+    const QString start = suggested.isEmpty() ? lastFileFolder()
+                          : QFileInfo(suggested).isAbsolute()
+                              ? suggested
+                              : QDir(lastFileFolder()).filePath(suggested);
+    const std::optional<QString> chosen = askFile(mode, caption, filter, start);
+    if (chosen)
+        rememberFileFolder(*chosen);
+    return chosen;
+}
+
+std::optional<QString> DesktopDialogs::askFile(FileMode mode, const QString& caption,
+                                               const QString& filter, const QString& suggested)
 {
     if (m_fileHook)
         return m_fileHook(mode, caption, filter, suggested);

@@ -31,11 +31,16 @@ public:
     void setFileHook(FileHook hook) { m_fileHook = std::move(hook); }
     void setQuestionHook(QuestionHook hook) { m_questionHook = std::move(hook); }
 
+    // Starts in the folder of the last file chosen (lastFileFolder) unless suggested is a
+    // whole path, and remembers the chosen file's folder.
     std::optional<QString> chooseFile(FileMode mode, const QString& caption, const QString& filter,
                                       const QString& suggested = {});
     workspace::SaveChangesAnswer askSaveChanges(const QString& question);
 
 private:
+    std::optional<QString> askFile(FileMode mode, const QString& caption, const QString& filter,
+                                   const QString& suggested);
+
     QPointer<QWidget> m_parent;
     FileHook m_fileHook;
     QuestionHook m_questionHook;

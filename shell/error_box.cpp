@@ -11,7 +11,11 @@ void ErrorBox::show(const QString& title, const QString& message)
         m_hook(title, message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, m_parent.data());
+    // Over the dialog the error is about (the function dialog's inputs), else the main window.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr || !parent->isVisible())
+        parent = m_parent.data();
+    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     // A handler may have set the busy cursor; the box wants the normal one.
     QApplication::setOverrideCursor(Qt::ArrowCursor);

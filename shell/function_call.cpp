@@ -2,9 +2,11 @@
 
 #include "shell/combo_binding.h"
 #include "shell/view_hook.h"
+#include "shell/window_settings.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <vector>
 
@@ -23,66 +26,112 @@ TFormFunctionCall::TFormFunctionCall(const Scaling& scaling, workspace::TFormMai
 {
     setObjectName(QStringLiteral("FormFunctionCall"));
     setFont(scaling.font(13));
-    setFixedSize(scaling.size(370, 352));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
-    move(scaling.px(461), scaling.px(308));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(scaling.px(8), scaling.px(8), scaling.px(8), scaling.px(8));
+    layout->setSpacing(scaling.px(6));
 
     auto* description = new QLabel(QStringLiteral("Description:"), this);
     description->setObjectName(QStringLiteral("LabelDescription"));
-    description->move(scaling.px(8), scaling.px(8));
+    layout->addWidget(description);
     m_description = new QTextEdit(this);
     m_description->setObjectName(QStringLiteral("REDescription"));
     m_description->setReadOnly(true);
     m_description->setTabChangesFocus(true);
-    m_description->setGeometry(scaling.rect(8, 32, 353, 113));
     description->setBuddy(m_description);
+    layout->addWidget(m_description, 2);
 
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(scaling.px(8));
+    auto* inputColumn = new QVBoxLayout;
     auto* input = new QLabel(QStringLiteral("Input:"), this);
     input->setObjectName(QStringLiteral("LabelInput"));
-    input->move(scaling.px(8), scaling.px(160));
+    inputColumn->addWidget(input);
     m_inputs = new QScrollArea(this);
     m_inputs->setObjectName(QStringLiteral("SBInput"));
-    m_inputs->setGeometry(scaling.rect(8, 184, 169, 121));
     m_inputs->setWidgetResizable(true);
     m_inputs->setFocusPolicy(Qt::NoFocus);
+    // The rows take the panel's width (their drop-downs shrink to it): a sideways scroll
+    // would hide the drop-downs' arrows.
+    m_inputs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    inputColumn->addWidget(m_inputs, 1);
+    columns->addLayout(inputColumn, 2);
 
+    auto* outputColumn = new QVBoxLayout;
     auto* output = new QLabel(QStringLiteral("Output:"), this);
     output->setObjectName(QStringLiteral("LabelOutput"));
-    output->move(scaling.px(184), scaling.px(160));
+    outputColumn->addWidget(output);
     m_outputs = new QTableWidget(1, 2, this);
     m_outputs->setObjectName(QStringLiteral("SGOutput"));
-    m_outputs->setGeometry(scaling.rect(184, 184, 177, 121));
     m_outputs->horizontalHeader()->hide();
     m_outputs->verticalHeader()->hide();
-    m_outputs->horizontalHeader()->setDefaultSectionSize(scaling.px(86));
+    // The names as wide as the longest, the numbers in the rest: both whole at the default
+    // size, the numbers' tool tips whole at any size.
+    m_outputs->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_outputs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_outputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_outputs->setTabKeyNavigation(false);
-    // A long number is cut at the cell's end (its tool tip shows it whole), not broken at its
-    // decimal point.
     m_outputs->setWordWrap(false);
+    outputColumn->addWidget(m_outputs, 1);
+    columns->addLayout(outputColumn, 3);
+    layout->addLayout(columns, 3);
 
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
-    m_ok->setGeometry(scaling.rect(200, 320, 75, 25));
+    m_ok->setMinimumSize(scaling.size(75, 25));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         m_dispatcher.run([this] { m_form.FunctionCallOKClick(); }, Dispatcher::Cursor::Busy);
-        // An error box belongs to the main window, which the desktop may have raised over
-        // this dialog; the dialog, still waiting for corrected inputs, comes back on top.
+        // The dialog, still waiting for corrected inputs after an error, stays on top.
         if (isVisible()) {
             raise();
             activateWindow();
         }
     });
+    buttons->addWidget(m_ok);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("Cancel"));
-    cancel->setGeometry(scaling.rect(288, 320, 75, 25));
+    cancel->setMinimumSize(scaling.size(75, 25));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &TFormFunctionCall::reject);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    setMinimumSize(scaling.size(360, 320));
+    resize(savedFunctionDialogSize().value_or(scaling.size(kDefaultWidth, kDefaultHeight)));
 
     bindView(m_form.FormFunctionCall.viewChanged, this, [this] { showModel(); });
+}
+
+void TFormFunctionCall::setOwnerWindow(QWidget* owner)
+{
+    m_owner = owner;
+}
+
+void TFormFunctionCall::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitNotes();
+}
+
+void TFormFunctionCall::hideEvent(QHideEvent* event)
+{
+    saveFunctionDialogSize(size());
+    QDialog::hideEvent(event);
+}
+
+void TFormFunctionCall::fitNotes()
+{
+    for (int row = 0; row < m_outputs->rowCount(); ++row) {
+        if (auto* label = qobject_cast<QLabel*>(m_outputs->cellWidget(row, 0)))
+            m_outputs->setRowHeight(row, label->heightForWidth(m_outputs->viewport()->width()) +
+                                             m_scaling.px(4));
+    }
 }
 
 void TFormFunctionCall::reject()
@@ -114,8 +163,6 @@ void TFormFunctionCall::showModel()
             label->setContentsMargins(m_scaling.px(3), 0, m_scaling.px(3), 0);
             m_outputs->setSpan(row, 0, 1, 2);
             m_outputs->setCellWidget(row, 0, label);
-            m_outputs->setRowHeight(row, label->heightForWidth(m_outputs->viewport()->width()) +
-                                             m_scaling.px(4));
             continue;
         }
         m_outputs->setRowHeight(row, m_outputs->verticalHeader()->defaultSectionSize());
@@ -126,8 +173,15 @@ void TFormFunctionCall::showModel()
             m_outputs->setItem(row, col, item);
         }
     }
+    fitNotes();
     m_ok->setText(QString::fromStdString(model.okCaption()));
     if (model.visible() && !isVisible()) {
+        // Over the window it was called from, not wherever the desktop puts new windows.
+        if (m_owner != nullptr) {
+            QRect place(QPoint(), size());
+            place.moveCenter(m_owner->frameGeometry().center());
+            move(place.topLeft());
+        }
         show();
         raise();
         activateWindow();
@@ -147,6 +201,7 @@ void TFormFunctionCall::buildInputs()
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("InputRows"));
     auto* layout = new QFormLayout(rows);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     layout->setContentsMargins(m_scaling.px(4), m_scaling.px(4), m_scaling.px(4), m_scaling.px(4));
     workspace::FunctionDialog& model = m_form.FormFunctionCall;
     std::vector<QWidget*> fields;
@@ -156,6 +211,10 @@ void TFormFunctionCall::buildInputs()
         const QString name = QStringLiteral("Input%1").arg(i);
         if (row.kind == workspace::InputKind::Matrix) {
             auto* box = new QComboBox(rows);
+            // A long stored name is cut in the box, not its arrow pushed out of the panel.
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(6);
+            box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             showComboBox(box, row.choice);
             connectComboBox(box, m_dispatcher, [this, i](int index) {
                 m_form.FormFunctionCall.input(i).choice.setItemIndex(index);

@@ -2,7 +2,8 @@
 // model: opened by "Call", it holds the chosen function's description, a row per input in
 // SBInput (a drop-down of "Editor" and the stored matrices, or an edit for a number) and the
 // results in SGOutput. OK, Enter, Cancel, Esc and the close box go through the dispatcher to
-// the workspace, which closes the model and so the dialog.
+// the workspace, which closes the model and so the dialog. It can be resized; its size is kept
+// in the user's settings, and it opens centred over the main window.
 #pragma once
 
 #include "main/form/main.h"
@@ -10,6 +11,7 @@
 #include "shell/scaling.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -27,13 +29,26 @@ public:
     TFormFunctionCall(const Scaling& scaling, workspace::TFormMain& form, Dispatcher& dispatcher,
                       QWidget* parent = nullptr);
 
+    // Sizes at the start, in design pixels, unless the user's last size is saved.
+    static constexpr int kDefaultWidth = 600;
+    static constexpr int kDefaultHeight = 440;
+
+    // The window the dialog opens centred over.
+    void setOwnerWindow(QWidget* owner);
+
 public slots:
     // Esc and the close box: the same as Cancel.
     void reject() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void showModel();
     void buildInputs();
+    // Each note's row as tall as its wrapped lines at the grid's present width.
+    void fitNotes();
 
     Scaling m_scaling;
     workspace::TFormMain& m_form;
@@ -43,6 +58,7 @@ private:
     QTableWidget* m_outputs = nullptr;
     QPushButton* m_ok = nullptr;
     int m_shownOpenings = -1;
+    QPointer<QWidget> m_owner;
 };
 
 } // namespace shell

@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -44,8 +46,8 @@ GridView::GridView(const Scaling& scaling, QWidget* parent) : QTableView(parent)
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    // The current cell is the selected one, drawn selected.
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current cell is selected, drawn selected, and one corner of a selected block.
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
@@ -78,6 +80,21 @@ bool GridView::setCellWidth(int designWidth)
 void GridView::keyPressEvent(QKeyEvent* event)
 {
     m_clickEdit.stop();
+    if (state() == NoState && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        // The block is one range (ContiguousSelection); without one, the current cell.
+        const QItemSelection selection = selectionModel()->selection();
+        const QModelIndex current = currentIndex();
+        if (!selection.isEmpty()) {
+            const QItemSelectionRange& block = selection.first();
+            emit clearCellsRequested(block.left(), block.top(), block.right(), block.bottom());
+        } else if (current.isValid()) {
+            emit clearCellsRequested(current.column(), current.row(), current.column(),
+                                     current.row());
+        }
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

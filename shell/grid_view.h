@@ -4,6 +4,8 @@
 // edited, without opening the next one. Every column has one width, which the user can widen
 // and narrow in steps, so that numbers of up to 22 characters can be read whole. A .csv or
 // .txt file dropped on the grid is reported to be imported; other drops go on to the window.
+// Shift with the arrow keys or the mouse selects a block of cells, as in a spreadsheet; Delete
+// and Backspace ask for the block's texts to be cleared.
 #pragma once
 
 #include "shell/scaling.h"
@@ -38,6 +40,8 @@ signals:
     void cellWidthChanged(int designWidth);
     // A local .csv or .txt file, alone, was dropped on the grid.
     void tableFileDropped(const QString& path);
+    // Delete or Backspace while no cell is edited: clear the selected block of cells.
+    void clearCellsRequested(int left, int top, int right, int bottom);
 
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

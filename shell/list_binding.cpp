@@ -61,13 +61,21 @@ int ListModel::columnCount(const QModelIndex& parent) const
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
         return {};
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const workspace::ListItem* item = m_list.item(index.row());
     if (item == nullptr)
         return {};
+    if (role == Qt::ToolTipRole) {
+        // A long name is cut by its column: the tool tip has it whole, escaped, as a tool tip
+        // would otherwise take a name holding tags for rich text.
+        if (index.column() != NameColumn || item->caption().empty())
+            return {};
+        return QStringLiteral("<p style='white-space:pre'>%1</p>")
+            .arg(QString::fromStdString(item->caption()).toHtmlEscaped());
+    }
     if (index.column() == NameColumn)
         return QString::fromStdString(item->caption());
     const auto sub = static_cast<std::size_t>(index.column() - 1);

@@ -1,8 +1,11 @@
 #include "shell/main_menu.h"
 
 #include "shell/view_hook.h"
+#include "shell/window_settings.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -57,6 +60,35 @@ QMenu* addMenu(QMenuBar* bar, MenuItem& item, const char* objectName)
     return menu;
 }
 
+// File > Recent Sessions: the last sessions opened or saved, made anew each time it opens; a
+// file that is gone is greyed out.
+void addRecentSessions(QMenu* file, std::function<void(const QByteArray&)> open)
+{
+    QMenu* recent = file->addMenu(QStringLiteral("Recent Sessions"));
+    recent->setObjectName(QStringLiteral("RecentSessions1"));
+    recent->menuAction()->setObjectName(QStringLiteral("RecentSessions1Item"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, open = std::move(open)] {
+        recent->clear();
+        const QList<QByteArray> paths = recentSessions();
+        if (paths.isEmpty()) {
+            recent->addAction(QStringLiteral("(none)"))->setEnabled(false);
+            return;
+        }
+        int number = 0;
+        for (const QByteArray& path : paths) {
+            const QString name = QFile::decodeName(path);
+            // "&1 work.tabulon": the digit is the menu's accelerator; "&" in a name is doubled.
+            QString shown = QFileInfo(name).fileName();
+            shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            QAction* action = recent->addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
+            action->setToolTip(name);
+            action->setStatusTip(name);
+            action->setEnabled(QFileInfo::exists(name));
+            QObject::connect(action, &QAction::triggered, recent, [open, path] { open(path); });
+        }
+    });
+}
+
 } // namespace
 
 void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
@@ -97,6 +129,7 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, window, run);
     }
+    addRecentSessions(file, std::move(commands.openRecent));
     addItem(file, form.N1, "N1");
     QAction* exit = addItem(file, form.Exit1, "Exit1");
     QObject::connect(exit, &QAction::triggered, window,

@@ -1,11 +1,13 @@
 // The main menu: File (Open Session, Save Session, Save Session As, Import Matrix, Export
-// Matrix, Exit), Edit (Undo, Copy, Paste, Copy as Table, Paste as Table) and Help (Contents,
-// About). Every Edit command, chosen with the mouse or by its shortcut, first runs File1Click
-// and then runs only if File1Click left its item enabled.
+// Matrix, Recent Sessions, Exit), Edit (Undo, Copy, Paste, Copy as Table, Paste as Table) and Help
+// (Contents, About). Every Edit command, chosen with the mouse or by its shortcut, first runs
+// File1Click and then runs only if File1Click left its item enabled.
 #pragma once
 
 #include "main/form/main.h"
 #include "shell/dispatch.h"
+
+#include <QByteArray>
 
 #include <functional>
 
@@ -21,6 +23,8 @@ struct WindowCommands
     // Runs after each File command, once its handler has returned (the caption follows the
     // session).
     std::function<void()> afterFileCommand;
+    // A session of File > Recent Sessions, as the file system's bytes.
+    std::function<void(const QByteArray& path)> openRecent;
 };
 
 void buildMainMenu(QMainWindow* window, workspace::TFormMain& form, Dispatcher& dispatcher,

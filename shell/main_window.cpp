@@ -144,7 +144,8 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
 
     buildMainMenu(this, m_form, m_dispatcher,
                   {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); },
-                   [this] { updateCaption(); }});
+                   [this] { updateCaption(); },
+                   [this](const QByteArray& path) { openSession(QFile::decodeName(path)); }});
     buildViewMenu(this, findChild<GridView*>(QStringLiteral("SGMatrix")));
 
     m_timer = named(new QTimer(this), "Timer1");
@@ -209,6 +210,10 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setFont(m_scaling.font(kGridFontHeight));
     grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    connect(grid, &GridView::clearCellsRequested, this,
+            [this](int left, int top, int right, int bottom) {
+                m_dispatcher.run([&] { m_form.SGMatrixClearCells(left, top, right, bottom); });
+            });
     // Queued: the import's progress dialog must not run inside the desktop's drop.
     connect(
         grid, &GridView::tableFileDropped, this,
@@ -342,16 +347,30 @@ void MainWindow::openSession(const QString& path)
 void MainWindow::updateCaption()
 {
     const std::string& path = m_form.sessionPath();
+    if (path != m_recentRecorded && !path.empty()) {
+        // A session just opened or saved: File > Recent Sessions lists it, and the dialogs
+        // start in its folder.
+        m_recentRecorded = path;
+        const QByteArray bytes = QByteArray::fromStdString(path);
+        rememberRecentSession(bytes);
+        rememberFileFolder(QFile::decodeName(bytes));
+    }
     QString caption = QString::fromLatin1(kCaption);
+    bool modified = false;
     if (!path.empty()) {
         QString name = QFile::decodeName(QByteArray::fromStdString(workspace::fileNameOf(path)));
         // A "[*]" of the name itself is written doubled, so that Qt shows it as it is.
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         caption = name + QStringLiteral("[*] - ") + caption;
+        modified = m_form.sessionModified();
+    } else if (m_form.hasUnsavedWork()) {
+        // Work saved nowhere yet is marked as soon as closing would ask for it.
+        caption = QStringLiteral("Untitled - ") + caption + QStringLiteral("[*]");
+        modified = true;
     }
     if (caption != windowTitle())
         setWindowTitle(caption);
-    setWindowModified(!path.empty() && m_form.sessionModified());
+    setWindowModified(modified);
 }
 
 QString MainWindow::droppedSession(const QMimeData* data)

@@ -65,6 +65,8 @@ private:
     QTimer* m_timer = nullptr;
     HelpWindow* m_help = nullptr;
     bool m_formDestroyed = false;
+    // The session path last put into the recent sessions.
+    std::string m_recentRecorded;
 };
 
 } // namespace shell

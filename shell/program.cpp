@@ -43,6 +43,7 @@ Program::Program()
     m_errorBox.setParentWidget(m_mainWindow.get());
     m_longJob.setParentWidget(m_mainWindow.get());
     m_dialogs.setParentWidget(m_mainWindow.get());
+    m_functionCall->setOwnerWindow(m_mainWindow.get());
 }
 
 Program::~Program()

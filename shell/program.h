@@ -1,3 +1,7 @@
+// shell/: the Qt 6 Widgets window, the one folder that includes Qt: the main window, its
+// dialogs and the bindings of their widgets to the workspace's control models, the dispatch
+// that runs every handler inside a catch-all, and the Qt implementation of the Platform.
+//
 // What start-up creates and the message loop runs: the workspace with its machine services,
 // the main window bound to it, and the two dialogs made hidden at start-up (the function
 // dialog, then the About box). Members are destroyed in reverse: the widgets go first, while

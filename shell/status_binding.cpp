@@ -1,5 +1,6 @@
 #include "shell/status_binding.h"
 
+#include "shell/eliding_label.h"
 #include "shell/view_hook.h"
 
 #include <QAbstractItemView>
@@ -27,13 +28,13 @@ void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model)
         {Part::Cell, "StatusCell", "Current cell", 3},
         {Part::Note, "StatusNote", "Last command", 4},
     }};
-    std::array<QLabel*, kParts.size()> labels{};
+    std::array<ElidingLabel*, kParts.size()> labels{};
     for (std::size_t i = 0; i < kParts.size(); ++i) {
-        auto* label = new QLabel(bar);
+        auto* label = new ElidingLabel(bar);
         label->setObjectName(QString::fromLatin1(kParts[i].objectName));
         label->setAccessibleName(QString::fromLatin1(kParts[i].accessibleName));
-        // A long cell text is cut at the label's edge instead of widening the window; its tool
-        // tip has it whole.
+        // A long text is elided in its middle instead of widening the window; its tool tip has
+        // it whole.
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setTextFormat(Qt::PlainText);
         bar->addWidget(label, kParts[i].stretch);

@@ -1,5 +1,7 @@
 #include "shell/window_settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QWidget>
 
@@ -8,6 +10,9 @@ namespace {
 
 const QString kPlaceKey = QStringLiteral("window/geometry");
 const QString kCellWidthKey = QStringLiteral("editor/cellWidth");
+const QString kFunctionDialogSizeKey = QStringLiteral("functionDialog/size");
+const QString kLastFolderKey = QStringLiteral("files/lastFolder");
+const QString kRecentSessionsKey = QStringLiteral("files/recentSessions");
 
 // The ini format everywhere, so the file reads the same on every desktop and tests can point
 // the user's settings folder elsewhere (QSettings::setPath).
@@ -31,6 +36,54 @@ bool restoreWindowPlace(QWidget* window)
 void saveWindowPlace(const QWidget* window)
 {
     userSettings().setValue(kPlaceKey, window->saveGeometry());
+}
+
+std::optional<QSize> savedFunctionDialogSize()
+{
+    const QSize size = userSettings().value(kFunctionDialogSizeKey).toSize();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    return size;
+}
+
+void saveFunctionDialogSize(const QSize& size)
+{
+    userSettings().setValue(kFunctionDialogSizeKey, size);
+}
+
+QString lastFileFolder()
+{
+    const QString folder = userSettings().value(kLastFolderKey).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::homePath();
+}
+
+void rememberFileFolder(const QString& filePath)
+{
+    userSettings().setValue(kLastFolderKey, QFileInfo(filePath).absolutePath());
+}
+
+QList<QByteArray> recentSessions()
+{
+    QList<QByteArray> paths;
+    for (const QVariant& path : userSettings().value(kRecentSessionsKey).toList()) {
+        const QByteArray bytes = path.toByteArray();
+        if (!bytes.isEmpty() && !paths.contains(bytes) && paths.size() < kRecentSessions)
+            paths.append(bytes);
+    }
+    return paths;
+}
+
+void rememberRecentSession(const QByteArray& path)
+{
+    QList<QByteArray> paths = recentSessions();
+    paths.removeAll(path);
+    paths.prepend(path);
+    QVariantList kept;
+    for (const QByteArray& recent : paths.mid(0, kRecentSessions))
+        kept.append(recent);
+    userSettings().setValue(kRecentSessionsKey, kept);
 }
 
 std::optional<int> savedCellWidth()

@@ -1,10 +1,14 @@
 // What the window keeps across starts, in the user's settings file (an ini file under the
 // desktop's configuration folder, Tabulon/Tabulon.ini): the main window's size and place, and
-// the editor's column width. Values read back are checked before use; a missing or damaged
-// entry gives the designed default.
+// the editor's column width, the function dialog's size, the last folder and the recent
+// sessions. Values read back are checked before use; a
+// missing or damaged entry gives the designed default.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
 
 #include <optional>
 
@@ -16,6 +20,22 @@ namespace shell {
 // it does not read back.
 bool restoreWindowPlace(QWidget* window);
 void saveWindowPlace(const QWidget* window);
+
+// The function dialog's size as the user left it; nullopt when none is saved or it is not a
+// positive size.
+std::optional<QSize> savedFunctionDialogSize();
+void saveFunctionDialogSize(const QSize& size);
+
+// The folder of the file last opened or saved through a dialog or from the command line; the
+// home folder at first (or when that folder is gone). File dialogs start there.
+QString lastFileFolder();
+void rememberFileFolder(const QString& filePath);
+
+// The sessions last opened or saved, newest first, at most kRecentSessions, as the file
+// system's bytes (QFile::encodeName), so a name that is not UTF-8 comes back as it was.
+inline constexpr int kRecentSessions = 8;
+QList<QByteArray> recentSessions();
+void rememberRecentSession(const QByteArray& path);
 
 // The saved column width in design pixels, unchecked against the view's steps.
 std::optional<int> savedCellWidth();

@@ -12,6 +12,8 @@
 // "large" runs the largest editor's session instead: "Rnd" into an N x N editor, its product
 // with a second "Rnd" matrix, then "Rnd" and "Inv", printing each command's time and the
 // progress the long commands report (run it under /usr/bin/time -v for the peak memory).
+#include "memory_platform.h"
+
 #include "main/form/main.h"
 #include "mathmatrix/mathmatrix.h"
 
@@ -30,64 +32,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Texts = std::vector<std::vector<std::string>>;
 
-class BenchPlatform : public workspace::Platform
+using workspace::MemoryPlatform;
+
+// The script runs commands only: an error box, a file dialog or a question is its mistake.
+void requireQuiet(const MemoryPlatform& platform)
 {
-public:
-    explicit BenchPlatform(bool showProgress = false) : m_showProgress(showProgress) {}
+    if (!platform.errors().empty()) {
+        throw std::runtime_error("unexpected error box: " + platform.errors().front());
+    }
+    if (!platform.asked().empty()) {
+        throw std::runtime_error("unexpected dialog: " + platform.asked().front());
+    }
+}
 
-    bool clipboardHasText() override { return !m_clipboard.empty(); }
-    void setClipboardText(const std::string& text) override { m_clipboard = text; }
-    std::string clipboardText() override { return m_clipboard; }
-    // The pipeline reads back only the plain text, as Paste as Table does.
-    void setClipboardTable(const std::string& plain, const std::string&) override
-    {
-        m_clipboard = plain;
-    }
-    void showError(const std::string& message) override
-    {
-        throw std::runtime_error("unexpected error box: " + message);
-    }
-    char decimalSeparator() const override { return '.'; }
-    // Each fill draws other numbers, as a user's second "Rnd" a second later would.
-    std::int64_t clockSeconds() const override { return ++m_seconds; }
-    void runLong(const std::string&,
-                 const std::function<void(const mathmatrix::Progress&)>& job) override
-    {
-        if (!m_showProgress) {
-            job(mathmatrix::Progress{});
-            return;
-        }
-        const auto start = Clock::now();
-        double shown = -1.0;
-        job([&](double fraction) {
-            if (fraction >= shown + 0.1 || fraction == 1.0) {
-                std::fprintf(stderr, "  progress %3.0f%% at %7.1f s\n", fraction * 100,
-                             std::chrono::duration<double>(Clock::now() - start).count());
-                shown = fraction;
-            }
-            return true;
-        });
-    }
-    // The pipeline runs no file command; a dialog would be a mistake of the script.
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&) override
-    {
-        throw std::runtime_error("unexpected file dialog");
-    }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&,
-                                              const std::string&) override
-    {
-        throw std::runtime_error("unexpected file dialog");
-    }
-    workspace::SaveChangesAnswer askSaveChanges(const std::string&) override
-    {
-        throw std::runtime_error("unexpected question");
-    }
-
-private:
-    std::string m_clipboard;
-    bool m_showProgress;
-    mutable std::int64_t m_seconds = 0;
-};
+// Each fill draws other numbers, as a user's second "Rnd" a second later would.
+void nextSecond(MemoryPlatform& platform)
+{
+    static std::int64_t seconds = 0;
+    platform.setClock(++seconds);
+}
 
 Texts readOperand(std::istream& in, int n)
 {
@@ -128,14 +91,27 @@ double seconds(Clock::duration d)
 // The largest editor's session, command by command.
 int runLarge(int n)
 {
-    BenchPlatform platform(true);
+    MemoryPlatform platform;
+    // Progress of the command that runs, timed from its start.
+    auto start = Clock::now();
+    double shown = -1.0;
+    platform.watchProgress([&](double fraction) {
+        if (fraction >= shown + 0.1 || fraction == 1.0) {
+            std::fprintf(stderr, "  progress %3.0f%% at %7.1f s\n", fraction * 100,
+                         seconds(Clock::now() - start));
+            shown = fraction;
+        }
+    });
     workspace::TFormMain form(platform);
     form.CSpinEditMatrixRows.setValue(n);
     form.CSpinEditMatrixCols.setValue(n);
-    const auto timed = [](const char* name, const std::function<void()>& command) {
+    const auto timed = [&](const char* name, const std::function<void()>& command) {
         std::fprintf(stderr, "%s\n", name);
-        const auto start = Clock::now();
+        nextSecond(platform);
+        shown = -1.0;
+        start = Clock::now();
         command();
+        requireQuiet(platform);
         std::printf("%-28s %9.2f s\n", name, seconds(Clock::now() - start));
         std::fflush(stdout);
     };
@@ -173,7 +149,7 @@ int main(int argc, char** argv)
     double best = 1e300;
     Texts result;
     for (int rep = 0; rep < repeats; ++rep) {
-        BenchPlatform platform;
+        MemoryPlatform platform;
         workspace::TFormMain form(platform);
         form.CBAutoEPS.setChecked(!keepSmall);
         typeIntoEditor(form, a);
@@ -195,15 +171,13 @@ int main(int argc, char** argv)
         }
         result = collect(form);
         spent += Clock::now() - start;
+        requireQuiet(platform);
         best = std::min(best, seconds(spent));
     }
 
     // The library call alone, on the values the editor reads.
     double kernel = 1e300;
     for (int rep = 0; rep < repeats; ++rep) {
-        BenchPlatform platform;
-        workspace::TFormMain form(platform);
-        typeIntoEditor(form, a);
         mathmatrix::Matrix left(n, n);
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)

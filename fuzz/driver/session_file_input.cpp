@@ -69,8 +69,8 @@ std::string fingerprint(const Session& session)
 
 std::string problemWith(const Session& session)
 {
-    if (session.rows < 1 || session.rows > workspace::kMaxSessionSize || session.cols < 1 ||
-        session.cols > workspace::kMaxSessionSize)
+    if (session.rows < 1 || session.rows > workspace::kMaxGridSize || session.cols < 1 ||
+        session.cols > workspace::kMaxGridSize)
         return "editor size out of range";
     if (session.single && (session.rows != 1 || session.cols != 1))
         return "single editor larger than 1 x 1";
@@ -81,8 +81,8 @@ std::string problemWith(const Session& session)
             return "item without a value";
         if (item.value->Kind == mathmatrix::kKindMatrix) {
             const auto& matrix = static_cast<const mathmatrix::Matrix&>(*item.value);
-            if (matrix.Rows < 0 || matrix.Rows > workspace::kMaxSessionSize || matrix.Cols < 0 ||
-                matrix.Cols > workspace::kMaxSessionSize)
+            if (matrix.Rows < 0 || matrix.Rows > workspace::kMaxGridSize || matrix.Cols < 0 ||
+                matrix.Cols > workspace::kMaxGridSize)
                 return "matrix size out of range";
         }
     }

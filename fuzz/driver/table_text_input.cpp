@@ -46,8 +46,8 @@ std::string compare(const TextTable& table, const TextTable& again)
 
 std::string checkShape(const TextTable& table)
 {
-    if (table.rows() < 1 || table.rows() > workspace::kMaxTableSide || table.cols() < 1 ||
-        table.cols() > workspace::kMaxTableSide)
+    if (table.rows() < 1 || table.rows() > workspace::kMaxGridSize || table.cols() < 1 ||
+        table.cols() > workspace::kMaxGridSize)
         return "size " + std::to_string(table.rows()) + " x " + std::to_string(table.cols()) +
                " outside the editor's limits";
     for (int r = 0; r < table.rows(); ++r) {

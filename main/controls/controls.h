@@ -1,5 +1,6 @@
 // main/controls/: the control models (grid, spinners, list, combo box, status bar, the function
-// dialog's model and its catalogue).
+// dialog's model and its catalogue), the editor's size limit and typed access to the values the
+// models hold.
 //
 // Control models: the state of the main window's controls, kept in plain C++ so that the
 // workspace runs and is tested without a window. The window (shell/) shows this state and

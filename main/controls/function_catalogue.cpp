@@ -1,8 +1,10 @@
 #include "main/controls/function_catalogue.h"
 
-#include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/controls/grid_limits.h"
+#include "main/controls/values.h"
+#include "mathmatrix/transposed.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -15,7 +17,12 @@ namespace {
 
 FunctionInput matrixInput(std::string name)
 {
-    return {std::move(name), InputKind::Matrix, {}, 0, 0};
+    return {std::move(name), InputKind::Matrix, {}, 0, 0, false};
+}
+
+FunctionInput squareInput(std::string name)
+{
+    return {std::move(name), InputKind::Matrix, {}, 0, 0, true};
 }
 
 FunctionResult matrixResult(std::unique_ptr<Matrix> matrix)
@@ -51,8 +58,20 @@ void requireEditorSize(const Matrix& a, const Matrix& b)
     if (rows > kMaxGridSize || cols > kMaxGridSize) {
         throw std::invalid_argument("The Kronecker product of a " + shapeText(a) + " and a " +
                                     shapeText(b) + " matrix would be " + std::to_string(rows) +
-                                    " x " + std::to_string(cols) +
-                                    "; the editor holds at most 10000 x 10000.");
+                                    " x " + std::to_string(cols) + "; the editor holds at most " +
+                                    std::to_string(kMaxGridSize) + " x " +
+                                    std::to_string(kMaxGridSize) + ".");
+    }
+}
+
+void addRefinementRows(std::vector<OutputRow>& rows, const mathmatrix::Refinement& refinement)
+{
+    rows.push_back({"Refinement steps", double(refinement.corrections), {}});
+    rows.push_back({"Estimated forward error", refinement.forwardError, {}});
+    if (!refinement.settled) {
+        rows.push_back({"Note", 0.0,
+                        "The refinement did not settle: the matrix is too ill-conditioned for "
+                        "every digit to be right."});
     }
 }
 
@@ -62,26 +81,31 @@ std::vector<FunctionEntry> makeCatalogue()
     entries.push_back(
         {"Solve A·X = B",
          "Solves A·X = B for X, where A is n x n and B is n x m (one column per right-hand side): "
-         "one elimination of A with partial pivoting, B's columns alongside, then back "
-         "substitution. The residual max |A·X - B| tells how well X fits.",
-         {matrixInput("A"), matrixInput("B")},
-         {"Residual max |A·X - B|"},
+         "an LU factorisation of A with partial pivoting in double precision, then each column "
+         "refined with residuals carried with twice double's digits until it is the solution "
+         "correctly rounded. The residual max |A·X - B| tells how well X fits, the estimated "
+         "error how far X is from the exact solution.",
+         {squareInput("A"), matrixInput("B")},
+         {"Residual max |A·X - B|", "Refinement steps", "Estimated forward error"},
          true,
          [](const FunctionArguments& args, const Progress& progress) {
              const Matrix& a = *args.matrices[0];
              const Matrix& b = *args.matrices[1];
-             FunctionResult result = matrixResult(a.SolvePivoting(b, part(progress, 0, 2)));
+             mathmatrix::Refinement refinement;
+             FunctionResult result =
+                 matrixResult(a.SolvePivoting(b, part(progress, 0, 2), &refinement));
              result.rows.push_back({"Residual max |A·X - B|",
                                     a.Residual(*result.matrix, b, part(progress, 1, 2)),
                                     {}});
+             addRefinementRows(result.rows, refinement);
              return result;
          }});
     entries.push_back(
         {"Inverse (partial pivoting)",
-         "The inverse A^-1 of the square matrix A, from an elimination that takes the largest "
-         "entry of each column as its pivot: often more accurate than the keypad's Inv, whose "
-         "results are the same bits on every machine.",
-         {matrixInput("A")},
+         "The inverse A^-1 of the square matrix A, from an LU factorisation with partial "
+         "pivoting in double precision, each column refined as Solve refines it: more accurate "
+         "than the keypad's Inv, whose results are the same bits on every machine.",
+         {squareInput("A")},
          {},
          true,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -91,7 +115,7 @@ std::vector<FunctionEntry> makeCatalogue()
         {"Determinant (partial pivoting)",
          "The determinant det A of the square matrix A: the product of the pivots of an "
          "elimination with partial pivoting, its sign changed for every row exchange.",
-         {matrixInput("A")},
+         {squareInput("A")},
          {"Determinant"},
          false,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -101,13 +125,20 @@ std::vector<FunctionEntry> makeCatalogue()
     entries.push_back(
         {"Condition number",
          "How much the square matrix A can magnify errors: cond(A) = ||A||1 x ||A^-1||1, the "
-         "inverse with partial pivoting. Above 1E12 an inverse or solution keeps few exact "
-         "digits.",
-         {matrixInput("A")},
+         "inverse from an LU factorisation with partial pivoting. Above 1E12 an inverse or "
+         "solution keeps few exact "
+         "digits; a matrix singular to working precision (a pivot no larger than the rounding "
+         "errors of its row) has none, and no finite condition number.",
+         {squareInput("A")},
          {"Condition number"},
          false,
          [](const FunctionArguments& args, const Progress& progress) {
              const double condition = args.matrices[0]->ConditionNumber(progress);
+             if (std::isinf(condition)) {
+                 return scalarResult(
+                     {{"Condition number", condition,
+                       "Singular to working precision: the condition number is infinite."}});
+             }
              std::vector<OutputRow> rows{{"Condition number", condition, {}}};
              if (condition > Matrix::kIllConditioned) {
                  rows.push_back({"Note", 0.0, "The inverse may have lost most of its digits."});
@@ -119,7 +150,8 @@ std::vector<FunctionEntry> makeCatalogue()
          "Raises the square matrix A to the whole power k from -1000000 to 1000000: A^k = A x A "
          "x ... x A (k factors), by squaring and multiplying over the bits of k; A^0 is the "
          "identity, and A^-k the power of the inverse (partial pivoting).",
-         {matrixInput("A"), {"k", InputKind::Number, "2", -Matrix::kMaxPower, Matrix::kMaxPower}},
+         {squareInput("A"),
+          {"k", InputKind::Number, "2", -Matrix::kMaxPower, Matrix::kMaxPower, false}},
          {},
          true,
          [](const FunctionArguments& args, const Progress& progress) {
@@ -128,7 +160,7 @@ std::vector<FunctionEntry> makeCatalogue()
     entries.push_back({"Trace",
                        "The sum of the diagonal entries of the square matrix A: tr A = a11 + "
                        "a22 + ... + ann.",
-                       {matrixInput("A")},
+                       {squareInput("A")},
                        {"Trace"},
                        false,
                        [](const FunctionArguments& args, const Progress&) {
@@ -169,6 +201,15 @@ std::vector<FunctionEntry> makeCatalogue()
              requireEditorSize(*args.matrices[0], *args.matrices[1]);
              return matrixResult(args.matrices[0]->Kronecker(*args.matrices[1], progress));
          }});
+    entries.push_back({"Transpose",
+                       "The n x m matrix Aᵀ of an m x n matrix A of any shape: row i of A is "
+                       "column i of Aᵀ. (The Tran key transposes square matrices only.)",
+                       {matrixInput("A")},
+                       {},
+                       true,
+                       [](const FunctionArguments& args, const Progress& progress) {
+                           return matrixResult(mathmatrix::transposed(*args.matrices[0], progress));
+                       }});
     return entries;
 }
 

@@ -28,6 +28,9 @@ struct FunctionInput
     std::string initialText;
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
+    // Matrix inputs only: refused before the work unless square, with the input's name in
+    // the message ("A: This matrix isn't square.").
+    bool square = false;
 };
 
 // One row of the output grid: a named value, or a note in words when note is not empty.

@@ -1,8 +1,5 @@
 #include "main/controls/status_bar.h"
 
-#include "main/form/values.h"
-#include "main/text/number_text.h"
-
 #include <utility>
 
 namespace workspace {
@@ -17,16 +14,6 @@ void StatusBar::setText(Part part, std::string text)
     if (viewChanged) {
         viewChanged();
     }
-}
-
-std::string pendingOperationText(const mathmatrix::MatrixObject& first, char operatorSymbol,
-                                 char decimalSeparator)
-{
-    std::string text = isMatrix(first) ? shapeText(first) + " matrix"
-                                       : numberToText(asSingle(first).Value, decimalSeparator);
-    text += ' ';
-    text += operatorSymbol;
-    return text;
 }
 
 std::string cellStatusText(int col, int row, std::string_view text)

@@ -3,8 +3,6 @@
 // current cell, which only it knows.
 #pragma once
 
-#include "mathmatrix/mathmatrix.h"
-
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -33,11 +31,6 @@ public:
 private:
     std::array<std::string, kPartCount> m_texts;
 };
-
-// The pending part for a first operand and its operator: "3 x 2 matrix +" for a matrix of 3
-// rows and 2 columns, "2,5 *" for the single number 2.5 under a comma locale.
-std::string pendingOperationText(const mathmatrix::MatrixObject& first, char operatorSymbol,
-                                 char decimalSeparator);
 
 // The cell part for the cell at (col, row), counted from 0 and shown from 1, with its whole
 // text: "Row 3, column 2: 0,333333333333333"; an empty cell shows "Row 1, column 1".

@@ -1,5 +1,6 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/form/pending_text.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,31 +1,14 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
 #include "main/form/residues.h"
-#include "main/form/values.h"
 #include "main/text/number_text.h"
 
 #include <cmath>
-#include <exception>
 
 namespace workspace {
 
 namespace {
 constexpr double kDefaultEps = 1e-6;
-}
-
-void TFormMain::ShowError(const std::string& text)
-{
-    m_platform.showError(text);
-}
-
-bool TFormMain::runGuarded(const std::function<void()>& block)
-{
-    try {
-        block();
-        return true;
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-        return false;
-    }
 }
 
 void TFormMain::autoCleanUp(std::optional<double> determinantScale)

@@ -1,6 +1,6 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
-#include "main/table/table_text.h"
+#include "main/table/paste_fields.h"
 
 #include <algorithm>
 #include <string_view>

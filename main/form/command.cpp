@@ -1,7 +1,7 @@
 #include "main/form/command.h"
 
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
 
 #include <string>
 #include <utility>

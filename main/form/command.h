@@ -83,7 +83,7 @@ struct Command
     std::function<void(Value result)> deliver{};
     // After a cancel, once the UndoValue is back: the command's own state (the operands of "=").
     std::function<void()> onCancel{};
-    // The clean-up's scale for a determinant (main/residues.h), asked after the block.
+    // The clean-up's scale for a determinant (main/form/residues.h), asked after the block.
     std::function<std::optional<double>()> determinantScale{};
 };
 

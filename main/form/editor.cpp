@@ -1,5 +1,5 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
 #include "main/text/bulk_text.h"
 #include "main/text/cell_reader.h"
 #include "main/text/number_text.h"

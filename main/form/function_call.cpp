@@ -1,5 +1,5 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
 #include "main/text/number_text.h"
 
 #include <cmath>
@@ -77,12 +77,26 @@ const Matrix& TFormMain::storedFunctionInput(const FunctionInput& input,
     return asMatrix(*item->value());
 }
 
+namespace {
+
+// The input's own refusal, before any work, naming the input: the library would say only
+// "This matrix isn't square.", and a dialog of two matrices leaves the user guessing which.
+void requireShape(const FunctionInput& input, const Matrix& matrix)
+{
+    if (input.square && matrix.Rows != matrix.Cols) {
+        throw std::logic_error(input.name + ": This matrix isn't square.");
+    }
+}
+
+} // namespace
+
 void TFormMain::runFunction(const FunctionEntry& entry)
 {
     // First the inputs that need no reading of the editor, so that a refusal leaves even the
     // editor's cell texts as they were.
     FunctionArguments arguments;
-    std::vector<std::size_t> fromEditor;
+    // The editor's inputs: their slot in arguments.matrices and their entry in entry.inputs.
+    std::vector<std::pair<std::size_t, std::size_t>> fromEditor;
     const bool chosen = runGuarded([&] {
         for (int i = 0; i < FormFunctionCall.inputCount(); ++i) {
             const FunctionInput& input = entry.inputs.at(static_cast<std::size_t>(i));
@@ -90,10 +104,11 @@ void TFormMain::runFunction(const FunctionEntry& entry)
             if (input.kind == InputKind::Number) {
                 arguments.numbers.push_back(functionNumber(input, row.number.text()));
             } else if (row.choice.itemIndex() <= 0) {
-                fromEditor.push_back(arguments.matrices.size());
+                fromEditor.emplace_back(arguments.matrices.size(), static_cast<std::size_t>(i));
                 arguments.matrices.push_back(nullptr);
             } else {
                 arguments.matrices.push_back(&storedFunctionInput(input, row.choice));
+                requireShape(input, *arguments.matrices.back());
             }
         }
     });
@@ -116,12 +131,13 @@ void TFormMain::runFunction(const FunctionEntry& entry)
                                           : jobText(entry.name, *arguments.matrices.front());
     };
     command.prepare = [&](MatrixObject* editor) {
-        for (const std::size_t slot : fromEditor) {
+        for (const auto& [slot, input] : fromEditor) {
             if (!isMatrix(*editor)) {
-                throw std::logic_error(entry.inputs[slot].name +
+                throw std::logic_error(entry.inputs[input].name +
                                        " must be a matrix, and the editor holds a single number.");
             }
             arguments.matrices[slot] = &asMatrix(*editor);
+            requireShape(entry.inputs[input], *arguments.matrices[slot]);
         }
     };
     command.compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {

@@ -1,7 +1,8 @@
 // main/form/: TFormMain, its command protocol and its handlers, one file per concern; the
-// Platform it asks of the machine. The rooms beside it: controls/ (the control models),
-// session/ (the session document), table/ (tables as text), text/ (number and cell texts),
-// files/ (whole files in and out).
+// Platform it asks of the machine. The rooms below it, each including only the ones before it:
+// files/ (whole files in and out), controls/ (the control models and the editor's size limit),
+// text/ (number and cell texts, UTF-8), table/ (tables as text), session/ (the session
+// document); no room includes a later one (scripts/include_graph.py checks).
 //
 // The calculator workspace: TFormMain, the logic behind the main window.
 //
@@ -9,19 +10,20 @@
 // The window (shell/) has already stored the typed texts in SGMatrix, the string grid model;
 // its click dispatch calls BtnPlusClick inside a catch-all. BtnPlusClick calls ReadEditor,
 // which normalises each cell text to the locale's decimal separator, converts it with
-// textToNumber (main/number_text.h) and builds a mathmatrix::Matrix that becomes FirstOperand.
+// textToNumber (main/text/number_text.h) and builds a mathmatrix::Matrix that becomes FirstOperand.
 // The user types the second matrix and clicks "="; BtnIsClick reads it into SecondOperand,
 // records UndoValue, and asks the value library for FirstOperand->Add(*SecondOperand) inside a
 // guarded block (a library refusal goes to Platform::showError). ShowValue writes the sum back
 // as 15-digit cell texts; writing it sets the spinners, whose change handlers run synchronously
 // and may drop SecondOperand. Finally the automatic clean-up zeroes the rounding residues,
-// entries below EPS and small beside their row and column (main/residues.h). The grid model
+// entries below EPS and small beside their row and column (main/form/residues.h). The grid model
 // tells the window which cells to redraw.
 #pragma once
 
 #include "main/controls/combo_box.h"
 #include "main/controls/controls.h"
 #include "main/controls/function_dialog.h"
+#include "main/controls/grid_limits.h"
 #include "main/controls/status_bar.h"
 #include "main/form/command.h"
 #include "main/form/platform.h"
@@ -45,8 +47,6 @@ enum class Operation : std::uint8_t
     Product = 3,
     Quotient = 4
 };
-
-inline constexpr int kMaxGridSize = 10000;
 
 class TextTable;
 struct Session;
@@ -156,7 +156,7 @@ public:
     void FunctionCallCancelClick();
 
     // Exchange of tables with other programs: the clipboard as tab-separated text, and .csv
-    // and .txt files (main/table_commands.cpp).
+    // and .txt files (main/form/table_commands.cpp).
     MenuItem CopyTable1{"Copy as Table", "Ctrl+Shift+C"};
     MenuItem PasteTable1{"Paste as Table", "Ctrl+Shift+V"};
     MenuItem ImportMatrix1{"Import Matrix..."};
@@ -167,7 +167,11 @@ public:
     void ExportMatrix1Click();
     // Import Matrix of a chosen file, also for a file dropped on the grid.
     void importMatrixFile(const std::string& path);
-    // Sessions (main/session_commands.cpp): the stored list, the editor and the clean-up
+    // Delete or Backspace on selected cells that are not being edited: clears the texts of
+    // columns left..right, rows top..bottom (clipped to the table), recording the editor for
+    // Undo first (read as every command reads it) when any of them held a text.
+    void SGMatrixClearCells(int left, int top, int right, int bottom);
+    // Sessions (main/form/session_commands.cpp): the stored list, the editor and the clean-up
     // settings in a file. Open and close first ask whether to save unsaved changes.
     void OpenSession1Click();
     void SaveSesion1Click();
@@ -183,6 +187,9 @@ public:
     // Whether the list, the editor or the clean-up settings changed since the session was
     // last opened or saved (or since the start).
     bool sessionModified() const;
+    // Whether closing or opening another session now asks to save: the list holds something
+    // and it, the editor or the settings changed.
+    bool hasUnsavedWork() const;
 
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
@@ -221,7 +228,7 @@ private:
     bool runGuarded(const std::function<void()>& block);
     // Remove less: reads EPS from EditEPS (rewriting it "1E-6" when it does not convert), then
     // cleans the editor's value by the plain threshold (the button) or as rounding residues
-    // (main/residues.h; the automatic clean-up). As residues, a single number is cleaned only
+    // (main/form/residues.h; the automatic clean-up). As residues, a single number is cleaned only
     // as a determinant, of an operand with the given logRowScale.
     enum class CleanUpRule
     {
@@ -232,14 +239,19 @@ private:
     // The residue clean-up while CBAutoEPS is checked.
     void autoCleanUp(std::optional<double> determinantScale = std::nullopt);
     void operatorClick(Operation operation);
-    // Runs a computing command under its policy (main/command.h).
+    // Runs a computing command under its policy (main/form/command.h).
     void runCommand(const CommandPolicy& policy, const Command& command);
     void randomFill(bool reals);
 
     // Paste as Table and Import: read (in a long job) yields the table, which then replaces
     // the editor under the policy kReplaceEditor; a refusal goes to the error box.
+    // Fields a spreadsheet writes as numbers that the editor would not read are rewritten, and
+    // the status bar counts what is still no number (main/table/spreadsheet_numbers.h);
+    // pointFields, as read once read has run: a comma locale's table split at commas, its
+    // point decimals rewritten.
     void replaceEditorWithTable(const std::string& what,
-                                const std::function<TextTable(const mathmatrix::Progress&)>& read);
+                                const std::function<TextTable(const mathmatrix::Progress&)>& read,
+                                const bool& pointFields);
     // Puts the table into the editor, at exactly its size, and nothing beyond it.
     void showTable(const TextTable& table);
 

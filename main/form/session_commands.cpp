@@ -62,10 +62,15 @@ TFormMain::SavedMark TFormMain::currentMark() const
             EditEPS.text()};
 }
 
-bool TFormMain::keepOrSaveChanges()
+bool TFormMain::hasUnsavedWork() const
 {
     // An empty list holds nothing worth keeping: the window closes as it always did.
-    if (LVMatrix.count() == 0 || !sessionModified()) {
+    return LVMatrix.count() > 0 && sessionModified();
+}
+
+bool TFormMain::keepOrSaveChanges()
+{
+    if (!hasUnsavedWork()) {
         return true;
     }
     switch (m_platform.askSaveChanges(kQuestion)) {

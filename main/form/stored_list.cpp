@@ -1,17 +1,38 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/text/negative_zeros.h"
 
 namespace workspace {
 namespace {
 
-// The "Width" and "Height" texts of an item: the value's column and row counts.
+// The "Width" and "Height" texts of an item: the value's column and row counts; "-" for a
+// single number, which has no size (a 1 x 1 matrix reads "1", "1").
 std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
 {
     if (!isMatrix(value)) {
-        return {"1", "1"};
+        return {"-", "-"};
     }
     const auto& matrix = asMatrix(value);
     return {std::to_string(matrix.Cols), std::to_string(matrix.Rows)};
+}
+
+// name, or name followed by the first number 1, 2, ... that gives a caption no item of the list
+// but self has: Save renames an item without making two of one name.
+std::string uniqueNameBeside(const ListView& list, const ListItem* self, const std::string& name)
+{
+    const auto taken = [&](const std::string& candidate) {
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.item(i) != self && list.item(i)->caption() == candidate) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string candidate = name;
+    for (int n = 1; taken(candidate); ++n) {
+        candidate = name + std::to_string(n);
+    }
+    return candidate;
 }
 
 } // namespace
@@ -22,7 +43,9 @@ void TFormMain::BtnAddClick()
         EditName.setText(CBSingle.checked() ? "Single" : "Matrix");
     }
     const std::string name = EditName.text();
-    AddToList(ReadEditor(), name);
+    std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
+    AddToList(std::move(value), name);
 }
 
 void TFormMain::AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const std::string& name)
@@ -71,9 +94,10 @@ void TFormMain::ButtonSaveChangesClick()
     }
     // Read first: a reading that runs out of memory must not cost the item its value.
     std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     SelectedItem->setSubItems(sizeTexts(*value));
     SelectedItem->setValue(std::move(value));
-    SelectedItem->setCaption(EditName.text());
+    SelectedItem->setCaption(uniqueNameBeside(LVMatrix, SelectedItem, EditName.text()));
 }
 
 void TFormMain::BtnRemoveClick()

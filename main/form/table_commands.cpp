@@ -1,9 +1,11 @@
+#include "main/controls/values.h"
 #include "main/files/file_io.h"
 #include "main/form/command.h"
 #include "main/form/main.h"
-#include "main/form/values.h"
+#include "main/table/spreadsheet_numbers.h"
 #include "main/table/table_text.h"
 #include "main/text/bulk_text.h"
+#include "main/text/negative_zeros.h"
 #include "main/text/number_text.h"
 
 #include <algorithm>
@@ -56,6 +58,7 @@ std::unique_ptr<Matrix> asTable(const MatrixObject& value)
 void TFormMain::CopyTable1Click()
 {
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char separator = m_platform.decimalSeparator();
     const std::unique_ptr<Matrix> table = asTable(*value);
     // A single number goes as its bare text, so that it pastes into one cell of any program.
@@ -70,11 +73,17 @@ void TFormMain::CopyTable1Click()
 void TFormMain::PasteTable1Click()
 {
     std::string text = m_platform.clipboardText();
-    const bool commaSeparates = m_platform.decimalSeparator() == '.';
-    replaceEditorWithTable("Paste of a table", [&](const Progress& progress) {
-        // The table keeps the clipboard's copy as its own text: a large table is copied once.
-        return readTable(std::move(text), commaSeparates, progress);
-    });
+    // Under a comma locale, "1.5,2.5" is an English program's two numbers, not one text.
+    const bool pointFields = m_platform.decimalSeparator() == ',' && isTableOfPointNumbers(text);
+    const bool commaSeparates = m_platform.decimalSeparator() == '.' || pointFields;
+    replaceEditorWithTable(
+        "Paste of a table",
+        [&](const Progress& progress) {
+            // The table keeps the clipboard's copy as its own text: a large table is copied
+            // once.
+            return readTable(std::move(text), commaSeparates, progress);
+        },
+        pointFields);
 }
 
 void TFormMain::ImportMatrix1Click()
@@ -86,28 +95,60 @@ void TFormMain::ImportMatrix1Click()
 
 void TFormMain::importMatrixFile(const std::string& path)
 {
-    const bool commaSeparates = isCsvFile(path) || m_platform.decimalSeparator() == '.';
-    replaceEditorWithTable("Import of \"" + fileNameOf(path) + "\"", [&](const Progress& progress) {
-        std::string content = readWholeFile(path, kMaxTableBytes);
-        try {
-            return readTable(std::move(content), commaSeparates, progress);
-        } catch (const TableError& error) {
-            throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " + error.what());
-        }
-    });
+    const bool csv = isCsvFile(path);
+    const bool commaLocale = m_platform.decimalSeparator() == ',';
+    bool pointFields = false;
+    replaceEditorWithTable(
+        "Import of \"" + fileNameOf(path) + "\"",
+        [&](const Progress& progress) {
+            std::string content = readWholeFile(path, kMaxTableBytes);
+            // In a .csv the comma always separates; in a .txt under a comma locale only where
+            // every field is a point-decimal number.
+            pointFields = !csv && commaLocale && isTableOfPointNumbers(content);
+            const bool commaSeparates = csv || !commaLocale || pointFields;
+            try {
+                return readTable(std::move(content), commaSeparates, progress);
+            } catch (const TableError& error) {
+                throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " +
+                                 error.what());
+            }
+        },
+        pointFields);
 }
 
 void TFormMain::replaceEditorWithTable(const std::string& what,
-                                       const std::function<TextTable(const Progress&)>& read)
+                                       const std::function<TextTable(const Progress&)>& read,
+                                       const bool& pointFields)
 {
     std::optional<TextTable> table;
+    TableNumbers numbers;
+    const char separator = m_platform.decimalSeparator();
     runCommand(policy::kReplaceEditor,
                {.describe = [&](const MatrixObject*) { return what; },
                 .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
-                    table = read(progress);
+                    const auto share = [&progress](double from, double to) -> Progress {
+                        if (!progress) {
+                            return {};
+                        }
+                        return [&progress, from, to](double f) {
+                            return progress(from + (to - from) * f);
+                        };
+                    };
+                    table = read(share(0.0, 0.8));
+                    // pointFields is known now: an import decides it from the file's text.
+                    numbers =
+                        readSpreadsheetNumbers(*table, separator, pointFields, share(0.8, 1.0));
                     return nullptr;
                 },
-                .deliver = [&](Command::Value) { showTable(*table); }});
+                .deliver =
+                    [&](Command::Value) {
+                        showTable(*table);
+                        const StringGrid::BulkUpdate bulk(SGMatrix);
+                        for (const TableNumbers::Rewrite& rewrite : numbers.rewrites) {
+                            SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
+                        }
+                        StatusBar1.setText(StatusBar::Part::Note, nonNumbersNote(numbers));
+                    }});
 }
 
 void TFormMain::ExportMatrix1Click()
@@ -117,6 +158,7 @@ void TFormMain::ExportMatrix1Click()
         return;
     }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
+    keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
     try {
         m_platform.runLong(

@@ -1,6 +1,6 @@
+#include "main/controls/values.h"
 #include "main/form/main.h"
 #include "main/form/residues.h"
-#include "main/form/values.h"
 #include "main/text/number_text.h"
 
 #include <cmath>

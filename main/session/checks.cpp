@@ -103,7 +103,7 @@ void SessionReader::number(const Number& number)
                (m_key == Key::Rows || m_key == Key::Cols)) {
         const std::optional<std::int64_t> whole = number.whole();
         const int least = frame == Frame::Item ? 0 : 1;
-        if (!whole || *whole < least || *whole > kMaxSessionSize) {
+        if (!whole || *whole < least || *whole > kMaxGridSize) {
             fail(std::string("\"") + keyName(m_key) + "\" of " +
                  (frame == Frame::Item ? "a matrix" : "the editor") +
                  " must be a whole number from " + std::to_string(least) + " to 10000.");
@@ -118,7 +118,7 @@ void SessionReader::number(const Number& number)
 
 void SessionReader::entry(double value)
 {
-    if (m_rowLength >= kMaxSessionSize) {
+    if (m_rowLength >= kMaxGridSize) {
         fail("a matrix row has more than 10000 entries.");
     }
     ItemState& item = m_item;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "main/controls/cell_store.h"
+#include "main/controls/grid_limits.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cstddef>
@@ -35,7 +36,6 @@ namespace workspace {
 
 inline constexpr std::string_view kSessionFormat = "tabulon-session";
 inline constexpr int kSessionVersion = 1;
-inline constexpr int kMaxSessionSize = 10000;
 // How much of a document the reader parses at a time.
 inline constexpr std::size_t kSessionWindowBytes = std::size_t{256} << 10;
 

@@ -538,8 +538,7 @@ void EventReader::refuseAt(Events& events, const Scan& scan)
 
 void EventReader::report(double fraction) const
 {
-    if (m_progress && !m_progress(fraction))
-        throw mathmatrix::Cancelled();
+    mathmatrix::reportProgress(m_progress, fraction);
 }
 
 void EventReader::read(Events& events)

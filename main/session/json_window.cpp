@@ -1,5 +1,7 @@
 #include "main/session/json_window.h"
 
+#include "main/text/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 #include <simdjson.h>
@@ -15,19 +17,6 @@ bool isBlank(char c)
 bool endsAWindow(char c)
 {
     return c == ',' || c == '[' || c == '{' || c == ']' || c == '}';
-}
-
-// Length of the UTF-8 sequence that a byte of 0x80 or above starts, judged by its first byte;
-// whether it is well formed is simdjson's to say.
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
 }
 
 } // namespace
@@ -140,9 +129,8 @@ Scan scanFaults(const char* text, std::size_t length)
         if (c == 0) {
             scan.fault = Scan::Fault::Nul;
         } else if (c >= 0x80) {
-            const std::size_t sequence = sequenceLength(c);
-            if (sequence == 0 || i + sequence > length ||
-                !simdjson::validate_utf8(text + i, sequence)) {
+            const std::size_t sequence = utf8SequenceLength({text, length}, i);
+            if (sequence == 0) {
                 scan.fault = Scan::Fault::BadUtf8;
             } else {
                 i += sequence - 1;

@@ -33,7 +33,7 @@ void SessionReader::string(std::string_view text)
         return;
     }
     if (top() == Frame::CellRow) {
-        if (m_rowLength >= kMaxSessionSize) {
+        if (m_rowLength >= kMaxGridSize) {
             fail("an editor row has more than 10000 cells.");
         }
         m_session.cells->set(m_rowLength++, m_cellRows, text);
@@ -94,7 +94,7 @@ void SessionReader::startArray()
     } else if (frame == Frame::Item && m_key == Key::Entries) {
         startEntries();
     } else if (frame == Frame::Entries) {
-        if (m_item.entryRows >= kMaxSessionSize) {
+        if (m_item.entryRows >= kMaxGridSize) {
             fail("a matrix has more than 10000 rows.");
         }
         m_rowLength = 0;
@@ -103,7 +103,7 @@ void SessionReader::startArray()
         m_cellRows = 0;
         push(Frame::Cells);
     } else if (frame == Frame::Cells) {
-        if (m_cellRows >= kMaxSessionSize) {
+        if (m_cellRows >= kMaxGridSize) {
             fail("the editor has more than 10000 rows.");
         }
         m_rowLength = 0;

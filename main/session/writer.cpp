@@ -2,6 +2,7 @@
 // form, texts escaped as JSON wants them.
 #include "main/session/document.h"
 #include "main/text/number_text.h"
+#include "main/text/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,42 +17,6 @@ constexpr std::size_t kWriteReportStep = std::size_t{1} << 16;
 // The fsync and rename after the last piece take the rest of the progress bar.
 constexpr double kWriteShare = 0.9;
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one (overlong
-// forms, surrogates and code points beyond U+10FFFF are invalid).
-std::size_t utf8Length(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    if (byte(i + 1) < low || byte(i + 1) > high) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 void appendString(std::string& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -59,7 +24,7 @@ void appendString(std::string& out, std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const std::size_t length = utf8Length(text, i);
+            const std::size_t length = utf8SequenceLength(text, i);
             if (length == 0) {
                 out += "\xEF\xBF\xBD";
                 ++i;
@@ -138,9 +103,7 @@ private:
     void writeDocument()
     {
         // Asked once before anything is written, so that even a small session can be cancelled.
-        if (m_progress && !m_progress(0.0)) {
-            throw mathmatrix::Cancelled();
-        }
+        mathmatrix::reportProgress(m_progress, 0.0);
         m_out += "{\"format\": ";
         appendString(m_out, kSessionFormat);
         m_out += ", \"version\": " + std::to_string(kSessionVersion) + ",\n \"matrices\": [";
@@ -223,9 +186,8 @@ private:
             return;
         }
         m_nextReport = m_done + kWriteReportStep;
-        if (!m_progress(kWriteShare * static_cast<double>(m_done) / static_cast<double>(m_total))) {
-            throw mathmatrix::Cancelled();
-        }
+        mathmatrix::reportProgress(m_progress, kWriteShare * static_cast<double>(m_done) /
+                                                   static_cast<double>(m_total));
     }
 
     const SessionView& m_session;

@@ -1,5 +1,4 @@
-// Edit > Paste's own splitting of text into lines and fields.
-#include "main/table/table_text.h"
+#include "main/table/paste_fields.h"
 
 namespace workspace {
 

@@ -3,6 +3,7 @@
 #include "main/table/rounds.h"
 #include "main/table/table_text.h"
 #include "main/text/bulk_text.h"
+#include "main/text/utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,7 +16,6 @@ namespace {
 
 using table_rounds::kBytesPerField;
 using table_rounds::kPieceBytes;
-using table_rounds::report;
 using table_rounds::runRounds;
 
 constexpr std::size_t kNone = std::string::npos;
@@ -35,88 +35,7 @@ bool isTrailingBlank(char c)
 std::string sideText(const char* side, std::size_t count)
 {
     return "The table has " + std::to_string(count) + " " + side + "; at most " +
-           std::to_string(kMaxTableSide) + " fit in the editor.";
-}
-
-// Length of the well-formed UTF-8 sequence at text[i] (not ASCII), 0 when there is none.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) {
-        return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
-    };
-    const auto continuation = [](unsigned c) { return (c & 0xC0u) == 0x80u; };
-    const unsigned lead = byte(i);
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        // No overlong forms, no surrogates.
-        if (lead == 0xE0) {
-            low = 0xA0;
-        }
-        if (lead == 0xED) {
-            high = 0x9F;
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) {
-            low = 0x90;
-        }
-        if (lead == 0xF4) {
-            high = 0x8F;
-        }
-    } else {
-        return 0;
-    }
-    const unsigned second = byte(i + 1);
-    if (second < low || second > high) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if (!continuation(byte(i + k))) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// Position of the first byte in text[begin, end) that does not start a well-formed UTF-8
-// sequence, or kNone. Sequences that start in the range may end past it.
-std::size_t firstBadUtf8(std::string_view text, std::size_t begin, std::size_t end)
-{
-    std::size_t i = begin;
-    while (i < end) {
-        // 32 and then eight ASCII bytes at a time: most tables are all ASCII.
-        if (i + 32 <= end) {
-            std::uint64_t words[4];
-            std::memcpy(words, text.data() + i, 32);
-            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080'8080'8080'8080ull) == 0) {
-                i += 32;
-                continue;
-            }
-        }
-        if (i + 8 <= end) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080'8080'8080'8080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = utf8SequenceAt(text, i);
-        if (length == 0) {
-            return i;
-        }
-        i += length;
-    }
-    return kNone;
+           std::to_string(kMaxGridSize) + " fit in the editor.";
 }
 
 bool isLineEnd(std::string_view text, std::size_t i)
@@ -162,7 +81,7 @@ struct Scan
     bool semicolon = false;
     bool comma = false;
     std::size_t lineEnds = 0;
-    std::vector<std::size_t> ends; // the first kMaxTableSide line ends' positions
+    std::vector<std::size_t> ends; // the first kMaxGridSize line ends' positions
 };
 
 bool holds(std::string_view text, std::size_t begin, std::size_t end, char c)
@@ -181,7 +100,7 @@ void scanPiece(std::string_view text, std::size_t begin, std::size_t end, Scan& 
     scan.comma = holds(text, begin, end, ',');
     const auto lineEnd = [&](std::size_t i) {
         ++scan.lineEnds;
-        if (scan.ends.size() <= static_cast<std::size_t>(kMaxTableSide)) {
+        if (scan.ends.size() <= static_cast<std::size_t>(kMaxGridSize)) {
             scan.ends.push_back(i);
         }
     };
@@ -238,7 +157,7 @@ public:
     }
 
     // Appends the fields of line (number lineNumber, from 1) and returns how many it holds;
-    // beyond kMaxTableSide they are counted, not kept. Throws TableError.
+    // beyond kMaxGridSize they are counted, not kept. Throws TableError.
     std::uint64_t split(const Line& line, std::size_t lineNumber)
     {
         m_lineNumber = lineNumber;
@@ -340,7 +259,7 @@ private:
         }
         if (!doubled) {
             keep(open + 1, close - open - 1, false);
-        } else if (m_count < static_cast<std::uint64_t>(kMaxTableSide)) {
+        } else if (m_count < static_cast<std::uint64_t>(kMaxGridSize)) {
             const std::size_t first = m_chunk.unescaped.size();
             for (std::size_t i = open + 1; i < close; ++i) {
                 m_chunk.unescaped.push_back(m_text[i]);
@@ -370,7 +289,7 @@ private:
 
     void keep(std::size_t start, std::size_t length, bool unescaped)
     {
-        if (m_count++ >= static_cast<std::uint64_t>(kMaxTableSide)) {
+        if (m_count++ >= static_cast<std::uint64_t>(kMaxGridSize)) {
             return;
         }
         if (length >= kUnescapedBit) {
@@ -448,7 +367,7 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     if (end == begin) {
         throw TableError("The text holds no table: it is empty.");
     }
-    report(progress, 0.0);
+    mathmatrix::reportProgress(progress, 0.0);
 
     const std::int32_t workers = textWorkers((end - begin) / kBytesPerField);
     const std::vector<std::size_t> bounds = pieceBounds(all, begin, end);
@@ -474,7 +393,7 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
         comma = comma || scan.comma;
     }
     const std::size_t rows = lineEnds + 1;
-    if (rows > static_cast<std::size_t>(kMaxTableSide)) {
+    if (rows > static_cast<std::size_t>(kMaxGridSize)) {
         throw TableError(sideText("rows", rows));
     }
     table.m_separator = separatorFor(tab, semicolon, comma, commaSeparates);
@@ -509,14 +428,13 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     using Splitter = LineSplitter<TextTable::Chunk, TextTable::kUnescapedBit>;
     runRounds(workers, chunks, progress, kScanShare, 1.0, [&](std::size_t c) {
         // Room for every field at once: a separator starts at most one more field per line,
-        // and a line keeps at most kMaxTableSide.
+        // and a line keeps at most kMaxGridSize.
         const std::size_t lineCount = firstLines[c + 1] - firstLines[c];
         const std::size_t from = lines[firstLines[c]].begin;
         const std::size_t to = lines[firstLines[c + 1] - 1].end;
-        table.m_chunks[c].fields.reserve(
-            std::min(lineCount * kMaxTableSide,
-                     lineCount + countByte(all.substr(from, to - from),
-                                           static_cast<char>(table.m_separator))));
+        table.m_chunks[c].fields.reserve(std::min(
+            lineCount * kMaxGridSize, lineCount + countByte(all.substr(from, to - from),
+                                                            static_cast<char>(table.m_separator))));
         Splitter splitter(all, table.m_separator, table.m_chunks[c]);
         for (std::size_t i = firstLines[c]; i < firstLines[c + 1]; ++i) {
             const auto first = static_cast<std::uint32_t>(table.m_chunks[c].fields.size());
@@ -525,7 +443,7 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
                 widest[c] = std::max(widest[c], count);
                 table.m_rows[i] = {
                     static_cast<std::uint32_t>(c), first,
-                    static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kMaxTableSide))};
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kMaxGridSize))};
             } catch (const TableError& error) {
                 errors[c] = {i, error.what()};
                 return;
@@ -539,7 +457,7 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     }
 
     const std::uint64_t cols = *std::max_element(widest.begin(), widest.end());
-    if (cols > static_cast<std::uint64_t>(kMaxTableSide)) {
+    if (cols > static_cast<std::uint64_t>(kMaxGridSize)) {
         throw TableError(sideText("columns", cols));
     }
     table.m_cols = static_cast<int>(cols);

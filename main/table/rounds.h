@@ -16,9 +16,6 @@ inline constexpr std::size_t kBytesPerField = 20;
 // progress moves between rounds of pieces.
 inline constexpr std::size_t kPieceBytes = 1u << 18;
 
-// Calls progress, if given, with fraction; throws mathmatrix::Cancelled when it returns false.
-void report(const mathmatrix::Progress& progress, double fraction);
-
 // Runs piece(i) for i in 0..count-1 on the workers, in rounds, with progress between rounds
 // from `from` to `to`; afterRound(first, last), if given, runs on the calling thread after the
 // pieces first..last-1.

@@ -4,7 +4,7 @@
 // text, for Edit > Paste, Copy as Table, Paste as Table, Import Matrix and Export Matrix.
 //
 // Edit > Paste splits its own way (lines at CR LF, fields at ';', nothing else) and keeps
-// every piece as it came: splitPasteLines and PasteFields.
+// every piece as it came: splitPasteLines and PasteFields (main/table/paste_fields.h).
 //
 // The table reader (readTable) takes what spreadsheets, text editors and numeric environments
 // write. Rows end at CR LF, LF or CR; blank lines at the end (and with them one final line
@@ -22,6 +22,7 @@
 // (exactNumberText), every row ended by LF.
 #pragma once
 
+#include "main/controls/grid_limits.h"
 #include "mathmatrix/mathmatrix.h"
 #include "mathmatrix/progress.h"
 
@@ -33,25 +34,6 @@
 #include <vector>
 
 namespace workspace {
-
-// Edit > Paste's lines: the pieces between CR LF pairs; a text with k pairs has k + 1 lines,
-// the last possibly empty. The views point into text.
-std::vector<std::string_view> splitPasteLines(std::string_view text);
-
-// Edit > Paste's fields of one line, the pieces between ';' characters: a line with m ';' has
-// m + 1 fields, possibly empty.
-class PasteFields
-{
-public:
-    explicit PasteFields(std::string_view line) : m_rest(line) {}
-    // The next field; after the line's last field atEnd() is true.
-    std::string_view next();
-    bool atEnd() const { return m_atEnd; }
-
-private:
-    std::string_view m_rest;
-    bool m_atEnd = false;
-};
 
 // A text that is not a table the editor can take; what() is a sentence for the error box:
 // "Line 3: the quote that opens field 2 does not close."
@@ -71,8 +53,6 @@ enum class FieldSeparator : char
 
 // Texts longer than this are refused: field positions are kept in 32 bits.
 inline constexpr std::size_t kMaxTableBytes = 0xFFFF'FFFFu;
-// The editor's limit on rows and on columns.
-inline constexpr int kMaxTableSide = 10000;
 
 // A table read from text: rows x cols fields, each trimmed and unquoted. Owns its text.
 class TextTable
@@ -140,7 +120,7 @@ private:
 // Throws TableError, with the line where it can say one, when the text
 //   - holds a NUL byte or is not UTF-8 ("The text holds a NUL byte on line 3."),
 //   - holds only blanks and line ends ("The text holds no table: it is empty."),
-//   - has more than kMaxTableSide rows or columns ("The table has 12000 rows; at most 10000
+//   - has more than kMaxGridSize rows or columns ("The table has 12000 rows; at most 10000
 //     fit in the editor."),
 //   - has a quote that does not close on its line, or text after a closing quote,
 //   - is longer than kMaxTableBytes.

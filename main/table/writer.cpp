@@ -12,7 +12,6 @@ namespace {
 
 using table_rounds::kBytesPerField;
 using table_rounds::kPieceBytes;
-using table_rounds::report;
 using table_rounds::runRounds;
 
 void appendRow(std::string& out, const mathmatrix::Matrix& matrix, int row, char fieldSeparator,
@@ -42,7 +41,7 @@ std::string matrixTableText(const mathmatrix::Matrix& matrix, char fieldSeparato
     std::vector<std::string> texts(bands);
     std::string out;
     out.reserve(cells * kBytesPerField);
-    report(progress, 0.0);
+    mathmatrix::reportProgress(progress, 0.0);
     runRounds(
         workers, bands, progress, 0.0, 1.0,
         [&](std::size_t band) {

@@ -1,8 +1,8 @@
 #include "main/text/bulk_text.h"
 
 #include "main/text/cell_reader.h"
-#include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/mathmatrix.h"
+#include "mathmatrix/parallel.h"
 
 #include <algorithm>
 #include <limits>
@@ -25,28 +25,10 @@ std::int32_t textWorkers(std::size_t cells)
     return std::min(mathmatrix::ThreadCount(), byCells);
 }
 
-void runChunks(std::int32_t workers, std::int32_t count,
-               const std::function<void(std::int32_t)>& chunk)
-{
-    if (workers <= 1 || count <= 1) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            chunk(i);
-        }
-        return;
-    }
-    mathmatrix::detail::ChunkQueue queue(count);
-    mathmatrix::detail::Team team(std::min(workers, count));
-    team.run([&](std::int32_t) {
-        for (std::int32_t i = queue.next(); i >= 0 && !team.stopRequested(); i = queue.next()) {
-            chunk(i);
-        }
-    });
-}
-
 CellStore::BandRunner bandRunner(std::int32_t workers)
 {
     return [workers](int count, const std::function<void(int)>& band) {
-        runChunks(workers, count, band);
+        mathmatrix::runChunks(workers, count, band);
     };
 }
 
@@ -84,7 +66,7 @@ BlockReading readTextBlock(const StringGrid& grid, int cols, int rows, double* c
     reading.chunks.resize(static_cast<std::size_t>(chunks));
     // One flag per chunk, each written by one worker only; char, not vector<bool>'s shared bits.
     std::vector<char> changed(static_cast<std::size_t>(chunks), 0);
-    runChunks(workers, chunks, [&](std::int32_t chunk) {
+    mathmatrix::runChunks(workers, chunks, [&](std::int32_t chunk) {
         TextRewrites& rewrites = reading.chunks[static_cast<std::size_t>(chunk)];
         std::string scratch;
         bool entriesChanged = false;

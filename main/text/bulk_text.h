@@ -23,12 +23,6 @@ inline constexpr std::size_t kMinParallelCells = 50000;
 inline constexpr std::size_t kMinCellsPerWorker = 10000;
 std::int32_t textWorkers(std::size_t cells);
 
-// Runs chunk(i) once for every i in 0..count-1 on up to `workers` threads, the calling thread
-// one of them, and returns when all have run. When a chunk throws, the chunks not yet begun are
-// skipped and the first worker's exception is rethrown.
-void runChunks(std::int32_t workers, std::int32_t count,
-               const std::function<void(std::int32_t chunk)>& chunk);
-
 // A runner for StringGrid::setShortTexts on up to `workers` threads.
 CellStore::BandRunner bandRunner(std::int32_t workers);
 
@@ -61,7 +55,7 @@ struct BlockReading
 };
 
 // Reads the cells 0..cols-1 x 0..rows-1 of grid on up to `workers` threads, each cell by
-// readCellText (main/cell_reader.h), as ReadEditor reads one. entries[r][c]
+// readCellText (main/text/cell_reader.h), as ReadEditor reads one. entries[r][c]
 // takes the number of cell (c, r) under Matrix::SetCell's rule: written only when it differs
 // (so -0 over 0 writes nothing). The grid is only read; writeBack applies the rewrites.
 BlockReading readTextBlock(const StringGrid& grid, int cols, int rows, double* const* entries,

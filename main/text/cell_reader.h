@@ -1,5 +1,5 @@
 // The reading of one cell text into a number, the same for every path that reads the editor
-// (ReadEditor's single number and its blocks of cells, main/bulk_text.h).
+// (ReadEditor's single number and its blocks of cells, main/text/bulk_text.h).
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
-// main/text/: number texts, the cell reader and the bulk conversion of many cells.
+// main/text/: number texts, the cell reader, the bulk conversion of many cells and UTF-8
+// checking.
 //
 // Cell texts <-> numbers.
 //

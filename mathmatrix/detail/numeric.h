@@ -63,8 +63,8 @@ public:
 
     void report(double fraction) const
     {
-        if (m_progress && !m_progress(m_from + (m_to - m_from) * fraction)) {
-            throw Cancelled();
+        if (m_progress) {
+            reportProgress(m_progress, m_from + (m_to - m_from) * fraction);
         }
     }
 

@@ -67,6 +67,7 @@ BlockedElimination::BlockedElimination(double** rows, std::int32_t n, const Bloc
     m_panelDone.assign(size, 0);
     m_origin.resize(size);
     std::iota(m_origin.begin(), m_origin.end(), 0);
+    m_operandRowLargest.resize(size);
     if (m_unit != nullptr) {
         // A unit row holds its one entry (in pivot order: none until the row is a pivot row);
         // right-hand sides may hold any.
@@ -188,7 +189,8 @@ void BlockedElimination::copyChunk(std::int32_t chunk)
         if (m_source != nullptr) {
             std::copy(m_source[p], m_source[p] + m_n, m_rows[p]);
         }
-        largest = std::max(largest, largestMagnitude(m_rows[p], m_n));
+        m_operandRowLargest[p] = largestMagnitude(m_rows[p], m_n);
+        largest = std::max(largest, m_operandRowLargest[p]);
         if (m_unitSource != nullptr) {
             std::copy(m_unitSource[p], m_unitSource[p] + m_unitWidth, m_unit[p]);
         } else if (m_unit != nullptr) {

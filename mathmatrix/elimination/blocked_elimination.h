@@ -117,6 +117,8 @@ public:
     const double* factors(std::int32_t p) const { return m_factorRows[p]; }
     // Which row of the matrix ended at position p.
     std::int32_t origin(std::int32_t p) const { return m_origin[p]; }
+    // The largest magnitude in the operand's row that ended at position p, as run() found it.
+    double operandRowLargest(std::int32_t p) const { return m_operandRowLargest[m_origin[p]]; }
     // With partial pivoting the unit columns are kept in the order of the pivots: column k of
     // the right-hand rows is unit column origin(k), so that each row's part stays in the
     // columns up to its own, as without exchanges.
@@ -224,7 +226,8 @@ private:
     std::vector<double*> m_blockFactors[kFactorTables];
     std::vector<std::int32_t> m_panelDone; // pivots applied to a row's panel columns
     std::vector<std::int32_t> m_origin;
-    std::vector<std::int32_t> m_first; // unit rows: columns outside [first, last] hold +0.0
+    std::vector<double> m_operandRowLargest; // by the row's index in the operand
+    std::vector<std::int32_t> m_first;       // unit rows: columns outside [first, last] hold +0.0
     std::vector<std::int32_t> m_last;
 
     // Set while no worker runs.

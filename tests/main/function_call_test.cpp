@@ -93,7 +93,7 @@ TEST_F(FunctionCallTest, StoredInputsAndTheAutomaticCleanUp)
     EXPECT_EQ(shown(), (Texts{{"0.0005", "-15"}}));
 }
 
-// Solve gives both: X to the editor, its residual in the dialog.
+// Solve gives both: X to the editor, its residual and refinement in the dialog.
 TEST_F(FunctionCallTest, SolveShowsXAndKeepsTheResidualInView)
 {
     store({{4}, {8}}, "B");
@@ -105,7 +105,9 @@ TEST_F(FunctionCallTest, SolveShowsXAndKeepsTheResidualInView)
     EXPECT_EQ(shown(), (Texts{{"2"}, {"2"}}));
     ASSERT_TRUE(form->FormFunctionCall.visible());
     EXPECT_EQ(form->FormFunctionCall.outputs(),
-              (FunctionDialog::OutputRows{{"Residual max |A·X - B|", "0"}}));
+              (FunctionDialog::OutputRows{{"Residual max |A·X - B|", "0"},
+                                          {"Refinement steps", "1"},
+                                          {"Estimated forward error", "0"}}));
     form->FunctionCallOKClick();
     EXPECT_FALSE(form->FormFunctionCall.visible());
     form->Undo1Click();
@@ -153,7 +155,7 @@ TEST_F(FunctionCallTest, RefusalsChangeNothing)
          "k must be a whole number from -1000000 to 1000000, not \"two\"."},
         {"too large", "Power A^k", "1000001", false, nullptr,
          "k must be a whole number from -1000000 to 1000000, not \"1000001\"."},
-        {"not square", "Trace", nullptr, false, nullptr, "This matrix isn't square."},
+        {"not square", "Trace", nullptr, false, nullptr, "A: This matrix isn't square."},
         {"sizes differ", "Hadamard product", nullptr, false, "Wide",
          "Hadamard product isn't allowed for matrixes with different sizes."},
         {"editor holds a number", "Trace", nullptr, true, nullptr,
@@ -197,7 +199,7 @@ TEST_F(FunctionCallTest, ARefusedMatrixFunctionDoesNotCleanUp)
     type(Rows{{1, 1e-20, 3}});
     call("Power A^k");
     form->FunctionCallOKClick();
-    EXPECT_EQ(platform.errors(), std::vector<std::string>{"This matrix isn't square."});
+    EXPECT_EQ(platform.errors(), std::vector<std::string>{"A: This matrix isn't square."});
     EXPECT_EQ(shown(), (Texts{{"1", "1E-20", "3"}}));
     form->BtnTranClick();
     EXPECT_EQ(shown(), (Texts{{"1", "0", "3"}}));

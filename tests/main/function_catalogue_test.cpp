@@ -57,7 +57,8 @@ TEST(FunctionCatalogue, EntriesComputeWithTheValueLibrary)
          {{{2, 0}, {0, 4}}, {{2, 1}, {8, -4}}},
          {},
          {{1, 0.5}, {2, -1}},
-         {{"Residual max |A·X - B|", 0}}},
+         // The LU solution is exact: its one correction changes nothing.
+         {{"Residual max |A·X - B|", 0}, {"Refinement steps", 1}, {"Estimated forward error", 0}}},
         {"Inverse (partial pivoting)", {{{2, 0}, {0, 4}}}, {}, {{0.5, 0}, {0, 0.25}}, {}},
         {"Determinant (partial pivoting)", {{{0, 2}, {4, 0}}}, {}, {}, {{"Determinant", -8}}},
         {"Condition number", {{{1, 0}, {0, -2}}}, {}, {}, {{"Condition number", 2}}},
@@ -72,6 +73,8 @@ TEST(FunctionCatalogue, EntriesComputeWithTheValueLibrary)
          {{"1-norm", 6}, {"Infinity norm", 7}, {"Frobenius norm", std::sqrt(30.0)}}},
         {"Hadamard product", {{{1, 2}}, {{3, -4}}}, {}, {{3, -8}}, {}},
         {"Kronecker product", {{{1, 2}}, {{1}, {10}}}, {}, {{1, 2}, {10, 20}}, {}},
+        {"Transpose", {{{1, 2, 3}, {4, 5, 6}}}, {}, {{1, 4}, {2, 5}, {3, 6}}, {}},
+        {"Transpose", {{{7}, {8}}}, {}, {{7, 8}}, {}},
     };
     for (const CatalogueCase& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -100,6 +103,17 @@ TEST(FunctionCatalogue, IllConditionedMatrixGetsANote)
     ASSERT_EQ(result.rows.size(), 2u);
     EXPECT_GT(result.rows[0].value, 1e12);
     EXPECT_EQ(result.rows[1].note, "The inverse may have lost most of its digits.");
+}
+
+// The 3 x 3 of 1..9 leaves a rounding residue for a pivot: no figure, but words.
+TEST(FunctionCatalogue, SingularMatrixHasNoConditionFigure)
+{
+    const auto a = makeMatrix({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    const FunctionArguments arguments{{a.get()}, {}};
+    const FunctionResult result = entryNamed("Condition number").run(arguments, {});
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0].note,
+              "Singular to working precision: the condition number is infinite.");
 }
 
 // A product beyond the editor is refused before it is computed.

@@ -1,6 +1,7 @@
 #include "workspace_fixture.h"
 
 #include "main/controls/status_bar.h"
+#include "main/form/pending_text.h"
 
 namespace workspace {
 namespace {

@@ -33,7 +33,7 @@ TEST_F(StoredListTest, SingleModeNamesSingle)
     typeSingle(2.5);
     form->BtnAddClick();
     EXPECT_EQ(item(0).caption(), "Single");
-    EXPECT_EQ(item(0).subItems(), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(item(0).subItems(), (std::vector<std::string>{"-", "-"}));
     EXPECT_TRUE(isSingleValue(item(0).value(), 2.5));
 }
 
@@ -79,6 +79,22 @@ TEST_F(StoredListTest, SaveOverwritesTheSelectedItemWithTheEditorAndName)
     form->ButtonSaveChangesClick();
     EXPECT_EQ(item(0).caption(), "");
     EXPECT_EQ(form->LVMatrix.count(), 2);
+}
+
+TEST_F(StoredListTest, SaveNeverGivesTwoItemsOneName)
+{
+    // P, Q in the list; P called back and saved under Q's name becomes Q1, not a second Q.
+    type(Rows{{1}});
+    addNamed("P");
+    addNamed("Q");
+    form->LVMatrix.userSelect(&item(0));
+    form->EditName.setText("Q");
+    form->ButtonSaveChangesClick();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Q1", "Q"}));
+    // Its own name is no clash: saving P again as Q1 keeps Q1.
+    form->EditName.setText("Q1");
+    form->ButtonSaveChangesClick();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Q1", "Q"}));
 }
 
 TEST_F(StoredListTest, SaveWithoutASelectedItemAdds)
@@ -183,7 +199,7 @@ TEST_P(ListSizeTest, WidthIsTheColumnCountAndHeightTheRowCount)
     EXPECT_EQ(sizes(1), (std::vector<std::string>{"1", "1"}));
     typeSingle(2.5);
     form->BtnAddClick();
-    EXPECT_EQ(sizes(2), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(sizes(2), (std::vector<std::string>{"-", "-"}));
     type(Rows{{4, 3}, {6, 3}});
     form->BtnLUClick();
     EXPECT_EQ(sizes(3), (std::vector<std::string>{"2", "2"}));
@@ -197,7 +213,7 @@ TEST_P(ListSizeTest, SaveUpdatesBothSizes)
     form->LVMatrix.userSelect(form->LVMatrix.item(0));
     typeSingle(0.5);
     form->ButtonSaveChangesClick();
-    EXPECT_EQ(sizes(0), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(sizes(0), (std::vector<std::string>{"-", "-"}));
     form->CBSingle.setChecked(false);
     type(Rows{{1}, {2}, {3}});
     form->ButtonSaveChangesClick();

@@ -1,9 +1,11 @@
 #include "temp_folder.h"
 #include "workspace_fixture.h"
 
+#include "main/controls/values.h"
 #include "main/files/file_io.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +141,70 @@ TEST_P(TableCommandsTest, PasteAsTableSizesTheEditorToTheTable)
     EXPECT_EQ(shown(), (Texts{{"0", "0", "0"}, {"0", "0", "0"}, {"0", "0", "0"}}));
 }
 
+TEST_P(TableCommandsTest, SpreadsheetNumbersReadAsNumbersAndTheRestIsCounted)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;      // one field
+        std::string dot;       // the cell under a point locale; "" for the field unchanged
+        std::string commaCell; // under a comma locale
+    };
+    const Case cases[] = {
+        {"unicode minus",
+         "\xE2\x88\x92"
+         "42",
+         "-42", "-42"},
+        {"figure dash",
+         "\xE2\x80\x92"
+         "1.5",
+         "-1.5", "-1,5"},
+        {"percent", "25.00%", "0.25", "0,25"},
+        {"percent after a no-break space", "25,00\xC2\xA0%", "0.25", "0,25"},
+        {"percent after a narrow no-break space", "12.5\xE2\x80\xAF%", "0.125", "0,125"},
+        {"a tenth of a percent", "0.1%", "0.001", "0,001"},
+        {"grouping and decimals under a comma", "1.234,5", "", "1234,5"},
+        {"grouping alone under a comma", "1.000.000", "", "1000000"},
+        {"grouping and decimals under a point", "\"1,234.5\"", "1234.5", ""},
+        {"plain number", "7", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.setClipboardText(c.text + "\tx\n");
+        form->PasteTable1Click();
+        const std::string expected = comma() ? c.commaCell : c.dot;
+        const std::string unchanged =
+            c.text.front() == '"' ? c.text.substr(1, c.text.size() - 2) : c.text;
+        EXPECT_EQ(form->SGMatrix.cell(0, 0), expected.empty() ? unchanged : expected);
+        // A field that still is no number stays as it was, and is counted.
+        const bool firstCounted = expected.empty() && unchanged != "7";
+        EXPECT_EQ(form->SGMatrix.cell(1, 0), "x");
+        EXPECT_EQ(form->StatusBar1.text(StatusBar::Part::Note),
+                  firstCounted ? "2 cells are not numbers and count as 0: row 1, column 1, "
+                                 "row 1, column 2."
+                               : "1 cell is not a number and counts as 0: row 1, column 2.");
+    }
+    platform.setClipboardText("1\t2\n");
+    form->PasteTable1Click();
+    EXPECT_EQ(form->StatusBar1.text(StatusBar::Part::Note), "");
+}
+
+TEST_P(TableCommandsTest, EnglishCommaSeparatedNumbersSplitInEitherLocale)
+{
+    platform.setClipboardText("1.5,2.5\n3.5,4.5\n");
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), comma() ? (Texts{{"1,5", "2,5"}, {"3,5", "4,5"}})
+                               : (Texts{{"1.5", "2.5"}, {"3.5", "4.5"}}));
+    EXPECT_EQ(form->StatusBar1.text(StatusBar::Part::Note), "");
+    // Not every field a point number: under a comma, the commas are decimal separators.
+    platform.setClipboardText("1,5 2,5\n");
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), comma() ? (Texts{{"1,5", "2,5"}}) : (Texts{{"1", "5 2", "5"}}));
+    // A .txt file of the same kind imports alike.
+    import(file("en.txt", "1.5,2.5\n"));
+    EXPECT_EQ(shown(), comma() ? (Texts{{"1,5", "2,5"}}) : (Texts{{"1.5", "2.5"}}));
+}
+
 TEST_P(TableCommandsTest, PasteAsTableKeepsSingleModeForOneNumber)
 {
     typeSingle(4);
@@ -201,6 +267,21 @@ TEST_P(TableCommandsTest, ExportWritesCsvAndTextThatImportReadsBackBitForBit)
         EXPECT_EQ(bitsOf(readMatrix()), bitsOf(kExact));
     }
     EXPECT_TRUE(platform.errors().empty());
+}
+
+TEST_P(TableCommandsTest, ANegativeZeroTextStaysNegativeInCopyExportAndTheList)
+{
+    // Every calculation reads -0 as 0; what keeps a value as typed keeps its sign.
+    type(Texts{{"-0", comma() ? "-0,0" : "-0.0", "0"}});
+    form->CopyTable1Click();
+    EXPECT_EQ(platform.clipboardText(), "-0\t-0\t0\n");
+    exportTo(file("z.txt"));
+    EXPECT_EQ(contentOf(file("z.txt")), "-0 -0 0\n");
+    form->BtnAddClick();
+    const auto& stored = asMatrix(*form->LVMatrix.item(0)->value());
+    EXPECT_TRUE(std::signbit(stored.Entries[0][0]));
+    EXPECT_TRUE(std::signbit(stored.Entries[0][1]));
+    EXPECT_FALSE(std::signbit(stored.Entries[0][2]));
 }
 
 TEST_P(TableCommandsTest, ExportOfASingleNumberIsOneLine)

@@ -1,3 +1,4 @@
+#include "main/table/paste_fields.h"
 #include "main/table/table_text.h"
 #include "main/text/number_text.h"
 

@@ -45,6 +45,28 @@ TEST_F(UndoRedoTest, OneItemAlternatesBetweenTheTwoContents)
     EXPECT_EQ(menu(), "Redo");
 }
 
+TEST_F(UndoRedoTest, ClearingSelectedCellsIsOneStepBack)
+{
+    type(Rows{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    // The range is clipped to the table; the cells outside it keep their texts.
+    form->SGMatrixClearCells(1, 0, 5, 1);
+    EXPECT_EQ(shown(), (Texts{{"1", "", ""}, {"4", "", ""}, {"7", "8", "9"}}));
+    EXPECT_EQ(menu(), "Undo");
+    form->Undo1Click();
+    EXPECT_EQ(shown(), (Texts{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+}
+
+TEST_F(UndoRedoTest, ClearingEmptyCellsRecordsNothing)
+{
+    type(Texts{{"", ""}, {"", "x"}});
+    form->SGMatrixClearCells(0, 0, 1, 0);
+    EXPECT_EQ(menu(), "Undo disabled");
+    // Recording reads the editor as every command does: its empty cells read as 0.
+    form->SGMatrixClearCells(1, 1, 1, 1);
+    EXPECT_EQ(shown(), (Texts{{"0", "0"}, {"0", ""}}));
+    EXPECT_EQ(menu(), "Undo");
+}
+
 TEST_F(UndoRedoTest, RestoresSizeAndSingleModeWithoutCleanUp)
 {
     type(Rows{{1, 2}, {3, 4.0000001}});

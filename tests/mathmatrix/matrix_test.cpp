@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <utility>
 
@@ -62,11 +64,26 @@ TEST(MatrixConstruction, NegativeSizeIsRefused)
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The address space the process maps now, in bytes (OpenBLAS alone reserves buffers for each of
+// its threads when it is loaded).
+rlim_t mappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return rlim_t(std::stoull(line.substr(7))) * 1024;
+        }
+    }
+    return 0;
+}
+
 // Runs in a child process whose address space is too small for the matrix: the first rows fit,
 // a later one does not. Exits with 7 when std::bad_alloc arrives and allocation works again.
 [[noreturn]] void allocateBeyondTheLimit()
 {
-    const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+    const rlim_t bytes = mappedBytes() + (rlim_t(1) << 30);
+    const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);
     try {
         const Matrix huge(20000, 20000);

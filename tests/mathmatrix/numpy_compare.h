@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -27,6 +28,29 @@ inline ::testing::AssertionResult closeToOracle(const std::vector<double>& actua
             return ::testing::AssertionFailure()
                    << "value " << i << ": " << actual[i] << " against numpy's " << expected[i];
         }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Equality with numpy's values, bit for bit, for results both round once from the exact value.
+inline ::testing::AssertionResult sameAsOracle(const std::vector<double>& actual,
+                                               const std::vector<double>& expected)
+{
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << actual.size() << " values against numpy's " << expected.size();
+    }
+    std::size_t differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (!(actual[i] == expected[i]) && differing++ == 0) {
+            first = i;
+        }
+    }
+    if (differing > 0) {
+        return ::testing::AssertionFailure()
+               << differing << " of " << actual.size() << " values differ, the first " << first
+               << ": " << actual[first] << " against numpy's " << expected[first];
     }
     return ::testing::AssertionSuccess();
 }

@@ -191,28 +191,41 @@ std::unique_ptr<Matrix> grownSparse(std::int32_t n)
     return m;
 }
 
+// The determinant of the elimination with partial pivoting in the column order: the diagonal
+// product rounded after every multiplication, its sign flipped per exchange.
+double referencePivotedDeterminant(const Matrix& a)
+{
+    Matrix t(a);
+    const std::int32_t exchanges = testing::eliminatePivoting(t, nullptr);
+    double d = t.Entries[0][0];
+    for (std::int32_t i = 1; i < a.Rows; ++i) {
+        d = testing::rounded(Extended(t.Entries[i][i]) * d);
+    }
+    return exchanges % 2 == 0 ? d : -d;
+}
+
+Matrix unitMatrix(std::int32_t n)
+{
+    Matrix unit(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        unit.Entries[i][i] = 1.0;
+    }
+    return unit;
+}
+
+// Where the elimination without pivot search breaks down, the keypad's Inverse and Determinant
+// take the blocked elimination with partial pivoting, which keeps the column order's bits.
 TEST(PartialPivoting, EqualsTheColumnOrderBitForBit)
 {
-    const auto dense = testing::randomMatrix(45, 45, 70);
-    const auto sparse = grownSparse(60);
-    const auto zeroLead = fromRows(kTiny4);
-    for (const Matrix* a : {dense.get(), sparse.get(), zeroLead.get()}) {
+    for (const Rows& rows : {kTiny3, kTiny4, kTiny5}) {
+        const auto a = fromRows(rows);
         SCOPED_TRACE(a->Rows);
-        const std::int32_t n = a->Rows;
-        const auto b = testing::randomMatrix(n, 3, 71, 0.2);
-        EXPECT_TRUE(sameEntries(*a->SolvePivoting(*b), *testing::referenceSolvePivoting(*a, *b)));
-        Matrix unit(n);
-        for (std::int32_t i = 0; i < n; ++i) {
-            unit.Entries[i][i] = 1.0;
-        }
-        EXPECT_TRUE(sameEntries(*a->InversePivoting(), *testing::referenceSolvePivoting(*a, unit)));
-        Matrix t(*a);
-        const std::int32_t exchanges = testing::eliminatePivoting(t, nullptr);
-        double d = t.Entries[0][0];
-        for (std::int32_t i = 1; i < n; ++i) {
-            d = testing::rounded(Extended(t.Entries[i][i]) * d);
-        }
-        EXPECT_TRUE(testing::sameBits(a->DeterminantPivoting(), exchanges % 2 == 0 ? d : -d));
+        ASSERT_TRUE(guardTrips(*a));
+        EXPECT_TRUE(sameEntries(*Matrix(*a).Inverse(),
+                                *testing::referenceSolvePivoting(*a, unitMatrix(a->Rows))));
+        const auto scaled = a->MultiplyByNumber(0x1p-4);
+        EXPECT_TRUE(
+            testing::sameBits(Matrix(*scaled).Determinant(), referencePivotedDeterminant(*scaled)));
     }
 }
 
@@ -222,9 +235,11 @@ TEST(PartialPivotingGuard, GrownMatricesTakeThePivotingBits)
     const auto grown = grownSparse(300);
     ASSERT_TRUE(guardTrips(*grown));
     EXPECT_TRUE(sameEntries(*grown->Triangular(), *testing::referenceTriangularPivoting(*grown)));
-    EXPECT_TRUE(sameEntries(*Matrix(*grown).Inverse(), *grown->InversePivoting()));
+    EXPECT_TRUE(sameEntries(*Matrix(*grown).Inverse(),
+                            *testing::referenceSolvePivoting(*grown, unitMatrix(300))));
     const auto scaled = grown->MultiplyByNumber(0x1p-8);
-    EXPECT_TRUE(testing::sameBits(Matrix(*scaled).Determinant(), scaled->DeterminantPivoting()));
+    EXPECT_TRUE(
+        testing::sameBits(Matrix(*scaled).Determinant(), referencePivotedDeterminant(*scaled)));
     const auto b = testing::randomMatrix(300, 1, 91);
     Matrix column(*b);
     const auto step = grown->StepForm(column);

@@ -80,20 +80,23 @@ TEST(MatrixProducts, SameBitsForEveryThreadCount)
     }
 }
 
-TEST(MatrixProducts, AgreeWithNumpy)
+// Each product is rounded once, as numpy's: the same bits. Rounding twice (to 64 bits first)
+// put one entry in a few thousand a unit off, so the operands are large enough to show it.
+TEST(MatrixProducts, SameBitsAsNumpy)
 {
     if (!testing::numpyAvailable()) {
         GTEST_SKIP() << "python3-numpy is not installed";
     }
-    const auto a = testing::randomMatrix(3, 4, 21);
-    const auto b = testing::randomMatrix(3, 4, 22);
-    const auto c = testing::randomMatrix(2, 5, 23);
+    const auto a = testing::randomMatrix(200, 150, 21);
+    const auto b = testing::randomMatrix(200, 150, 22);
     const auto hadamard = testing::numpyEvaluate("A * B", {a.get(), b.get()});
     ASSERT_TRUE(hadamard.has_value());
-    EXPECT_TRUE(testing::closeToOracle(testing::entriesOf(*a->Hadamard(*b)), *hadamard, 1e-15));
-    const auto kronecker = testing::numpyEvaluate("np.kron(A, B)", {a.get(), c.get()});
+    EXPECT_TRUE(testing::sameAsOracle(testing::entriesOf(*a->Hadamard(*b)), *hadamard));
+    const auto c = testing::randomMatrix(12, 25, 23);
+    const auto d = testing::randomMatrix(25, 12, 24);
+    const auto kronecker = testing::numpyEvaluate("np.kron(A, B)", {c.get(), d.get()});
     ASSERT_TRUE(kronecker.has_value());
-    EXPECT_TRUE(testing::closeToOracle(testing::entriesOf(*a->Kronecker(*c)), *kronecker, 1e-15));
+    EXPECT_TRUE(testing::sameAsOracle(testing::entriesOf(*c->Kronecker(*d)), *kronecker));
 }
 
 } // namespace

@@ -284,37 +284,80 @@ TEST_F(ThreadCounts, EqualTheRowByRowLoops)
     }
 }
 
+// Cancels at every report in turn. Only the calling thread reports, after the chunks it has
+// finished itself, so how many reports a run makes depends on how the workers share the
+// chunks; the test counts reports instead: a run whose Progress answers false at report k
+// throws Cancelled, having asked exactly k reports, and a run that makes fewer reports than
+// the cancel waits for gives the result of a run never cancelled. The operands stay as they
+// were either way, and every run ends: a stopped worker holds no one up.
 TEST_F(ThreadCounts, CancelStopsEveryWorkerAndLeavesTheOperands)
 {
     const testing::ThreadCountOverride count(8);
     const Matrix aBefore(*m_a);
     const Matrix bBefore(*m_b);
-    const std::vector<std::pair<const char*, std::function<void(const Progress&)>>> runs = {
-        {"Multiply", [this](const Progress& p) { m_a->Multiply(*m_b, p); }},
-        {"Divide", [this](const Progress& p) { m_a->Divide(*m_pivots, p); }},
-        {"Determinant", [this](const Progress& p) { m_a->Determinant(p); }},
-        {"Triangular", [this](const Progress& p) { m_a->Triangular(p); }},
-        {"Inverse", [this](const Progress& p) { m_a->Inverse(p); }},
+    // DecomposeLU's factors, made anew for every run.
+    std::unique_ptr<Matrix> l;
+    std::unique_ptr<Matrix> u;
+    const std::vector<std::pair<const char*, std::function<Outcome(const Progress&)>>> runs = {
+        {"Multiply", [this](const Progress& p) { return single(m_a->Multiply(*m_b, p)); }},
+        {"Divide", [this](const Progress& p) { return single(m_a->Divide(*m_pivots, p)); }},
+        {"Determinant",
+         [this](const Progress& p) {
+             return Outcome{{}, {m_a->Determinant(p)}, {}};
+         }},
+        {"Triangular", [this](const Progress& p) { return single(m_a->Triangular(p)); }},
+        {"Inverse", [this](const Progress& p) { return single(m_a->Inverse(p)); }},
+        {"DecomposeLU",
+         [&](const Progress& p) {
+             m_a->DecomposeLU(*l, *u, p);
+             Outcome outcome;
+             outcome.values.push_back(std::make_unique<Matrix>(*l));
+             outcome.values.push_back(std::make_unique<Matrix>(*u));
+             return outcome;
+         }},
     };
+    // Far more than the about a hundred reports of the longest of them.
+    constexpr int kMostReports = 1000;
     for (const auto& [name, run] : runs) {
-        for (const int allowed : {0, 2}) {
-            SCOPED_TRACE(std::string(name) + ", cancel after " + std::to_string(allowed));
+        SCOPED_TRACE(name);
+        m_a->DeterminantStale = 1;
+        l = std::make_unique<Matrix>(kN);
+        u = std::make_unique<Matrix>(kN);
+        const Outcome whole = guarded([&] { return run(Progress{}); });
+        int cancelled = 0;
+        bool finished = false;
+        for (int allowed = 0; allowed < kMostReports && !finished; ++allowed) {
+            SCOPED_TRACE("cancel after " + std::to_string(allowed) + " reports");
             m_a->DeterminantStale = 1;
+            l = std::make_unique<Matrix>(kN);
+            u = std::make_unique<Matrix>(kN);
             int calls = 0;
             const Progress cancel = [&](double) { return calls++ < allowed; };
-            EXPECT_TRUE(throwsExactly<Cancelled>([&] { run(cancel); }, "Cancelled"));
+            try {
+                const Outcome outcome = guarded([&] { return run(cancel); });
+                finished = true;
+                EXPECT_LE(calls, allowed) << "told to cancel, it went on";
+                EXPECT_EQ(outcome.error, whole.error);
+                ASSERT_EQ(outcome.values.size(), whole.values.size());
+                for (std::size_t v = 0; v < whole.values.size(); ++v) {
+                    EXPECT_TRUE(testing::sameEntries(*outcome.values[v], *whole.values[v]));
+                }
+                EXPECT_EQ(outcome.numbers, whole.numbers);
+            } catch (const Cancelled& e) {
+                EXPECT_STREQ(e.what(), "Cancelled");
+                EXPECT_EQ(calls, allowed + 1) << "asked for reports after the cancel";
+                EXPECT_EQ(m_a->DeterminantStale, 1);
+                EXPECT_TRUE(testing::sameEntries(*l, Matrix(kN)));
+                EXPECT_TRUE(testing::sameEntries(*u, Matrix(kN)));
+                ++cancelled;
+            }
             EXPECT_TRUE(testing::sameEntries(*m_a, aBefore));
-            EXPECT_EQ(m_a->DeterminantStale, 1);
             EXPECT_TRUE(testing::sameEntries(*m_b, bBefore));
         }
+        EXPECT_TRUE(finished) << "still reporting after " << kMostReports << " reports";
+        // Every operation reports once before its work, so that a cancel always meets it.
+        EXPECT_GE(cancelled, 1);
     }
-    Matrix l(kN);
-    Matrix u(kN);
-    int calls = 0;
-    EXPECT_TRUE(throwsExactly<Cancelled>(
-        [&] { m_a->DecomposeLU(l, u, [&](double) { return calls++ < 2; }); }, "Cancelled"));
-    EXPECT_TRUE(testing::sameEntries(l, Matrix(kN)));
-    EXPECT_TRUE(testing::sameEntries(u, Matrix(kN)));
 }
 
 TEST_F(ThreadCounts, OverflowIsReportedWhicheverWorkerMeetsIt)

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include "mathmatrix/errors.h"
 #include "mathmatrix/mathmatrix.h"
+#include "mathmatrix/transposed.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -24,6 +26,30 @@ TEST(MatrixTranspose, MirrorsAtTheDiagonal)
     EXPECT_EQ(Matrix(0, 0).Transpose()->Rows, 0);
     // Entries are copied as they are, signed zeros included.
     EXPECT_TRUE(std::signbit(fromRows({{1, -0.0}, {2, 3}})->Transpose()->Entries[1][0]));
+}
+
+TEST(MatrixTransposed, AnyShapeAcrossTileEdgesAndCancels)
+{
+    // 130 x 70 crosses the copy's 64-entry tiles in both directions.
+    Matrix a(130, 70);
+    for (std::int32_t i = 0; i < a.Rows; ++i)
+        for (std::int32_t j = 0; j < a.Cols; ++j)
+            a.Entries[i][j] = i * 1000.0 + j;
+    a.Entries[129][69] = -0.0;
+    const auto t = transposed(a);
+    ASSERT_EQ(t->Rows, 70);
+    ASSERT_EQ(t->Cols, 130);
+    bool same = true;
+    for (std::int32_t i = 0; i < a.Rows; ++i)
+        for (std::int32_t j = 0; j < a.Cols; ++j)
+            same = same && t->Entries[j][i] == a.Entries[i][j];
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(std::signbit(t->Entries[69][129]));
+    EXPECT_EQ(transposed(Matrix(0, 3))->Rows, 3);
+
+    int reports = 0;
+    EXPECT_THROW(transposed(a, [&](double) { return ++reports < 2; }), Cancelled);
+    EXPECT_EQ(reports, 2);
 }
 
 TEST(MatrixIdentity, DiagonalOfTheGivenNumber)

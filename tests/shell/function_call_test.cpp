@@ -3,9 +3,11 @@
 #include "shell/function_call.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -63,25 +65,64 @@ public:
     }
 };
 
-TEST_F(FunctionCallTest, LaidOutAsDesignedAndHiddenUntilCall)
+TEST_F(FunctionCallTest, HiddenUntilCallThenCentredOverTheWindowAndResizable)
 {
     const Scaling scaling = Scaling::forScreen(nullptr);
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_EQ(dialog().size(), scaling.size(370, 352));
-    const std::pair<const char*, QRect> parts[] = {
-        {"REDescription", scaling.rect(8, 32, 353, 113)},
-        {"SBInput", scaling.rect(8, 184, 169, 121)},
-        {"SGOutput", scaling.rect(184, 184, 177, 121)},
-        {"OK", scaling.rect(200, 320, 75, 25)},
-        {"Cancel", scaling.rect(288, 320, 75, 25)},
-    };
-    for (const auto& [name, geometry] : parts)
-        EXPECT_EQ(part<QWidget>(name)->geometry(), geometry) << name;
+    EXPECT_EQ(dialog().size(),
+              scaling.size(TFormFunctionCall::kDefaultWidth, TFormFunctionCall::kDefaultHeight));
+    EXPECT_LT(dialog().minimumSize().width(), dialog().width());
+    EXPECT_GT(dialog().maximumSize().width(), dialog().width());
     for (const char* name : {"LabelDescription", "LabelInput", "LabelOutput"})
         part<QLabel>(name);
     auto* operation = widget<QComboBox>("ComBOperation");
     EXPECT_EQ(operation->count(), static_cast<int>(form().ComBOperation.items().size()));
     EXPECT_EQ(operation->currentText(), QString::fromUtf8("Solve A·X = B"));
+
+    call("Trace");
+    const QPoint offset = dialog().frameGeometry().center() - window().frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 10); // the frame's thickness, at most
+    // A size the user gave comes back at the next start.
+    dialog().resize(scaling.size(700, 500));
+    key(Qt::Key_Escape);
+    TFormFunctionCall again(scaling, form(), m_program.dispatcher());
+    EXPECT_EQ(again.size(), scaling.size(700, 500));
+}
+
+TEST_F(FunctionCallTest, EveryEntryShowsItsLabelsInputsAndNumbersWholeAtTheDefaultSize)
+{
+    // The widest number the editor writes, and a residual of it.
+    fill({{"2", "0"}, {"0", "4"}});
+    for (const workspace::FunctionEntry& entry : workspace::functionCatalogue()) {
+        SCOPED_TRACE(entry.name);
+        call(entry.name);
+        const QFontMetrics metrics(dialog().font());
+        for (const QLabel* label : dialog().findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->wordWrap())
+                continue;
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+        }
+        for (const QComboBox* box : dialog().findChildren<QComboBox*>()) {
+            // The arrow inside the visible panel.
+            const QRect inPanel(box->mapTo(part<QScrollArea>("SBInput")->viewport(), QPoint()),
+                                box->size());
+            EXPECT_TRUE(part<QScrollArea>("SBInput")->viewport()->rect().contains(inPanel));
+        }
+        auto* outputs = part<QTableWidget>("SGOutput");
+        for (int row = 0; row < outputs->rowCount(); ++row) {
+            if (const QTableWidgetItem* name = outputs->item(row, 0)) {
+                EXPECT_LE(QFontMetrics(outputs->font()).horizontalAdvance(name->text()),
+                          outputs->columnWidth(0));
+            }
+        }
+        // The widest number the editor's text form writes.
+        const QString widest = QStringLiteral("-1.79769313486232E-308");
+        EXPECT_LE(QFontMetrics(outputs->font()).horizontalAdvance(widest) +
+                      2 * outputs->style()->pixelMetric(QStyle::PM_FocusFrameHMargin),
+                  outputs->columnWidth(1));
+        key(Qt::Key_Escape);
+    }
 }
 
 TEST_F(FunctionCallTest, KeyboardOnlyPowerGoesToTheEditor)
@@ -142,6 +183,20 @@ TEST_F(FunctionCallTest, ANoteSpansTheOutputGridAndGoesAtTheNextOpening)
     EXPECT_EQ(grid->findChild<QLabel*>(QStringLiteral("OutputNote1")), nullptr);
 }
 
+TEST_F(FunctionCallTest, SingularMatrixHasNoConditionFigure)
+{
+    fill({{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}});
+    call("Condition number");
+    key(Qt::Key_Return);
+    auto* grid = part<QTableWidget>("SGOutput");
+    ASSERT_EQ(grid->rowCount(), 1);
+    auto* note = grid->findChild<QLabel*>(QStringLiteral("OutputNote0"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Singular to working precision: the condition number is infinite."));
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST_F(FunctionCallTest, StoredInputIsChosenInTheDropDown)
 {
     fill({{"2", "3"}});
@@ -173,7 +228,7 @@ TEST_F(FunctionCallTest, EscAndCancelChangeNothingAndErrorsKeepTheDialogOpen)
     call("Trace");
     key(Qt::Key_Return);
     ASSERT_EQ(m_errors.size(), 1u);
-    EXPECT_EQ(m_errors[0].message, QStringLiteral("This matrix isn't square."));
+    EXPECT_EQ(m_errors[0].message, QStringLiteral("A: This matrix isn't square."));
     EXPECT_TRUE(dialog().isVisible());
     dialog().close(); // the close box
     EXPECT_FALSE(dialog().isVisible());

@@ -1,10 +1,11 @@
+#include "counting_proxy.h"
+
 #include "shell/grid_model.h"
 #include "shell/grid_view.h"
 #include "shell/scaling.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,20 +82,19 @@ TEST_F(GridModelTest, ABlockIsSignalledOnce)
 TEST_F(GridModelTest, HugeGridOpensScrollsAndEditsWithoutDelayOrMemory)
 {
     GridView view(Scaling(96));
-    view.setModel(&m_model);
+    testing::CountingProxy asked(&m_model);
+    view.setModel(&asked);
     view.resize(600, 400);
     view.show();
     QApplication::setActiveWindow(&view);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
 
     const std::size_t emptyStore = m_grid.storeBytes();
-    QElapsedTimer clock;
-    clock.start();
     m_grid.setRowCount(10000);
     m_grid.setColCount(10000);
-    EXPECT_EQ(m_model.rowCount(), 10000);
-    EXPECT_EQ(m_model.columnCount(), 10000);
-    const QModelIndex last = m_model.index(9999, 9999);
+    EXPECT_EQ(asked.rowCount(), 10000);
+    EXPECT_EQ(asked.columnCount(), 10000);
+    const QModelIndex last = asked.index(9999, 9999);
     view.setCurrentIndex(last);
     view.scrollTo(last);
     view.viewport()->repaint();
@@ -111,8 +111,9 @@ TEST_F(GridModelTest, HugeGridOpensScrollsAndEditsWithoutDelayOrMemory)
     QApplication::processEvents(); // the view commits the edit in the next round
     EXPECT_EQ(m_grid.cell(9999, 9999), "42");
     view.viewport()->repaint();
-    // Seconds, not tens of seconds: nothing walks all the rows or columns.
-    EXPECT_LT(clock.elapsed(), 3000);
+    // The view asked only for what it showed: walking all the rows or all the columns (to
+    // size them, say) would ask at least once per row.
+    EXPECT_LT(asked.asked(), 10000);
 
     // Only the edited cell holds text, far from the 800 MB a dense table would take.
     EXPECT_EQ(m_grid.filledCells(), 1u);

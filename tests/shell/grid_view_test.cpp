@@ -111,6 +111,31 @@ TEST_F(GridViewTest, AClickOnAnotherCellOnlyMovesThere)
 namespace shell::testing {
 namespace {
 
+TEST_F(GridViewTest, ShiftArrowsSelectABlockThatDeleteClearsInOneUndoStep)
+{
+    typeSpin("CSpinEditMatrixRows", 3);
+    typeSpin("CSpinEditMatrixCols", 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            typeCell(c, r, QString::number(3 * r + c + 1));
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->model()->index(0, 1));
+    QTest::keyClick(grid(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(grid(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_EQ(cell(1, 0), "");
+    EXPECT_EQ(cell(2, 1), "");
+    EXPECT_EQ(cell(0, 0), "1");
+    EXPECT_EQ(cell(2, 2), "9");
+    // Backspace on the one current cell, not edited, clears it too.
+    grid()->setCurrentIndex(grid()->model()->index(2, 2));
+    QTest::keyClick(grid(), Qt::Key_Backspace);
+    EXPECT_EQ(cell(2, 2), "");
+    QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(2, 2), "9");
+    EXPECT_EQ(cell(1, 0), "0");
+}
+
 class FirstStartTest : public ProgramFixture
 {
 };

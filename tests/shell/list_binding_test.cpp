@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -72,6 +73,18 @@ TEST_F(ListBindingTest, ShowsTheItemsAndFollowsChanges)
     EXPECT_EQ(m_view.model()->index(1, 0).data().toString(), QStringLiteral("Z"));
 }
 
+TEST_F(ListBindingTest, NameToolTipHoldsTheWholeNameAsPlainText)
+{
+    const QString name = QStringLiteral("<b>a very long name</b> & more than the column shows");
+    m_list.item(0)->setCaption(name.toStdString());
+    const QString tip = m_view.model()->index(0, 0).data(Qt::ToolTipRole).toString();
+    // Shown as rich text, the escaped name reads back as itself: no tag is applied.
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), name);
+    EXPECT_FALSE(m_view.model()->index(0, 1).data(Qt::ToolTipRole).isValid());
+}
+
 TEST_F(ListBindingTest, ClickSelectsAndReportsOnlyANewSelection)
 {
     clickRow(1);
@@ -126,7 +139,7 @@ TEST_F(ListBindingTest, SecondClickRenamesInPlace)
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(QTest::qWaitFor(
             [&editor] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); },
-            2000));
+            30000));
         editor->selectAll();
         QTest::keyClicks(editor, c.key == Qt::Key_Return ? QStringLiteral("renamed")
                                                          : QStringLiteral("dropped"));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -20,14 +21,21 @@ namespace {
 using namespace std::chrono_literals;
 using tabulon::testing::throwsExactly;
 
-// A job that reports progress every few milliseconds until it has run for `duration` or is
-// told to stop, as the value library does.
-LongJob::Job waitingJob(std::chrono::milliseconds duration, bool* sawCancel = nullptr)
+// Where patience ends for a job that waits for the test to have seen something; a run that
+// reaches it fails the test. No outcome depends on how soon the wait ends.
+constexpr auto kPatience = 60s;
+
+// A job that reports progress every few milliseconds, as the value library does, until
+// `until` turns true or it is told to stop; then it throws Cancelled. Waiting for what the test
+// waits to see, instead of for a time, makes the outcome independent of how the threads are
+// scheduled.
+LongJob::Job jobUntil(const std::atomic<bool>& until, double fraction = 0.5,
+                      bool* sawCancel = nullptr)
 {
-    return [duration, sawCancel](const mathmatrix::Progress& progress) {
-        const auto end = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < end) {
-            if (!progress(0.5)) {
+    return [&until, fraction, sawCancel](const mathmatrix::Progress& progress) {
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (!until.load() && std::chrono::steady_clock::now() < giveUp) {
+            if (!progress(fraction)) {
                 if (sawCancel != nullptr)
                     *sawCancel = true;
                 throw mathmatrix::Cancelled();
@@ -39,7 +47,8 @@ LongJob::Job waitingJob(std::chrono::milliseconds duration, bool* sawCancel = nu
 
 TEST(LongJob, QuickJobRunsOnAWorkerThreadWithoutADialog)
 {
-    LongJob longJob(500ms);
+    // The job ends long before the dialog's delay, however late its thread runs.
+    LongJob longJob(std::chrono::duration_cast<std::chrono::milliseconds>(kPatience));
     std::thread::id worker;
     bool dialogSeen = false;
     const QObject context;
@@ -61,12 +70,16 @@ TEST(LongJob, SlowJobShowsAModalProgressDialogUntilItEnds)
     LongJob longJob(50ms);
     QPointer<QProgressDialog> seen;
     bool modal = false;
+    std::atomic<bool> looked{false};
     const QObject context;
+    // The first event the main thread takes after the delay is this one, inside the dialog.
     QTimer::singleShot(0, &context, [&] {
         seen = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         modal = seen != nullptr && seen->windowModality() == Qt::ApplicationModal;
+        looked = true;
     });
-    longJob.run(waitingJob(400ms));
+    longJob.run(jobUntil(looked));
+    EXPECT_TRUE(looked);
     EXPECT_TRUE(modal);
     EXPECT_TRUE(seen.isNull()) << "the dialog goes when the job has ended";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -78,22 +91,21 @@ TEST(LongJob, DialogSaysWhatRunsAndHowMuchIsDone)
     LongJob longJob(20ms);
     QString shown;
     int value = -1;
+    std::atomic<bool> updated{false};
     const QObject context;
-    QTimer::singleShot(300, &context, [&] {
+    // Looks at the dialog until it shows the job's report; the job reports until then.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &context, [&] {
         if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
             shown = dialog->labelText();
             value = dialog->value() * 100 / dialog->maximum();
+            if (value != 0)
+                updated = true;
         }
     });
-    longJob.run(
-        [](const mathmatrix::Progress& progress) {
-            const auto end = std::chrono::steady_clock::now() + 600ms;
-            while (std::chrono::steady_clock::now() < end) {
-                progress(0.426);
-                std::this_thread::sleep_for(5ms);
-            }
-        },
-        QStringLiteral("Inverse of a 5000 x 5000 matrix"));
+    look.start(5);
+    longJob.run(jobUntil(updated, 0.426), QStringLiteral("Inverse of a 5000 x 5000 matrix"));
+    look.stop();
     EXPECT_EQ(shown, QStringLiteral("Inverse of a 5000 x 5000 matrix: 42 %"));
     EXPECT_EQ(value, 42);
     EXPECT_EQ(progressLabel(QStringLiteral("Sum of 2 x 2 and 2 x 2"), 100),
@@ -104,18 +116,19 @@ TEST(LongJob, CancelMakesTheJobStopAndRunRethrowCancelled)
 {
     LongJob longJob(50ms);
     bool sawCancel = false;
+    const std::atomic<bool> never{false};
     const QObject context;
-    QTimer::singleShot(100, &context, [] {
+    // Fires inside the dialog: the main thread takes no event before it is up.
+    QTimer::singleShot(0, &context, [] {
         auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         QPushButton* cancel = dialog->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
         cancel->click();
     });
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_THROW(longJob.run(waitingJob(10s, &sawCancel)), mathmatrix::Cancelled);
+    // The job would report until patience ends; only the cancel stops it.
+    EXPECT_THROW(longJob.run(jobUntil(never, 0.5, &sawCancel)), mathmatrix::Cancelled);
     EXPECT_TRUE(sawCancel);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -139,14 +152,20 @@ TEST(LongJob, WhatTheJobThrowsIsRethrownOnTheCallingThread)
         "Floating point overflow"));
     // Also after the dialog has come up.
     LongJob slow(20ms);
+    std::atomic<bool> dialogUp{false};
+    const QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        dialogUp = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) != nullptr;
+    });
     EXPECT_TRUE(throwsExactly<std::runtime_error>(
         [&] {
-            slow.run([](const mathmatrix::Progress&) {
-                std::this_thread::sleep_for(150ms);
+            slow.run([&](const mathmatrix::Progress& progress) {
+                jobUntil(dialogUp)(progress);
                 throw std::runtime_error("late");
             });
         },
         "late"));
+    EXPECT_TRUE(dialogUp);
 }
 
 } // namespace

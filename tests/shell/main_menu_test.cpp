@@ -63,7 +63,7 @@ TEST_F(MainMenuTest, ShowsOnlyTheVisibleItemsWithTheirShortcuts)
     EXPECT_EQ(shownItems("File"),
               (QStringList{"Open Session...\tCtrl+O", "Save Session\tCtrl+S",
                            "Save Session As...\tCtrl+Shift+S", "Import Matrix...",
-                           "Export Matrix...", "-", "Exit"}));
+                           "Export Matrix...", "Recent Sessions", "-", "Exit"}));
     EXPECT_EQ(shownItems("File1"),
               (QStringList{"Undo\tCtrl+Z", "-", "Copy\tCtrl+C", "Paste\tCtrl+V",
                            "Copy as Table\tCtrl+Shift+C", "Paste as Table\tCtrl+Shift+V"}));

@@ -1,9 +1,9 @@
+#include "counting_proxy.h"
 #include "program_fixture.h"
 
 #include "shell/scaling.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -68,7 +68,8 @@ TEST_F(MainWindowTest, TimerNamesTheSaveTargetWithinItsTick)
     auto* save = widget<QPushButton>("ButtonSaveChanges");
     QTest::keyClicks(widget<QLineEdit>("EditName"), QStringLiteral("Q"));
     EXPECT_EQ(form().EditName.text(), "Q");
-    EXPECT_TRUE(QTest::qWaitFor([save] { return save->text() == QStringLiteral("Save Q"); }, 500));
+    waitForTick();
+    EXPECT_EQ(save->text(), QStringLiteral("Save Q"));
 }
 
 TEST_F(MainWindowTest, TimerTickNeverInterruptsAHandler)
@@ -77,12 +78,15 @@ TEST_F(MainWindowTest, TimerTickNeverInterruptsAHandler)
     bool renamedDuringHandler = false;
     m_program.dispatcher().run([&] {
         form().EditName.setText("Q");
-        // A handler waiting in a modal box lets the event loop run meanwhile.
-        QTest::qWait(400);
+        // A handler waiting in a modal box lets the event loop run meanwhile: ticks come and
+        // are let pass.
+        waitForTick();
+        waitForTick();
         renamedDuringHandler = save->text() != QStringLiteral("Save");
     });
     EXPECT_FALSE(renamedDuringHandler);
-    EXPECT_TRUE(QTest::qWaitFor([save] { return save->text() == QStringLiteral("Save Q"); }, 500));
+    waitForTick();
+    EXPECT_EQ(save->text(), QStringLiteral("Save Q"));
 }
 
 struct KeyPlace
@@ -196,6 +200,22 @@ TEST_F(MainWindowTest, LibraryRefusalGoesToTheWorkspaceErrorBox)
               QStringLiteral("Summation isn't allowed for matrixes with different sizes."));
 }
 
+// Rounding leaves a pivot of about 1e-16 where the exact one is zero: Inv refuses instead of
+// showing entries of 1e16, and the editor keeps what was typed.
+TEST_F(MainWindowTest, InvOfASingularMatrixShowsTheErrorAndKeepsTheMatrix)
+{
+    const Rows typed{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
+    typeMatrix(typed);
+    click("BtnInv");
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(m_errors[0].message,
+              QStringLiteral("Matrix determinant is null. Matrix can't be inverted."));
+    EXPECT_EQ(cells(), typed);
+    EXPECT_EQ(widget<QSpinBox>("CSpinEditMatrixRows")->value(), 3);
+    EXPECT_EQ(widget<QSpinBox>("CSpinEditMatrixCols")->value(), 3);
+}
+
 TEST_F(MainWindowTest, SelectingAStoredMatrixShowsItsValue)
 {
     typeMatrix({{"5"}, {"6"}});
@@ -218,8 +238,8 @@ TEST_F(MainWindowTest, SelectingAStoredMatrixShowsItsValue)
     EXPECT_EQ(widget<QSpinBox>("CSpinEditMatrixCols")->value(), 1);
     EXPECT_EQ(widget<QLineEdit>("EditName")->text(), QStringLiteral("A"));
     EXPECT_EQ(form().selectedItem(), form().LVMatrix.item(0));
-    auto* save = widget<QPushButton>("ButtonSaveChanges");
-    EXPECT_TRUE(QTest::qWaitFor([save] { return save->text() == QStringLiteral("Save A"); }, 500));
+    waitForTick();
+    EXPECT_EQ(widget<QPushButton>("ButtonSaveChanges")->text(), QStringLiteral("Save A"));
 }
 
 struct UnguardedCase
@@ -315,11 +335,12 @@ TEST_F(MainWindowTest, GridKeyboardMovesBetweenCellsAndEditsInPlace)
 
 TEST_F(MainWindowTest, HugeEditorOpensAndEditsAtItsFarCorner)
 {
-    QElapsedTimer clock;
-    clock.start();
+    QTableView* view = grid();
+    // Between the editor and its model, to count what the editor asks for.
+    auto* asked = new testing::CountingProxy(view->model(), view);
+    view->setModel(asked);
     typeSpin("CSpinEditMatrixRows", 10000);
     typeSpin("CSpinEditMatrixCols", 10000);
-    QTableView* view = grid();
     ASSERT_EQ(view->model()->rowCount(), 10000);
     ASSERT_EQ(view->model()->columnCount(), 10000);
     view->setFocus();
@@ -330,7 +351,8 @@ TEST_F(MainWindowTest, HugeEditorOpensAndEditsAtItsFarCorner)
     view->viewport()->repaint();
     EXPECT_EQ(cell(9999, 9999), "8");
     EXPECT_EQ(form().SGMatrix.filledCells(), 1u);
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Only what the editor showed was asked for, not a request per row or per column.
+    EXPECT_LT(asked->asked(), 10000);
 }
 
 struct CloseCase

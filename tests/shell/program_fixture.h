@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -50,6 +52,17 @@ public:
     }
 
     QTableView* grid() { return widget<QTableView>("SGMatrix"); }
+
+    // Runs the event loop until Timer1 has ticked once more. Tests of what a tick does wait
+    // for the tick itself, not for a time: a loaded machine may run the loop late.
+    void waitForTick()
+    {
+        auto* timer = window().findChild<QTimer*>(QStringLiteral("Timer1"));
+        ASSERT_NE(timer, nullptr);
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        // Ticks come every 100 ms; this is only where patience ends.
+        ASSERT_TRUE(ticks.wait(60000)) << "Timer1 stopped ticking";
+    }
 
     void click(const char* objectName)
     {

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
@@ -97,8 +98,14 @@ TEST_F(QtPlatformTest, FileDialogsAndTheQuestionGoThroughTheDesktopDialogs)
     // The path comes back in the file system's own encoding (UTF-8 here).
     EXPECT_EQ(m_platform.chooseSaveFile("Save Session", "*.tabulon", "A \u00e4.tabulon"),
               "/tmp/Matrizen \u00fc.tabulon");
-    EXPECT_EQ(suggestedSeen, QStringLiteral("A \u00e4.tabulon"));
-    EXPECT_EQ(modes, (std::vector{DesktopDialogs::FileMode::Open, DesktopDialogs::FileMode::Save}));
+    // A bare name starts in the home folder at first, then in the last chosen file's folder.
+    EXPECT_EQ(suggestedSeen, QDir::home().filePath(QStringLiteral("A \u00e4.tabulon")));
+    m_platform.chooseSaveFile("Export Matrix", "*.csv", "matrix.csv");
+    EXPECT_EQ(suggestedSeen, QStringLiteral("/tmp/matrix.csv"));
+    m_platform.chooseSaveFile("Save Session", "*.tabulon", "/elsewhere/S.tabulon");
+    EXPECT_EQ(suggestedSeen, QStringLiteral("/elsewhere/S.tabulon"));
+    EXPECT_EQ(modes, (std::vector{DesktopDialogs::FileMode::Open, DesktopDialogs::FileMode::Save,
+                                  DesktopDialogs::FileMode::Save, DesktopDialogs::FileMode::Save}));
 
     QString asked;
     m_dialogs.setQuestionHook([&](const QString& question) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -71,8 +72,11 @@ public:
 TEST_F(SessionWindowTest, CaptionNamesTheFileAndMarksUnsavedChanges)
 {
     EXPECT_EQ(shownCaption(), "Tabulon 1.4");
-    storeOne(QStringLiteral("5"));
+    // An editor change alone is nothing closing would ask for; a stored value is.
+    typeCell(0, 0, QStringLiteral("4"));
     EXPECT_EQ(shownCaption(), "Tabulon 1.4");
+    storeOne(QStringLiteral("5"));
+    EXPECT_EQ(shownCaption(), "Untitled - Tabulon 1.4*");
     saveAs(QStringLiteral("work.tabulon"));
     EXPECT_TRUE(m_errors.empty());
     EXPECT_EQ(shownCaption(), "work.tabulon - Tabulon 1.4");
@@ -84,6 +88,30 @@ TEST_F(SessionWindowTest, CaptionNamesTheFileAndMarksUnsavedChanges)
     QTest::keyClick(grid(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(m_asked.isEmpty());
     EXPECT_EQ(shownCaption(), "work.tabulon - Tabulon 1.4");
+}
+
+TEST_F(SessionWindowTest, RecentSessionsListsSavedAndOpenedFilesNewestFirst)
+{
+    auto* recent = widget<QMenu>("RecentSessions1");
+    const auto shown = [recent] {
+        emit recent->aboutToShow();
+        QStringList entries;
+        for (const QAction* action : recent->actions())
+            entries << action->text() + (action->isEnabled() ? "" : " (greyed)");
+        return entries;
+    };
+    EXPECT_EQ(shown(), QStringList{"(none) (greyed)"});
+    storeOne(QStringLiteral("5"));
+    saveAs(QStringLiteral("one.tabulon"));
+    saveAs(QStringLiteral("two.tabulon"));
+    EXPECT_EQ(shown(), (QStringList{"&1 two.tabulon", "&2 one.tabulon"}));
+    // Chosen again, a session moves to the top; a file that is gone is greyed out.
+    m_answer = SaveChangesAnswer::Discard;
+    recent->actions().at(1)->trigger();
+    EXPECT_EQ(form().sessionPath(), file(QStringLiteral("one.tabulon")).toStdString());
+    QFile::remove(file(QStringLiteral("two.tabulon")));
+    EXPECT_EQ(shown(), (QStringList{"&1 one.tabulon", "&2 two.tabulon (greyed)"}));
+    EXPECT_TRUE(m_errors.empty());
 }
 
 TEST_F(SessionWindowTest, CloseAsksOnlyWhenStoredWorkWouldBeLost)

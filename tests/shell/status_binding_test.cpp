@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include "shell/eliding_label.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
@@ -64,6 +66,32 @@ TEST_F(StatusBindingTest, CurrentCellShowsItsPlaceAndWholeText)
     typeCell(0, 1, QString(300, QLatin1Char('7')));
     EXPECT_EQ(shown("StatusCell"), QStringLiteral("Row 2, column 1: ") + QString(300, '7'));
     EXPECT_EQ(window().width(), width);
+}
+
+TEST_F(StatusBindingTest, ALongCellTextIsElidedInTheMiddleNeverCut)
+{
+    // Cut at its end, 1.797693134862315708e+308 read as ...e+30: another number.
+    const QString texts[] = {QStringLiteral("1.797693134862315708e+308"),
+                             QStringLiteral("-0.000000000000000000e+00"),
+                             QString(200, QLatin1Char('7')) + QStringLiteral("e+308")};
+    auto* label = widget<ElidingLabel>("StatusCell");
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        typeCell(0, 0, text);
+        const QString whole = QStringLiteral("Row 1, column 1: ") + text;
+        ASSERT_EQ(label->text(), whole);
+        EXPECT_EQ(label->toolTip(), whole);
+        const QString shown = label->shownText();
+        if (shown == whole)
+            continue;
+        const qsizetype mark = shown.indexOf(QChar(0x2026));
+        ASSERT_GE(mark, 0) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.left(mark)));
+        EXPECT_TRUE(whole.endsWith(shown.mid(mark + 1)));
+    }
+    // The 200-digit number does not fit: its exponent stays in sight.
+    EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("e+308")));
+    EXPECT_NE(label->shownText(), label->text());
 }
 
 TEST_F(StatusBindingTest, LUNoteStaysUntilTheNextKey)

@@ -28,8 +28,11 @@ void MemoryPlatform::runLong(const std::string& what,
     ++m_longRuns;
     m_lastLongJob = what;
     m_progressCalls = 0;
-    const mathmatrix::Progress progress = [this](double) {
+    const mathmatrix::Progress progress = [this](double fraction) {
         ++m_progressCalls;
+        if (m_progressWatcher) {
+            m_progressWatcher(fraction);
+        }
         return !m_cancelAfter || m_progressCalls <= *m_cancelAfter;
     };
     job(progress);

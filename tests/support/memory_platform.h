@@ -7,6 +7,7 @@
 #include "main/form/platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,11 @@ public:
 
     // Progress calls made during the last runLong.
     int progressCalls() const { return m_progressCalls; }
+    // Called with the fraction of every progress report from now on (benchmarks print them).
+    void watchProgress(std::function<void(double fraction)> watcher)
+    {
+        m_progressWatcher = std::move(watcher);
+    }
     // What the last runLong said it runs.
     const std::string& lastLongJob() const { return m_lastLongJob; }
 
@@ -72,6 +78,7 @@ private:
     std::optional<int> m_cancelAfter;
     int m_longRuns = 0;
     int m_progressCalls = 0;
+    std::function<void(double)> m_progressWatcher;
     std::string m_lastLongJob;
     std::optional<std::string> m_openAnswer;
     std::optional<std::string> m_saveAnswer;

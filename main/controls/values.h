@@ -1,5 +1,5 @@
-// Typed access to the workspace's values, which it holds as MatrixObject and tells apart by
-// Kind.
+// Typed access to the workspace's values (the operands, the stored list's items), which it
+// holds as MatrixObject and tells apart by Kind, and their shapes in words for messages.
 #pragma once
 
 #include "mathmatrix/mathmatrix.h"

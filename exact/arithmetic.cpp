@@ -1,0 +1,248 @@
+#include "exact/detail/memory.h"
+#include "exact/detail/reporter.h"
+#include "exact/detail/sizes.h"
+#include "exact/exact.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace exact {
+namespace {
+
+bool sameSize(const RationalMatrix& a, const RationalMatrix& b)
+{
+    return a.rows() == b.rows() && a.cols() == b.cols();
+}
+
+// The result of an entry-by-entry operation: its numbers are at most about as long as the sum
+// of the two operands' (a/b + c/d = (ad + bc) / bd).
+void requireEntrywiseMemory(const RationalMatrix& a, const RationalMatrix& b)
+{
+    const detail::EntrySizes x = detail::entrySizes(a.raw());
+    const detail::EntrySizes y = detail::entrySizes(b.raw());
+    const double count = static_cast<double>(a.rows()) * a.cols();
+    detail::requireMemory(detail::rationalEntriesBytes(
+        count, x.numeratorBits + y.denominatorBits + 1.0, x.denominatorBits + y.denominatorBits));
+}
+
+template <class Op>
+RationalMatrix entrywise(const RationalMatrix& a, const RationalMatrix& b, const Progress& progress,
+                         Op op)
+{
+    requireEntrywiseMemory(a, b);
+    RationalMatrix result(a.rows(), a.cols());
+    const detail::Reporter reporter(progress);
+    const double count = static_cast<double>(a.rows()) * a.cols();
+    detail::Meter meter(reporter, count * 4.0);
+    for (std::int32_t i = 0; i < a.rows(); ++i) {
+        for (std::int32_t j = 0; j < a.cols(); ++j) {
+            const fmpq* x = fmpq_mat_entry(a.raw(), i, j);
+            const fmpq* y = fmpq_mat_entry(b.raw(), i, j);
+            op(fmpq_mat_entry(result.raw(), i, j), x, y);
+            meter.add(detail::entryUnits(x) + detail::entryUnits(y));
+        }
+    }
+    return result;
+}
+
+template <class Op>
+RationalMatrix scaled(const RationalMatrix& a, const Rational& x, const Progress& progress, Op op)
+{
+    const detail::EntrySizes sizes = detail::entrySizes(a.raw());
+    const double xBits =
+        static_cast<double>(fmpz_bits(fmpq_numref(x.raw())) + fmpz_bits(fmpq_denref(x.raw())));
+    detail::requireMemory(detail::rationalEntriesBytes(static_cast<double>(a.rows()) * a.cols(),
+                                                       sizes.numeratorBits + xBits,
+                                                       sizes.denominatorBits + xBits));
+    RationalMatrix result(a.rows(), a.cols());
+    const detail::Reporter reporter(progress);
+    detail::Meter meter(reporter,
+                        sizes.totalBits / 64.0 + static_cast<double>(a.rows()) * a.cols());
+    for (std::int32_t i = 0; i < a.rows(); ++i) {
+        for (std::int32_t j = 0; j < a.cols(); ++j) {
+            const fmpq* entry = fmpq_mat_entry(a.raw(), i, j);
+            op(fmpq_mat_entry(result.raw(), i, j), entry, x.raw());
+            meter.add(detail::entryUnits(entry));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+RationalMatrix RationalMatrix::Add(const RationalMatrix& other, const Progress& progress) const
+{
+    if (!sameSize(*this, other)) {
+        throw std::invalid_argument("Summation isn't allowed for matrixes with different sizes.");
+    }
+    return entrywise(*this, other, progress, fmpq_add);
+}
+
+RationalMatrix RationalMatrix::Subtract(const RationalMatrix& other, const Progress& progress) const
+{
+    if (!sameSize(*this, other)) {
+        throw std::invalid_argument(
+            "Substraction isn't allowed for matrixes with different sizes.");
+    }
+    return entrywise(*this, other, progress, fmpq_sub);
+}
+
+RationalMatrix RationalMatrix::Hadamard(const RationalMatrix& other, const Progress& progress) const
+{
+    if (!sameSize(*this, other)) {
+        throw std::invalid_argument(
+            "Hadamard product isn't allowed for matrixes with different sizes.");
+    }
+    return entrywise(*this, other, progress, fmpq_mul);
+}
+
+RationalMatrix RationalMatrix::MultiplyByNumber(const Rational& x, const Progress& progress) const
+{
+    return scaled(*this, x, progress, fmpq_mul);
+}
+
+RationalMatrix RationalMatrix::DivideByNumber(const Rational& x, const Progress& progress) const
+{
+    if (x.isZero()) {
+        throw std::logic_error("Unable to divide by zero.");
+    }
+    return scaled(*this, x, progress, fmpq_div);
+}
+
+RationalMatrix RationalMatrix::Kronecker(const RationalMatrix& other,
+                                         const Progress& progress) const
+{
+    const std::int64_t rowCount = static_cast<std::int64_t>(rows()) * other.rows();
+    const std::int64_t colCount = static_cast<std::int64_t>(cols()) * other.cols();
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    if (rowCount > kLargest || colCount > kLargest) {
+        throw std::invalid_argument("Kronecker product is too large for a matrix.");
+    }
+    const detail::EntrySizes x = detail::entrySizes(raw());
+    const detail::EntrySizes y = detail::entrySizes(other.raw());
+    detail::requireMemory(detail::rationalEntriesBytes(static_cast<double>(rowCount) * colCount,
+                                                       x.numeratorBits + y.numeratorBits,
+                                                       x.denominatorBits + y.denominatorBits));
+    RationalMatrix result(static_cast<std::int32_t>(rowCount), static_cast<std::int32_t>(colCount));
+    const detail::Reporter reporter(progress);
+    detail::Meter meter(reporter, static_cast<double>(rowCount) * colCount * 4.0);
+    for (std::int32_t i = 0; i < rows(); ++i) {
+        for (std::int32_t j = 0; j < cols(); ++j) {
+            const fmpq* a = fmpq_mat_entry(m_value, i, j);
+            for (std::int32_t k = 0; k < other.rows(); ++k) {
+                for (std::int32_t l = 0; l < other.cols(); ++l) {
+                    const fmpq* b = fmpq_mat_entry(other.m_value, k, l);
+                    fmpq_mul(
+                        fmpq_mat_entry(result.m_value, i * other.rows() + k, j * other.cols() + l),
+                        a, b);
+                    meter.add(detail::entryUnits(a) + detail::entryUnits(b));
+                }
+            }
+        }
+    }
+    return result;
+}
+
+RationalMatrix RationalMatrix::Transpose() const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    RationalMatrix result(cols(), rows());
+    fmpq_mat_transpose(result.m_value, m_value);
+    return result;
+}
+
+RationalMatrix RationalMatrix::Identity(const Rational& diagonal) const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    RationalMatrix result(rows(), rows());
+    for (std::int32_t i = 0; i < rows(); ++i) {
+        fmpq_set(fmpq_mat_entry(result.m_value, i, i), diagonal.raw());
+    }
+    return result;
+}
+
+RationalMatrix RationalMatrix::ControlColumn() const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    const std::int32_t n = rows();
+    RationalMatrix result(n, n + 1);
+    for (std::int32_t i = 0; i < n; ++i) {
+        fmpq* sum = fmpq_mat_entry(result.m_value, i, n);
+        for (std::int32_t j = 0; j < n; ++j) {
+            const fmpq* entry = fmpq_mat_entry(m_value, i, j);
+            fmpq_set(fmpq_mat_entry(result.m_value, i, j), entry);
+            fmpq_add(sum, sum, entry);
+        }
+    }
+    return result;
+}
+
+void RationalMatrix::RemoveLessThan(const Rational& eps)
+{
+    Rational magnitude;
+    for (std::int32_t i = 0; i < rows(); ++i) {
+        for (std::int32_t j = 0; j < cols(); ++j) {
+            fmpq* entry = fmpq_mat_entry(m_value, i, j);
+            fmpq_abs(magnitude.raw(), entry);
+            if (fmpq_cmp(magnitude.raw(), eps.raw()) < 0) {
+                fmpq_zero(entry);
+            }
+        }
+    }
+}
+
+Rational RationalMatrix::Trace() const
+{
+    if (!IsSquare()) {
+        throw std::logic_error("This matrix isn't square.");
+    }
+    Rational sum;
+    for (std::int32_t i = 0; i < rows(); ++i) {
+        fmpq_add(sum.raw(), sum.raw(), fmpq_mat_entry(m_value, i, i));
+    }
+    return sum;
+}
+
+Rational RationalMatrix::NormOne() const
+{
+    Rational largest;
+    Rational sum;
+    Rational magnitude;
+    for (std::int32_t j = 0; j < cols(); ++j) {
+        fmpq_zero(sum.raw());
+        for (std::int32_t i = 0; i < rows(); ++i) {
+            fmpq_abs(magnitude.raw(), fmpq_mat_entry(m_value, i, j));
+            fmpq_add(sum.raw(), sum.raw(), magnitude.raw());
+        }
+        if (sum > largest) {
+            largest = sum;
+        }
+    }
+    return largest;
+}
+
+Rational RationalMatrix::NormInfinity() const
+{
+    Rational largest;
+    Rational sum;
+    Rational magnitude;
+    for (std::int32_t i = 0; i < rows(); ++i) {
+        fmpq_zero(sum.raw());
+        for (std::int32_t j = 0; j < cols(); ++j) {
+            fmpq_abs(magnitude.raw(), fmpq_mat_entry(m_value, i, j));
+            fmpq_add(sum.raw(), sum.raw(), magnitude.raw());
+        }
+        if (sum > largest) {
+            largest = sum;
+        }
+    }
+    return largest;
+}
+
+} // namespace exact

@@ -1,0 +1,206 @@
+#include "exact/detail/modular_lu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace exact::detail {
+namespace {
+
+// The work of the tiles between two reports: a product of r x k by k x c counts r k c.
+double tileUnits()
+{
+    return unitsPerReport();
+}
+
+// Window of rows [r1, r2) and columns [c1, c2); cleared on leaving the scope.
+class Window
+{
+public:
+    Window(const nmod_mat_struct* a, slong r1, slong c1, slong r2, slong c2)
+    {
+        nmod_mat_window_init(m_value, a, r1, c1, r2, c2);
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window() { nmod_mat_window_clear(m_value); }
+    operator nmod_mat_struct*() { return m_value; }
+
+private:
+    nmod_mat_t m_value;
+};
+
+// The side of square tiles whose product with an inner dimension k costs about tileUnits().
+slong tileSide(slong inner)
+{
+    const double side = std::sqrt(tileUnits() / static_cast<double>(std::max<slong>(inner, 1)));
+    return std::max<slong>(64, static_cast<slong>(side));
+}
+
+} // namespace
+
+ModularLU::ModularLU(nmod_mat_struct* a, const Reporter& reporter, slong directOrder)
+    : m_a(a), m_n(a->r), m_permutation(static_cast<std::size_t>(a->r))
+{
+    std::iota(m_permutation.begin(), m_permutation.end(), slong(0));
+    if (m_n <= directOrder) {
+        factorDirect();
+        reporter.report(1.0);
+    } else {
+        factorInPanels(reporter);
+    }
+}
+
+void ModularLU::factorDirect()
+{
+    const slong rank = nmod_mat_lu(m_permutation.data(), m_a, 1);
+    m_singular = rank < m_n;
+}
+
+// Right-looking blocked elimination: the panel of columns [k, k + b) is factored with its row
+// exchanges, which are then made on whole rows (FLINT exchanges row pointers, in the panel's
+// window as in the matrix); U's block row to the right solves with the panel's unit lower
+// triangle, and the trailing matrix takes the product of the panel's lower part and that block
+// row, tile by tile.
+void ModularLU::factorInPanels(const Reporter& reporter)
+{
+    const slong n = m_n;
+    const double total = static_cast<double>(n) * n * n / 3.0;
+    double done = 0.0;
+    std::vector<slong> panelPermutation(static_cast<std::size_t>(n));
+    std::vector<mp_limb_t*> rows(static_cast<std::size_t>(n));
+    for (slong k = 0; k < n; k += kPanel) {
+        const slong b = std::min(kPanel, n - k);
+        const slong below = n - k;
+        {
+            Window panel(m_a, k, k, n, k + b);
+            const slong rank = nmod_mat_lu(panelPermutation.data(), panel, 1);
+            if (rank < b) {
+                m_singular = true;
+                return;
+            }
+        }
+        for (slong i = 0; i < below; ++i) {
+            rows[i] = m_a->rows[k + panelPermutation[i]];
+        }
+        std::vector<slong> permuted(static_cast<std::size_t>(below));
+        for (slong i = 0; i < below; ++i) {
+            permuted[i] = m_permutation[k + panelPermutation[i]];
+        }
+        for (slong i = 0; i < below; ++i) {
+            m_a->rows[k + i] = rows[i];
+            m_permutation[k + i] = permuted[i];
+        }
+        done += static_cast<double>(below) * b * b;
+        reporter.report(done / total);
+        const slong right = n - (k + b);
+        if (right == 0) {
+            continue;
+        }
+        // U's block row: L11^-1 A12, in strips of columns.
+        Window lower11(m_a, k, k, k + b, k + b);
+        const slong stripWidth =
+            std::max<slong>(16, static_cast<slong>(tileUnits() / (static_cast<double>(b) * b)));
+        for (slong c = k + b; c < n; c += stripWidth) {
+            const slong c2 = std::min(n, c + stripWidth);
+            Window strip(m_a, k, c, k + b, c2);
+            nmod_mat_solve_tril(strip, lower11, strip, 1);
+            done += static_cast<double>(b) * b * (c2 - c) / 2.0;
+            reporter.report(done / total);
+        }
+        // The trailing matrix, tile by tile.
+        const slong side = tileSide(b);
+        for (slong r = k + b; r < n; r += side) {
+            const slong r2 = std::min(n, r + side);
+            Window lower21(m_a, r, k, r2, k + b);
+            for (slong c = k + b; c < n; c += side) {
+                const slong c2 = std::min(n, c + side);
+                Window upper12(m_a, k, c, k + b, c2);
+                Window tile(m_a, r, c, r2, c2);
+                nmod_mat_submul(tile, tile, lower21, upper12);
+                done += static_cast<double>(r2 - r) * (c2 - c) * b;
+                reporter.report(done / total);
+            }
+        }
+    }
+}
+
+mp_limb_t ModularLU::determinant() const
+{
+    if (m_singular) {
+        return 0;
+    }
+    const nmod_t mod = m_a->mod;
+    mp_limb_t d = 1 % mod.n;
+    for (slong i = 0; i < m_n; ++i) {
+        d = nmod_mul(d, nmod_mat_entry(m_a, i, i), mod);
+    }
+    // The sign of the permutation: each cycle of length c takes c - 1 exchanges.
+    std::vector<char> seen(static_cast<std::size_t>(m_n), 0);
+    slong exchanges = 0;
+    for (slong i = 0; i < m_n; ++i) {
+        if (seen[i]) {
+            continue;
+        }
+        slong length = 0;
+        for (slong j = i; !seen[j]; j = m_permutation[j]) {
+            seen[j] = 1;
+            ++length;
+        }
+        exchanges += length - 1;
+    }
+    return exchanges % 2 == 0 ? d : nmod_neg(d, mod);
+}
+
+// strip := U^-1 L^-1 strip, for a strip whose rows are already in the order of P a.
+void ModularLU::solveStrip(nmod_mat_struct* strip) const
+{
+    nmod_mat_solve_tril(strip, m_a, strip, 1);
+    nmod_mat_solve_triu(strip, m_a, strip, 0);
+}
+
+void ModularLU::solve(nmod_mat_struct* x, const nmod_mat_struct* b, const Reporter& reporter) const
+{
+    const slong n = m_n;
+    const slong cols = b->c;
+    // The rows of P b, into a working copy (x may be b).
+    ModularMatrix permuted(n, cols, m_a->mod.n);
+    for (slong i = 0; i < n; ++i) {
+        std::copy(b->rows[m_permutation[i]], b->rows[m_permutation[i]] + cols,
+                  permuted.get()->rows[i]);
+    }
+    const slong stripWidth = std::max<slong>(
+        1, static_cast<slong>(tileUnits() / std::max(1.0, static_cast<double>(n) * n)));
+    for (slong c = 0; c < cols; c += stripWidth) {
+        const slong c2 = std::min(cols, c + stripWidth);
+        Window strip(permuted, 0, c, n, c2);
+        solveStrip(strip);
+        reporter.report(static_cast<double>(c2) / cols);
+    }
+    nmod_mat_set(x, permuted);
+}
+
+void ModularLU::inverse(nmod_mat_struct* inverse, const Reporter& reporter) const
+{
+    const slong n = m_n;
+    // The columns of P (the identity with P's rows) in strips: column j has its 1 in the row i
+    // with m_permutation[i] == j.
+    std::vector<slong> rowOf(static_cast<std::size_t>(n));
+    for (slong i = 0; i < n; ++i) {
+        rowOf[m_permutation[i]] = i;
+    }
+    nmod_mat_zero(inverse);
+    const slong stripWidth = std::max<slong>(
+        1, static_cast<slong>(tileUnits() / std::max(1.0, static_cast<double>(n) * n)));
+    for (slong c = 0; c < n; c += stripWidth) {
+        const slong c2 = std::min(n, c + stripWidth);
+        Window strip(inverse, 0, c, n, c2);
+        for (slong j = c; j < c2; ++j) {
+            nmod_mat_entry(inverse, rowOf[j], j) = 1;
+        }
+        solveStrip(strip);
+        reporter.report(static_cast<double>(c2) / n);
+    }
+}
+
+} // namespace exact::detail
