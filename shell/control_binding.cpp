@@ -25,13 +25,29 @@ void bindButton(QAbstractButton* button, workspace::Button& model, Dispatcher& d
 
 void bindCheckBox(QCheckBox* box, workspace::CheckBox& model, Dispatcher& dispatcher)
 {
-    QObject::connect(box, &QAbstractButton::clicked, box, [box, &model, &dispatcher](bool checked) {
-        dispatcher.run([&model, checked] { model.setChecked(checked); });
-        if (box->isChecked() != model.checked()) {
-            const QSignalBlocker blocker(box);
-            box->setChecked(model.checked());
-        }
-    });
+    bindCheckBox(box, model, dispatcher, {});
+}
+
+void bindCheckBox(QCheckBox* box, workspace::CheckBox& model, Dispatcher& dispatcher,
+                  std::function<void()> handler)
+{
+    QObject::connect(box, &QAbstractButton::clicked, box,
+                     [box, &model, &dispatcher, handler = std::move(handler)](bool checked) {
+                         if (handler) {
+                             dispatcher.run(
+                                 [&model, &handler, checked] {
+                                     model.setChecked(checked);
+                                     handler();
+                                 },
+                                 Dispatcher::Cursor::Busy);
+                         } else {
+                             dispatcher.run([&model, checked] { model.setChecked(checked); });
+                         }
+                         if (box->isChecked() != model.checked()) {
+                             const QSignalBlocker blocker(box);
+                             box->setChecked(model.checked());
+                         }
+                     });
     bindView(model.viewChanged, box, [box, &model] {
         const QSignalBlocker blocker(box);
         box->setText(literalCaption(model.caption()));

@@ -19,6 +19,10 @@ void bindButton(QAbstractButton* button, workspace::Button& model, Dispatcher& d
 
 // The box shows caption, checked and enabled; a click by the user sets the model's checked.
 void bindCheckBox(QCheckBox* box, workspace::CheckBox& model, Dispatcher& dispatcher);
+// The same, and a click by the user then runs handler, in the same dispatch under the busy
+// cursor.
+void bindCheckBox(QCheckBox* box, workspace::CheckBox& model, Dispatcher& dispatcher,
+                  std::function<void()> handler);
 
 // The edit shows the model's text; every change by the user goes into the model.
 void bindEdit(QLineEdit* edit, workspace::Edit& model, Dispatcher& dispatcher);

@@ -3,6 +3,25 @@
 #include <algorithm>
 
 namespace shell {
+namespace {
+
+// Characters per line of a tool tip: an exact entry of hundreds of digits has no blank to wrap
+// at, so a longer text is shown as rich text in lines of this many characters.
+constexpr qsizetype kToolTipLine = 80;
+
+QString toolTipText(const std::string& text)
+{
+    const QString plain = QString::fromStdString(text);
+    if (plain.size() <= kToolTipLine)
+        return plain;
+    QStringList lines;
+    for (qsizetype at = 0; at < plain.size(); at += kToolTipLine)
+        lines << plain.mid(at, kToolTipLine).toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>")
+        .arg(lines.join(QStringLiteral("<br>")));
+}
+
+} // namespace
 
 GridModel::GridModel(workspace::StringGrid& grid, Dispatcher& dispatcher, QObject* parent)
     : QAbstractTableModel(parent), m_grid(grid), m_dispatcher(dispatcher), m_rows(grid.rowCount()),
@@ -36,7 +55,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const std::string_view text = m_grid.cell(index.column(), index.row());
+    if (role == Qt::ToolTipRole && m_description && !text.empty())
+        return toolTipText(m_description(text));
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void GridModel::descriptionsChanged()
+{
+    if (m_rows > 0 && m_cols > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {Qt::ToolTipRole});
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -162,6 +162,13 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
 
     applyToolTips(this);
     placeOnScreen();
+    // The mode the user left on last time; the editor is empty still, so nothing is converted.
+    if (savedExactMode()) {
+        m_dispatcher.run([this] {
+            m_form.CBExact.setChecked(true);
+            m_form.CBExactClick();
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -208,7 +215,9 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     auto* grid = named(new GridView(m_scaling, panel), "SGMatrix");
     grid->setAccessibleName(QStringLiteral("Matrix editor"));
     grid->setFont(m_scaling.font(kGridFontHeight));
-    grid->setModel(new GridModel(m_form.SGMatrix, m_dispatcher, grid));
+    auto* model = new GridModel(m_form.SGMatrix, m_dispatcher, grid);
+    model->setDescription([this](std::string_view text) { return m_form.cellDescription(text); });
+    grid->setModel(model);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     connect(grid, &GridView::clearCellsRequested, this,
             [this](int left, int top, int right, int bottom) {
@@ -225,7 +234,8 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
                 Dispatcher::Cursor::Busy);
         },
         Qt::QueuedConnection);
-    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1);
+    followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1,
+                      [this](std::string_view text) { return m_form.cellDescription(text); });
     // Typing goes into the editor from the start, as on a calculator.
     grid->setFocus(Qt::OtherFocusReason);
     layout->addWidget(grid, 1);
@@ -250,15 +260,24 @@ QWidget* MainWindow::buildEditorTop(QWidget* parent)
     cols->setAccessibleName(QStringLiteral("Columns"));
     auto* single = named(new QCheckBox(panel), "CBSingle");
     bindCheckBox(single, m_form.CBSingle, m_dispatcher);
+    auto* exact = named(new QCheckBox(panel), "CBExact");
+    bindCheckBox(exact, m_form.CBExact, m_dispatcher, [this] {
+        m_form.CBExactClick();
+        saveExactMode(m_form.CBExact.checked());
+        // The tool tips and the status bar tell a fraction's decimal value in exact mode only.
+        if (auto* grid = findChild<GridView*>(QStringLiteral("SGMatrix")))
+            static_cast<GridModel*>(grid->model())->descriptionsChanged();
+    });
     layOutBand({{nameLabel, 11, 42},
                 {name, 56, 73},
                 {sizeLabel, 142, 31},
                 {rows, 176, 49},
                 {times, 229, 8},
                 {cols, 240, 49},
-                {single, 304, 60}},
+                {single, 304, 60},
+                {exact, 368, 56}},
                m_scaling);
-    keepRoomFor(panel, single, m_scaling);
+    keepRoomFor(panel, exact, m_scaling);
     return panel;
 }
 
@@ -418,6 +437,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_formDestroyed = true;
         m_timer->stop();
         saveWindowPlace(this);
+        saveExactMode(m_form.CBExact.checked());
         m_dispatcher.run([this] { m_form.FormDestroy(); });
     }
     event->accept();

@@ -56,17 +56,20 @@ void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model)
 }
 
 void followCurrentCell(QAbstractItemView* view, const workspace::StringGrid& grid,
-                       workspace::StatusBar& model)
+                       workspace::StatusBar& model,
+                       std::function<std::string(std::string_view)> describe)
 {
-    const auto show = [view, &grid, &model] {
+    const auto show = [view, &grid, &model, describe = std::move(describe)] {
         const QModelIndex current = view->currentIndex();
         if (!current.isValid()) {
             model.clear(Part::Cell);
             return;
         }
+        const std::string_view text = grid.cell(current.column(), current.row());
+        const std::string described =
+            describe && !text.empty() ? describe(text) : std::string(text);
         model.setText(Part::Cell,
-                      workspace::cellStatusText(current.column(), current.row(),
-                                                grid.cell(current.column(), current.row())));
+                      workspace::cellStatusText(current.column(), current.row(), described));
     };
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, show);
     QObject::connect(view->model(), &QAbstractItemModel::dataChanged, view,

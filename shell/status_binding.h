@@ -5,6 +5,10 @@
 #include "main/controls/controls.h"
 #include "main/controls/status_bar.h"
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 class QAbstractItemView;
 class QStatusBar;
 
@@ -14,7 +18,9 @@ void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model);
 
 // Keeps the model's cell part on the view's current cell and its text, also while the
 // workspace rewrites the cell.
+// describe gives what the part shows of a text (TFormMain::cellDescription).
 void followCurrentCell(QAbstractItemView* view, const workspace::StringGrid& grid,
-                       workspace::StatusBar& model);
+                       workspace::StatusBar& model,
+                       std::function<std::string(std::string_view)> describe = {});
 
 } // namespace shell

@@ -43,6 +43,8 @@ constexpr Tip kTips[] = {
     {"CSpinEditMatrixRows", "Number of rows of the editor (1 to 10000)"},
     {"CSpinEditMatrixCols", "Number of columns of the editor (1 to 10000)"},
     {"CBSingle", "Single: the editor holds one number instead of a matrix"},
+    {"CBExact", "Exact: every key and function computes with fractions, exactly: type 1/3 or "
+                "0.1 (read as 1/10), results show as 5/7; a text that is no number is refused"},
     {"CBAutoEPS", "Remove less then: after = and the matrix commands, entries below EPS are set "
                   "to 0"},
     {"EditEPS", "EPS: the threshold of Remove less"},

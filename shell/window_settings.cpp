@@ -10,6 +10,7 @@ namespace {
 
 const QString kPlaceKey = QStringLiteral("window/geometry");
 const QString kCellWidthKey = QStringLiteral("editor/cellWidth");
+const QString kExactKey = QStringLiteral("editor/exact");
 const QString kFunctionDialogSizeKey = QStringLiteral("functionDialog/size");
 const QString kLastFolderKey = QStringLiteral("files/lastFolder");
 const QString kRecentSessionsKey = QStringLiteral("files/recentSessions");
@@ -98,6 +99,18 @@ std::optional<int> savedCellWidth()
 void saveCellWidth(int designWidth)
 {
     userSettings().setValue(kCellWidthKey, designWidth);
+}
+
+bool savedExactMode()
+{
+    // Only the texts QSettings writes for a bool count: a damaged entry leaves the mode off.
+    const QString saved = userSettings().value(kExactKey).toString();
+    return saved == QStringLiteral("true");
+}
+
+void saveExactMode(bool exact)
+{
+    userSettings().setValue(kExactKey, exact);
 }
 
 } // namespace shell

@@ -1,8 +1,8 @@
 // What the window keeps across starts, in the user's settings file (an ini file under the
 // desktop's configuration folder, Tabulon/Tabulon.ini): the main window's size and place, and
-// the editor's column width, the function dialog's size, the last folder and the recent
-// sessions. Values read back are checked before use; a
-// missing or damaged entry gives the designed default.
+// the editor's column width, the function dialog's size, the last folder, the recent sessions
+// and whether exact mode is on. Values read back are checked before use; a missing or damaged
+// entry gives the designed default.
 #pragma once
 
 #include <QByteArray>
@@ -40,5 +40,9 @@ void rememberRecentSession(const QByteArray& path);
 // The saved column width in design pixels, unchecked against the view's steps.
 std::optional<int> savedCellWidth();
 void saveCellWidth(int designWidth);
+
+// Whether exact mode was on when it was last saved; false when nothing readable is saved.
+bool savedExactMode();
+void saveExactMode(bool exact);
 
 } // namespace shell

@@ -2,6 +2,7 @@
 
 #include "main/controls/grid_limits.h"
 #include "main/controls/values.h"
+#include "mathmatrix/row_echelon.h"
 #include "mathmatrix/transposed.h"
 
 #include <cmath>
@@ -210,6 +211,55 @@ std::vector<FunctionEntry> makeCatalogue()
                        [](const FunctionArguments& args, const Progress& progress) {
                            return matrixResult(mathmatrix::transposed(*args.matrices[0], progress));
                        }});
+    entries.push_back(
+        {"Rank",
+         "The number of linearly independent rows (and columns) of the matrix A, of any shape: "
+         "the number of pivots of its reduced row echelon form. In the floating mode an entry "
+         "counts as zero below 2^-52 x max(m, n) of its row's largest magnitude (singular to "
+         "working precision); in exact mode exactly.",
+         {matrixInput("A")},
+         {"Rank"},
+         false,
+         [](const FunctionArguments& args, const Progress& progress) {
+             return scalarResult({{"Rank", double(mathmatrix::Rank(*args.matrices[0], progress))}});
+         }});
+    entries.push_back(
+        {"Reduced row echelon form",
+         "The reduced row echelon form (RREF) of the matrix A, of any shape: Gauss-Jordan "
+         "elimination, each pivot 1 and the only entry other than 0 in its column, rows of "
+         "zeros last. The floating mode pivots on the largest entry relative to its row and "
+         "takes an entry that is zero to working precision as 0; exact mode computes exactly.",
+         {matrixInput("A")},
+         {"Rank"},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             mathmatrix::RowEchelon echelon =
+                 mathmatrix::ReducedRowEchelon(*args.matrices[0], progress);
+             FunctionResult result = matrixResult(std::move(echelon.reduced));
+             result.rows.push_back({"Rank", double(echelon.pivotColumns.size())});
+             return result;
+         }});
+    entries.push_back(
+        {"Null space",
+         "A basis of the null space {x : A·x = 0} of the matrix A, as the columns of a matrix: "
+         "one column for each column of A's reduced row echelon form without a pivot (1 in its "
+         "own row, minus the form's column in the pivot rows). Matrices with independent "
+         "columns have only x = 0.",
+         {matrixInput("A")},
+         {"Dimension"},
+         true,
+         [](const FunctionArguments& args, const Progress& progress) {
+             std::unique_ptr<Matrix> basis = mathmatrix::NullSpace(*args.matrices[0], progress);
+             const int dimension = basis->Cols;
+             FunctionResult result;
+             result.rows.push_back({"Dimension", double(dimension)});
+             if (dimension == 0) {
+                 result.rows.push_back({"Note", 0.0, kOnlyZeroNote});
+             } else {
+                 result.matrix = std::move(basis);
+             }
+             return result;
+         }});
     return entries;
 }
 

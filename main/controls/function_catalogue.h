@@ -4,11 +4,14 @@
 // TFormMain::BtnCallClick work from the entries alone.
 #pragma once
 
+#include "exact/exact.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace workspace {
@@ -33,12 +36,22 @@ struct FunctionInput
     bool square = false;
 };
 
-// One row of the output grid: a named value, or a note in words when note is not empty.
+// One row of the output grid: a named value, or a note in words when note is not empty. An
+// exact result gives its value as text ("5/2"), shown instead of value.
 struct OutputRow
 {
+    OutputRow() = default;
+    OutputRow(std::string rowName, double rowValue, std::string rowNote = {},
+              std::string rowText = {})
+        : name(std::move(rowName)), value(rowValue), note(std::move(rowNote)),
+          text(std::move(rowText))
+    {
+    }
+
     std::string name;
     double value = 0.0;
     std::string note;
+    std::string text;
 };
 
 struct FunctionArguments
@@ -50,6 +63,19 @@ struct FunctionArguments
 struct FunctionResult
 {
     std::unique_ptr<mathmatrix::Matrix> matrix; // for the editor; empty for scalar functions
+    std::vector<OutputRow> rows;
+};
+
+// The same for exact mode: every matrix input exact (a stored matrix of doubles converted).
+struct ExactFunctionArguments
+{
+    std::vector<const exact::RationalMatrix*> matrices;
+    std::vector<std::int32_t> numbers;
+};
+
+struct ExactFunctionResult
+{
+    std::optional<exact::RationalMatrix> matrix; // for the editor; empty for scalar functions
     std::vector<OutputRow> rows;
 };
 
@@ -65,7 +91,20 @@ struct FunctionEntry
     std::function<FunctionResult(const FunctionArguments&, const mathmatrix::Progress&)> run;
 };
 
+// An entry's computation in exact mode (main/controls/exact_catalogue.cpp). It runs as run
+// does; the exact library's refusals and its Cancelled pass through.
+using ExactFunctionRun =
+    std::function<ExactFunctionResult(const ExactFunctionArguments&, const exact::Progress&)>;
+
+// The note of a null space without basis vectors: A's columns are independent.
+inline constexpr const char* kOnlyZeroNote =
+    "The columns of A are independent: only x = 0 solves A·x = 0.";
+
 // The entries in the order ComBOperation lists them.
 const std::vector<FunctionEntry>& functionCatalogue();
+
+// The exact computation of the entry of this name; nullptr for a name it does not know (a test
+// holds every catalogue entry to having one).
+const ExactFunctionRun* exactFunctionRun(const std::string& name);
 
 } // namespace workspace

@@ -69,6 +69,59 @@ Job operationFor(const MatrixObject& first, const MatrixObject& second, Operatio
     return {};
 }
 
+// The same table in exact mode: each operand enters as its exact value, converted inside the
+// job (a large matrix of doubles takes a while).
+Job exactOperationFor(const MatrixObject& first, const MatrixObject& second, Operation operation)
+{
+    const bool firstMatrix = hasMatrixShape(first);
+    const bool secondMatrix = hasMatrixShape(second);
+    const bool computes =
+        firstMatrix == secondMatrix
+            ? operation != Operation::None
+            : operation == Operation::Product || (firstMatrix && operation == Operation::Quotient);
+    if (!computes) {
+        return {};
+    }
+    return [&first, &second, operation](const Progress& p) -> std::unique_ptr<MatrixObject> {
+        const ExactOperand f(first);
+        const ExactOperand s(second);
+        if (f.isMatrix() && s.isMatrix()) {
+            const exact::RationalMatrix& a = f.matrix();
+            const exact::RationalMatrix& b = s.matrix();
+            switch (operation) {
+            case Operation::Sum:
+                return std::make_unique<ExactMatrix>(a.Add(b, p));
+            case Operation::Difference:
+                return std::make_unique<ExactMatrix>(a.Subtract(b, p));
+            case Operation::Product:
+                return std::make_unique<ExactMatrix>(a.Multiply(b, p));
+            default:
+                return std::make_unique<ExactMatrix>(a.Divide(b, p));
+            }
+        }
+        if (!f.isMatrix() && !s.isMatrix()) {
+            const exact::Rational& a = f.number();
+            const exact::Rational& b = s.number();
+            switch (operation) {
+            case Operation::Sum:
+                return std::make_unique<ExactSingle>(a.Add(b));
+            case Operation::Difference:
+                return std::make_unique<ExactSingle>(a.Subtract(b));
+            case Operation::Product:
+                return std::make_unique<ExactSingle>(a.Multiply(b));
+            default:
+                return std::make_unique<ExactSingle>(a.Divide(b));
+            }
+        }
+        if (f.isMatrix()) {
+            return std::make_unique<ExactMatrix>(operation == Operation::Product
+                                                     ? f.matrix().MultiplyByNumber(s.number(), p)
+                                                     : f.matrix().DivideByNumber(s.number(), p));
+        }
+        return std::make_unique<ExactMatrix>(s.matrix().MultiplyByNumber(f.number(), p));
+    };
+}
+
 // "Product of 3000 x 2000 and 2000 x 3000", for the progress dialog.
 std::string jobText(const MatrixObject& first, const MatrixObject& second, Operation operation)
 {
@@ -126,7 +179,23 @@ void TFormMain::BtnIsClick()
         previousFirst = std::exchange(FirstOperand, ReadEditor());
     }
     const auto operation = static_cast<Operation>(PendingOperation);
-    const Job job = operationFor(*FirstOperand, *SecondOperand, operation);
+    // The mode decides the library; an exact operand left from exact mode enters the floating
+    // mode as doubles.
+    std::unique_ptr<MatrixObject> firstInDoubles;
+    std::unique_ptr<MatrixObject> secondInDoubles;
+    const MatrixObject* first = FirstOperand.get();
+    const MatrixObject* second = SecondOperand.get();
+    const bool exactMode = CBExact.checked();
+    if (!exactMode && isExact(*first)) {
+        firstInDoubles = floatingValueOf(*first);
+        first = firstInDoubles.get();
+    }
+    if (!exactMode && isExact(*second)) {
+        secondInDoubles = floatingValueOf(*second);
+        second = secondInDoubles.get();
+    }
+    const Job job = exactMode ? exactOperationFor(*first, *second, operation)
+                              : operationFor(*first, *second, operation);
     // A cancelled "=" leaves the operation pending, as it was before.
     bool cancelled = false;
     Command command{

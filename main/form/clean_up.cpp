@@ -13,7 +13,8 @@ constexpr double kDefaultEps = 1e-6;
 
 void TFormMain::autoCleanUp(std::optional<double> determinantScale)
 {
-    if (CBAutoEPS.checked()) {
+    // Exact results hold no rounding residues.
+    if (CBAutoEPS.checked() && !CBExact.checked()) {
         cleanUpEditor(CleanUpRule::Residues, determinantScale);
     }
 }
@@ -27,7 +28,15 @@ void TFormMain::cleanUpEditor(CleanUpRule rule, std::optional<double> determinan
 {
     const char separator = m_platform.decimalSeparator();
     double eps = kDefaultEps;
-    if (const auto typed = textToNumber(EditEPS.text(), separator)) {
+    // Exact mode compares with EPS's exact value, read as the cells are (either separator).
+    exact::Rational exactEps(1, 1000000);
+    if (CBExact.checked()) {
+        if (const auto typed = exact::Rational::parse(EditEPS.text())) {
+            exactEps = *typed;
+        } else {
+            EditEPS.setText(numberToText(kDefaultEps, separator));
+        }
+    } else if (const auto typed = textToNumber(EditEPS.text(), separator)) {
         eps = *typed;
     } else {
         EditEPS.setText(numberToText(kDefaultEps, separator));
@@ -38,7 +47,14 @@ void TFormMain::cleanUpEditor(CleanUpRule rule, std::optional<double> determinan
                {.what = "Removing small entries",
                 .compute =
                     [&](mathmatrix::MatrixObject* value, const mathmatrix::Progress&) {
-                        if (isSingle(*value)) {
+                        if (isExactSingle(*value)) {
+                            exact::Rational& number = asExactSingle(*value);
+                            if (number.abs() < exactEps) {
+                                number = exact::Rational();
+                            }
+                        } else if (isExactMatrix(*value)) {
+                            asExactMatrix(*value).RemoveLessThan(exactEps);
+                        } else if (isSingle(*value)) {
                             auto& number = asSingle(*value);
                             if (rule == CleanUpRule::Threshold) {
                                 if (!(std::fabs(number.Value) >= eps)) {

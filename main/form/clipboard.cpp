@@ -11,8 +11,14 @@ namespace workspace {
 void TFormMain::Copy1Click()
 {
     const std::unique_ptr<mathmatrix::MatrixObject> value = ReadEditor();
-    m_platform.setClipboardText(isMatrix(*value) ? asMatrix(*value).ToText()
-                                                 : asSingle(*value).ToText());
+    if (isExactMatrix(*value)) {
+        m_platform.setClipboardText(asExactMatrix(*value).ToText());
+    } else if (isExactSingle(*value)) {
+        m_platform.setClipboardText(asExactSingle(*value).text());
+    } else {
+        m_platform.setClipboardText(isMatrix(*value) ? asMatrix(*value).ToText()
+                                                     : asSingle(*value).ToText());
+    }
 }
 
 void TFormMain::Paste1Click()

@@ -1,5 +1,6 @@
 #include "main/form/command.h"
 
+#include "exact/errors.h"
 #include "main/controls/values.h"
 #include "main/form/main.h"
 
@@ -58,7 +59,12 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
         }
         Command::Value result;
         const auto job = [&](const Progress& progress) {
-            result = command.compute(operand, progress);
+            // The exact library's cancel is one of its own; the commands know the other.
+            try {
+                result = command.compute(operand, progress);
+            } catch (const exact::Cancelled&) {
+                throw mathmatrix::Cancelled();
+            }
         };
         if (policy.longJob) {
             std::string what = command.what;

@@ -21,6 +21,9 @@ std::unique_ptr<MatrixObject> TFormMain::ReadEditor()
     }
     const char wrong = CommaDecimal ? '.' : ',';
     const char right = CommaDecimal ? ',' : '.';
+    if (CBExact.checked()) {
+        return readExactEditor();
+    }
 
     const StringGrid::BulkUpdate bulk(SGMatrix);
     if (CBSingle.checked()) {
@@ -56,6 +59,19 @@ double TFormMain::readCell(int col, int row, char separator, char wrong, char ri
 void TFormMain::ShowValue(const MatrixObject* value)
 {
     if (!value) {
+        return;
+    }
+    // Each mode shows its own numbers: fractions in exact mode, doubles otherwise.
+    if (CBExact.checked()) {
+        if (isExact(*value)) {
+            showExactValue(*value);
+        } else if (isMatrix(*value) || isSingle(*value)) {
+            showExactValue(*exactValueOf(*value));
+        }
+        return;
+    }
+    if (isExact(*value)) {
+        ShowValue(floatingValueOf(*value).get());
         return;
     }
     const char separator = m_platform.decimalSeparator();

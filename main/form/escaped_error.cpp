@@ -1,5 +1,6 @@
 #include "main/form/escaped_error.h"
 
+#include "exact/errors.h"
 #include "main/text/number_text.h"
 #include "mathmatrix/errors.h"
 
@@ -13,6 +14,8 @@ EscapedError describeEscapedError() noexcept
     try {
         throw;
     } catch (const mathmatrix::Cancelled& cancel) {
+        return {Kind::Cancel, cancel.what()};
+    } catch (const exact::Cancelled& cancel) {
         return {Kind::Cancel, cancel.what()};
     } catch (const mathmatrix::FloatingPointError& error) {
         return {Kind::Error, error.what()};

@@ -61,8 +61,8 @@ std::int32_t TFormMain::functionNumber(const FunctionInput& input, const std::st
     return static_cast<std::int32_t>(*value);
 }
 
-const Matrix& TFormMain::storedFunctionInput(const FunctionInput& input,
-                                             const ComboBox& choice) const
+const MatrixObject& TFormMain::storedFunctionInput(const FunctionInput& input,
+                                                   const ComboBox& choice) const
 {
     // Choice i > 0 is the list's item i - 1, as the dialog listed them when it opened.
     const ListItem* item = LVMatrix.item(choice.itemIndex() - 1);
@@ -70,20 +70,20 @@ const Matrix& TFormMain::storedFunctionInput(const FunctionInput& input,
         throw std::logic_error("The stored matrix \"" + choice.text() + "\" chosen for " +
                                input.name + " is no longer in the list.");
     }
-    if (!isMatrix(*item->value())) {
+    if (!hasMatrixShape(*item->value())) {
         throw std::logic_error(input.name + " must be a matrix, and \"" + choice.text() +
                                "\" holds a single number.");
     }
-    return asMatrix(*item->value());
+    return *item->value();
 }
 
 namespace {
 
 // The input's own refusal, before any work, naming the input: the library would say only
 // "This matrix isn't square.", and a dialog of two matrices leaves the user guessing which.
-void requireShape(const FunctionInput& input, const Matrix& matrix)
+void requireShape(const FunctionInput& input, const MatrixObject& matrix)
 {
-    if (input.square && matrix.Rows != matrix.Cols) {
+    if (input.square && rowsOf(matrix) != colsOf(matrix)) {
         throw std::logic_error(input.name + ": This matrix isn't square.");
     }
 }
@@ -94,21 +94,23 @@ void TFormMain::runFunction(const FunctionEntry& entry)
 {
     // First the inputs that need no reading of the editor, so that a refusal leaves even the
     // editor's cell texts as they were.
-    FunctionArguments arguments;
-    // The editor's inputs: their slot in arguments.matrices and their entry in entry.inputs.
+    // The matrix inputs of either kind; the mode's library gets them converted where needed.
+    std::vector<const MatrixObject*> matrices;
+    std::vector<std::int32_t> numbers;
+    // The editor's inputs: their slot in matrices and their entry in entry.inputs.
     std::vector<std::pair<std::size_t, std::size_t>> fromEditor;
     const bool chosen = runGuarded([&] {
         for (int i = 0; i < FormFunctionCall.inputCount(); ++i) {
             const FunctionInput& input = entry.inputs.at(static_cast<std::size_t>(i));
             const FunctionDialog::InputRow& row = FormFunctionCall.input(i);
             if (input.kind == InputKind::Number) {
-                arguments.numbers.push_back(functionNumber(input, row.number.text()));
+                numbers.push_back(functionNumber(input, row.number.text()));
             } else if (row.choice.itemIndex() <= 0) {
-                fromEditor.emplace_back(arguments.matrices.size(), static_cast<std::size_t>(i));
-                arguments.matrices.push_back(nullptr);
+                fromEditor.emplace_back(matrices.size(), static_cast<std::size_t>(i));
+                matrices.push_back(nullptr);
             } else {
-                arguments.matrices.push_back(&storedFunctionInput(input, row.choice));
-                requireShape(input, *arguments.matrices.back());
+                matrices.push_back(&storedFunctionInput(input, row.choice));
+                requireShape(input, *matrices.back());
             }
         }
     });
@@ -127,20 +129,49 @@ void TFormMain::runFunction(const FunctionEntry& entry)
     std::vector<OutputRow> rows;
     Command command;
     command.describe = [&](const MatrixObject*) {
-        return arguments.matrices.empty() ? entry.name
-                                          : jobText(entry.name, *arguments.matrices.front());
+        return matrices.empty() ? entry.name : jobText(entry.name, *matrices.front());
     };
     command.prepare = [&](MatrixObject* editor) {
         for (const auto& [slot, input] : fromEditor) {
-            if (!isMatrix(*editor)) {
+            if (!hasMatrixShape(*editor)) {
                 throw std::logic_error(entry.inputs[input].name +
                                        " must be a matrix, and the editor holds a single number.");
             }
-            arguments.matrices[slot] = &asMatrix(*editor);
-            requireShape(entry.inputs[input], *arguments.matrices[slot]);
+            matrices[slot] = editor;
+            requireShape(entry.inputs[input], *editor);
         }
     };
+    const bool exactMode = CBExact.checked();
     command.compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+        if (exactMode) {
+            std::vector<ExactOperand> operands;
+            operands.reserve(matrices.size());
+            ExactFunctionArguments arguments{{}, numbers};
+            for (const MatrixObject* matrix : matrices) {
+                arguments.matrices.push_back(&operands.emplace_back(*matrix).matrix());
+            }
+            const ExactFunctionRun* run = exactFunctionRun(entry.name);
+            if (!run) {
+                throw std::logic_error(entry.name + " has no exact form.");
+            }
+            ExactFunctionResult result = (*run)(arguments, progress);
+            rows = std::move(result.rows);
+            if (!result.matrix) {
+                return nullptr;
+            }
+            return std::make_unique<ExactMatrix>(std::move(*result.matrix));
+        }
+        // An exact stored matrix enters the floating mode as doubles.
+        std::vector<std::unique_ptr<Matrix>> converted;
+        FunctionArguments arguments{{}, numbers};
+        for (const MatrixObject* matrix : matrices) {
+            if (isMatrix(*matrix)) {
+                arguments.matrices.push_back(&asMatrix(*matrix));
+            } else {
+                arguments.matrices.push_back(
+                    converted.emplace_back(floatingMatrixOf(*matrix)).get());
+            }
+        }
         FunctionResult result = entry.run(arguments, progress);
         rows = std::move(result.rows);
         return std::move(result.matrix);
@@ -152,9 +183,11 @@ void TFormMain::runFunction(const FunctionEntry& entry)
         FunctionDialog::OutputRows texts;
         const char separator = m_platform.decimalSeparator();
         for (const OutputRow& row : rows) {
-            texts.push_back({row.name,
-                             row.note.empty() ? numberToText(row.value, separator) : row.note,
-                             !row.note.empty()});
+            std::string value = row.note;
+            if (value.empty()) {
+                value = row.text.empty() ? numberToText(row.value, separator) : row.text;
+            }
+            texts.push_back({row.name, std::move(value), !row.note.empty()});
         }
         if (texts.empty()) {
             FormFunctionCall.close();

@@ -66,6 +66,8 @@ public:
     SpinEdit CSpinEditMatrixRows{1, kMaxGridSize, 1};
     SpinEdit CSpinEditMatrixCols{1, kMaxGridSize, 1};
     CheckBox CBSingle{"Single"};
+    // Exact mode: the editor's numbers are fractions, every command computes exactly.
+    CheckBox CBExact{"Exact"};
 
     // Stored list.
     ListView LVMatrix;
@@ -125,6 +127,9 @@ public:
     void FormDestroy();
     void CSpinEditMatrixRowsChange();
     void CSpinEditMatrixColsChange();
+    // After the user switched CBExact: leaving exact mode writes each fraction cell as the
+    // decimal the floating mode reads; entering it changes no text (decimals read exactly).
+    void CBExactClick();
     void BtnAddClick();
     void BtnRemoveClick();
     void LVMatrixChange(ListItem* item);
@@ -197,6 +202,9 @@ public:
     const mathmatrix::MatrixObject* undoValue() const { return UndoValue.get(); }
     const mathmatrix::MatrixObject* redoValue() const { return RedoValue.get(); }
     const ListItem* selectedItem() const { return SelectedItem; }
+    // What the tool tip and the status bar show of a cell holding text: the text, and in exact
+    // mode its decimal value where that reads differently ("-1/3 = -0.333333333333333").
+    std::string cellDescription(std::string_view text) const;
     Operation pendingOperation() const { return static_cast<Operation>(PendingOperation); }
     bool commaDecimal() const { return CommaDecimal; }
 
@@ -259,6 +267,14 @@ private:
     bool m_destroyed = false;
 
 private:
+    // Exact mode (main/exact_editor.cpp, main/exact_mode.cpp). ReadEditor's exact reading:
+    // every cell must be a number (CellTextError names the first that is not, before anything
+    // changes); no text is rewritten.
+    std::unique_ptr<mathmatrix::MatrixObject> readExactEditor();
+    // ShowValue of an exact value in exact mode: each entry as its text, "-1/3".
+    void showExactValue(const mathmatrix::MatrixObject& value);
+
+private:
     // The function dialog's run: checks the typed and stored inputs (refusing a bad one before
     // anything changes), then runs as a command (runCommand, policy::kFunction): the editor
     // read where an input or the result needs it, the computation in Platform::runLong, a
@@ -266,8 +282,8 @@ private:
     // the dialog.
     void runFunction(const FunctionEntry& entry);
     std::int32_t functionNumber(const FunctionInput& input, const std::string& text) const;
-    const mathmatrix::Matrix& storedFunctionInput(const FunctionInput& input,
-                                                  const ComboBox& choice) const;
+    const mathmatrix::MatrixObject& storedFunctionInput(const FunctionInput& input,
+                                                        const ComboBox& choice) const;
 
     // Sessions. The mark records what the controls looked like at the last open or save.
     struct SavedMark
@@ -275,6 +291,7 @@ private:
         std::uint64_t grid = 0;
         std::uint64_t list = 0;
         bool single = false;
+        bool exact = false;
         bool autoClean = true;
         std::string eps;
     };

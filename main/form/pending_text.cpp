@@ -8,8 +8,14 @@ namespace workspace {
 std::string pendingOperationText(const mathmatrix::MatrixObject& first, char operatorSymbol,
                                  char decimalSeparator)
 {
-    std::string text = isMatrix(first) ? shapeText(first) + " matrix"
-                                       : numberToText(asSingle(first).Value, decimalSeparator);
+    std::string text;
+    if (hasMatrixShape(first)) {
+        text = shapeText(first) + " matrix";
+    } else if (isExactSingle(first)) {
+        text = asExactSingle(first).text();
+    } else {
+        text = numberToText(asSingle(first).Value, decimalSeparator);
+    }
     text += ' ';
     text += operatorSymbol;
     return text;

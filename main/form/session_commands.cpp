@@ -52,14 +52,14 @@ bool TFormMain::sessionModified() const
 {
     const SavedMark now = currentMark();
     return now.grid != m_savedMark.grid || now.list != m_savedMark.list ||
-           now.single != m_savedMark.single || now.autoClean != m_savedMark.autoClean ||
-           now.eps != m_savedMark.eps;
+           now.single != m_savedMark.single || now.exact != m_savedMark.exact ||
+           now.autoClean != m_savedMark.autoClean || now.eps != m_savedMark.eps;
 }
 
 TFormMain::SavedMark TFormMain::currentMark() const
 {
-    return {SGMatrix.revision(), LVMatrix.revision(), CBSingle.checked(), CBAutoEPS.checked(),
-            EditEPS.text()};
+    return {SGMatrix.revision(), LVMatrix.revision(), CBSingle.checked(),
+            CBExact.checked(),   CBAutoEPS.checked(), EditEPS.text()};
 }
 
 bool TFormMain::hasUnsavedWork() const
@@ -109,6 +109,7 @@ bool TFormMain::saveSession(bool chooseName)
     view.rows = CSpinEditMatrixRows.value();
     view.cols = CSpinEditMatrixCols.value();
     view.single = CBSingle.checked();
+    view.exact = CBExact.checked();
     // The job only reads the grid, while the window waits for it in its progress dialog.
     view.cell = [this](int col, int row) { return SGMatrix.cell(col, row); };
     view.removeLessThan = CBAutoEPS.checked();

@@ -9,11 +9,10 @@ namespace {
 // single number, which has no size (a 1 x 1 matrix reads "1", "1").
 std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
 {
-    if (!isMatrix(value)) {
+    if (!hasMatrixShape(value)) {
         return {"-", "-"};
     }
-    const auto& matrix = asMatrix(value);
-    return {std::to_string(matrix.Cols), std::to_string(matrix.Rows)};
+    return {std::to_string(colsOf(value)), std::to_string(rowsOf(value))};
 }
 
 // name, or name followed by the first number 1, 2, ... that gives a caption no item of the list

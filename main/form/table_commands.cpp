@@ -53,6 +53,17 @@ std::unique_ptr<Matrix> asTable(const MatrixObject& value)
     return matrix;
 }
 
+// The value as an exact matrix, a single number as 1 x 1.
+exact::RationalMatrix asExactTable(const MatrixObject& value)
+{
+    if (isExactMatrix(value)) {
+        return asExactMatrix(value);
+    }
+    exact::RationalMatrix matrix(1, 1);
+    matrix.set(0, 0, asExactSingle(value));
+    return matrix;
+}
+
 } // namespace
 
 void TFormMain::CopyTable1Click()
@@ -60,6 +71,16 @@ void TFormMain::CopyTable1Click()
     const std::unique_ptr<MatrixObject> value = ReadEditor();
     keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     const char separator = m_platform.decimalSeparator();
+    if (isExact(*value)) {
+        const exact::RationalMatrix table = asExactTable(*value);
+        const std::string plain =
+            isExactMatrix(*value) ? exactTableText(table, '\t') : asExactSingle(*value).text();
+        const std::size_t cells =
+            static_cast<std::size_t>(table.rows()) * static_cast<std::size_t>(table.cols());
+        m_platform.setClipboardTable(
+            plain, cells <= kMaxHtmlCells ? exactHtmlTable(table, separator) : "");
+        return;
+    }
     const std::unique_ptr<Matrix> table = asTable(*value);
     // A single number goes as its bare text, so that it pastes into one cell of any program.
     const std::string plain = isMatrix(*value) ? matrixTableText(*table, '\t', separator)
@@ -123,32 +144,34 @@ void TFormMain::replaceEditorWithTable(const std::string& what,
     std::optional<TextTable> table;
     TableNumbers numbers;
     const char separator = m_platform.decimalSeparator();
-    runCommand(policy::kReplaceEditor,
-               {.describe = [&](const MatrixObject*) { return what; },
-                .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
-                    const auto share = [&progress](double from, double to) -> Progress {
-                        if (!progress) {
-                            return {};
-                        }
-                        return [&progress, from, to](double f) {
-                            return progress(from + (to - from) * f);
-                        };
-                    };
-                    table = read(share(0.0, 0.8));
-                    // pointFields is known now: an import decides it from the file's text.
-                    numbers =
-                        readSpreadsheetNumbers(*table, separator, pointFields, share(0.8, 1.0));
-                    return nullptr;
-                },
-                .deliver =
-                    [&](Command::Value) {
-                        showTable(*table);
-                        const StringGrid::BulkUpdate bulk(SGMatrix);
-                        for (const TableNumbers::Rewrite& rewrite : numbers.rewrites) {
-                            SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
-                        }
-                        StatusBar1.setText(StatusBar::Part::Note, nonNumbersNote(numbers));
-                    }});
+    const bool exactMode = CBExact.checked();
+    runCommand(
+        policy::kReplaceEditor,
+        {.describe = [&](const MatrixObject*) { return what; },
+         .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
+             const auto share = [&progress](double from, double to) -> Progress {
+                 if (!progress) {
+                     return {};
+                 }
+                 return
+                     [&progress, from, to](double f) { return progress(from + (to - from) * f); };
+             };
+             table = read(share(0.0, 0.8));
+             // pointFields is known now: an import decides it from the file's text.
+             numbers =
+                 readSpreadsheetNumbers(*table, separator, pointFields, share(0.8, 1.0),
+                                        exactMode ? FractionFields::Kept : FractionFields::Nearest);
+             return nullptr;
+         },
+         .deliver =
+             [&](Command::Value) {
+                 showTable(*table);
+                 const StringGrid::BulkUpdate bulk(SGMatrix);
+                 for (const TableNumbers::Rewrite& rewrite : numbers.rewrites) {
+                     SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
+                 }
+                 StatusBar1.setText(StatusBar::Part::Note, nonNumbersNote(numbers, !exactMode));
+             }});
 }
 
 void TFormMain::ExportMatrix1Click()
@@ -164,7 +187,9 @@ void TFormMain::ExportMatrix1Click()
         m_platform.runLong(
             "Export to \"" + fileNameOf(*path) + "\"", [&](const Progress& progress) {
                 writeFileAtomically(
-                    *path, matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
+                    *path, isExact(*value)
+                               ? exactTableText(asExactTable(*value), fieldSeparator, progress)
+                               : matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
             });
     } catch (const FileError& error) {
         ShowError(error.what());

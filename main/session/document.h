@@ -36,6 +36,12 @@ namespace workspace {
 
 inline constexpr std::string_view kSessionFormat = "tabulon-session";
 inline constexpr int kSessionVersion = 1;
+// The version of a document that stores exact values, written only then, so that a reader of
+// version 1 refuses it as newer instead of reading its fractions as something else:
+//   {"name": "A", "exact": true, "rows": 1, "cols": 2, "entries": [["1/3", "-2"]]},
+//   {"name": "x", "exact": true, "single": "-22/7"}
+// and the editor's exact mode as "exact": true beside "single".
+inline constexpr int kExactSessionVersion = 2;
 // How much of a document the reader parses at a time.
 inline constexpr std::size_t kSessionWindowBytes = std::size_t{256} << 10;
 
@@ -72,12 +78,13 @@ struct SessionView
     struct Item
     {
         std::string_view name;
-        const mathmatrix::MatrixObject* value; // Matrix or MatrixSingle
+        const mathmatrix::MatrixObject* value; // of any kind, floating or exact
     };
     std::vector<Item> matrices;
     int rows = 1;
     int cols = 1;
     bool single = false;
+    bool exact = false;                                     // the editor's exact mode
     std::function<std::string_view(int col, int row)> cell; // the editor's texts
     bool removeLessThan = true;
     std::string_view eps;

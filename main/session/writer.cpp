@@ -1,5 +1,6 @@
 // Writing session documents: one matrix or editor row per line, numbers in their shortest exact
 // form, texts escaped as JSON wants them.
+#include "main/controls/values.h"
 #include "main/session/document.h"
 #include "main/text/number_text.h"
 #include "main/text/utf8.h"
@@ -83,10 +84,11 @@ public:
         : m_session(session), m_progress(progress), m_write(write)
     {
         for (const SessionView::Item& item : session.matrices) {
-            if (item.value->Kind == mathmatrix::kKindMatrix) {
-                const auto& matrix = static_cast<const mathmatrix::Matrix&>(*item.value);
-                m_total += static_cast<std::size_t>(matrix.Rows) * matrix.Cols;
+            if (hasMatrixShape(*item.value)) {
+                m_total += static_cast<std::size_t>(rowsOf(*item.value)) *
+                           static_cast<std::size_t>(colsOf(*item.value));
             }
+            m_holdsExact = m_holdsExact || isExact(*item.value);
         }
         m_total += static_cast<std::size_t>(session.rows) * session.cols;
         m_total = std::max<std::size_t>(m_total, 1);
@@ -106,7 +108,9 @@ private:
         mathmatrix::reportProgress(m_progress, 0.0);
         m_out += "{\"format\": ";
         appendString(m_out, kSessionFormat);
-        m_out += ", \"version\": " + std::to_string(kSessionVersion) + ",\n \"matrices\": [";
+        m_out += ", \"version\": " +
+                 std::to_string(m_holdsExact ? kExactSessionVersion : kSessionVersion) +
+                 ",\n \"matrices\": [";
         for (std::size_t i = 0; i < m_session.matrices.size(); ++i) {
             m_out += i == 0 ? "\n  " : ",\n  ";
             writeItem(m_session.matrices[i]);
@@ -132,6 +136,10 @@ private:
     {
         m_out += "{\"name\": ";
         appendString(m_out, item.name);
+        if (isExact(*item.value)) {
+            writeExactItem(*item.value);
+            return;
+        }
         if (item.value->Kind != mathmatrix::kKindMatrix) {
             m_out += ", \"single\": ";
             appendNumber(m_out, static_cast<const mathmatrix::MatrixSingle&>(*item.value).Value);
@@ -156,11 +164,41 @@ private:
         m_out += "]}";
     }
 
+    // Entries as their texts "p/q", which are plain ASCII and need no escaping.
+    void writeExactItem(const mathmatrix::MatrixObject& value)
+    {
+        m_out += ", \"exact\": true";
+        if (isExactSingle(value)) {
+            m_out += ", \"single\": \"";
+            asExactSingle(value).appendText(m_out);
+            m_out += "\"}";
+            return;
+        }
+        const exact::RationalMatrix& matrix = asExactMatrix(value);
+        m_out += ", \"rows\": " + std::to_string(matrix.rows()) +
+                 ", \"cols\": " + std::to_string(matrix.cols()) + ", \"entries\": [";
+        for (int r = 0; r < matrix.rows(); ++r) {
+            m_out += r == 0 ? "\n   [" : ",\n   [";
+            for (int c = 0; c < matrix.cols(); ++c) {
+                m_out += c > 0 ? ",\"" : "\"";
+                matrix.appendEntryText(m_out, r, c);
+                m_out += '"';
+            }
+            m_out += ']';
+            advance(static_cast<std::size_t>(matrix.cols()));
+        }
+        m_out += "]}";
+    }
+
     void writeEditor()
     {
         m_out += "{\"rows\": " + std::to_string(m_session.rows) +
                  ", \"cols\": " + std::to_string(m_session.cols) + ", \"single\": ";
         m_out += m_session.single ? "true" : "false";
+        // Only where it is on, so that a session of the floating mode reads as it always did.
+        if (m_session.exact) {
+            m_out += ", \"exact\": true";
+        }
         m_out += ", \"cells\": [";
         for (int r = 0; r < m_session.rows; ++r) {
             m_out += r == 0 ? "\n  [" : ",\n  [";
@@ -195,6 +233,7 @@ private:
     const std::function<void(std::string_view)>* m_write;
     std::string m_out;
     std::size_t m_total = 0;
+    bool m_holdsExact = false;
     std::size_t m_done = 0;
     std::size_t m_nextReport = kWriteReportStep;
 };

@@ -136,7 +136,7 @@ std::optional<std::string> spreadsheetNumber(std::string_view field, char separa
 } // namespace
 
 TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparator, bool pointFields,
-                                    const mathmatrix::Progress& progress)
+                                    const mathmatrix::Progress& progress, FractionFields fractions)
 {
     const int rows = table.rows();
     const int cols = table.cols();
@@ -166,6 +166,16 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
                 }
                 if (editorValue(field, decimalSeparator, scratch))
                     continue;
+                if (field.find('/') != std::string_view::npos && exact::Rational::parse(field)) {
+                    if (fractions == FractionFields::Nearest) {
+                        if (auto text = floatingFractionText(field, decimalSeparator)) {
+                            mine.rewrites.push_back({row, col, std::move(*text)});
+                            continue;
+                        }
+                    } else {
+                        continue;
+                    }
+                }
                 if (auto text = spreadsheetNumber(field, decimalSeparator, scratch)) {
                     mine.rewrites.push_back({row, col, std::move(*text)});
                     continue;
@@ -227,13 +237,17 @@ bool isTableOfPointNumbers(const std::string& text)
     return true;
 }
 
-std::string nonNumbersNote(const TableNumbers& numbers)
+std::string nonNumbersNote(const TableNumbers& numbers, bool countAsZero)
 {
     if (numbers.nonNumbers == 0)
         return {};
-    std::string note = numbers.nonNumbers == 1 ? "1 cell is not a number and counts as 0: "
-                                               : std::to_string(numbers.nonNumbers) +
-                                                     " cells are not numbers and count as 0: ";
+    std::string note = numbers.nonNumbers == 1
+                           ? "1 cell is not a number"
+                           : std::to_string(numbers.nonNumbers) + " cells are not numbers";
+    if (countAsZero) {
+        note += numbers.nonNumbers == 1 ? " and counts as 0" : " and count as 0";
+    }
+    note += ": ";
     for (std::size_t i = 0; i < numbers.firstNonNumbers.size(); ++i) {
         const auto [row, col] = numbers.firstNonNumbers[i];
         note += (i == 0 ? "" : ", ") + std::string("row ") + std::to_string(row + 1) + ", column " +

@@ -10,6 +10,8 @@
 //   - digit grouping of the locale, where it cannot be read otherwise: "1.234,5" and
 //     "1.000.000" under a comma, "1,234.5" under a point (groups of three digits, the first of
 //     one to three). "1.234" alone is left to the editor (1,234 under a comma).
+// A fraction "p/q" (main/text/exact_text.h) is a number too: the floating mode rewrites it as
+// the shortest text of the double nearest to p/q, exact mode keeps it as it is.
 // A field read so is rewritten as the editor reads it; what is still no number is counted,
 // and stays as it is.
 #pragma once
@@ -18,6 +20,7 @@
 #include "mathmatrix/progress.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +47,14 @@ inline constexpr std::size_t kNonNumbersNamed = 3;
 // fields were split at commas in a comma locale because every one is a point-decimal number
 // (see tableOfPointNumbers); each is then rewritten with the locale's separator, "1.5" ->
 // "1,5". Runs on several threads for large tables; progress as for readTable.
+enum class FractionFields : std::uint8_t
+{
+    Nearest, // rewritten as the double nearest to them (the floating mode)
+    Kept     // kept, for exact mode
+};
 TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparator, bool pointFields,
-                                    const mathmatrix::Progress& progress = {});
+                                    const mathmatrix::Progress& progress = {},
+                                    FractionFields fractions = FractionFields::Nearest);
 
 // For a comma locale, where ',' is the decimal separator and so splits no fields: whether the
 // text holds no tab and no ';', and split at ',' gives fields that all read as numbers with a
@@ -54,7 +63,8 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
 bool isTableOfPointNumbers(const std::string& text);
 
 // The status bar's note on the non-numbers: "3 cells are not numbers and count as 0: row 1,
-// column 3, row 2, column 1, row 2, column 2 ..."; "" when there are none.
-std::string nonNumbersNote(const TableNumbers& numbers);
+// column 3, row 2, column 1, row 2, column 2 ..."; "" when there are none. Without
+// countAsZero (exact mode, which refuses them) "3 cells are not numbers: row 1, ...".
+std::string nonNumbersNote(const TableNumbers& numbers, bool countAsZero = true);
 
 } // namespace workspace

@@ -22,12 +22,14 @@
 // (exactNumberText), every row ended by LF.
 #pragma once
 
+#include "exact/exact.h"
 #include "main/controls/grid_limits.h"
 #include "mathmatrix/mathmatrix.h"
 #include "mathmatrix/progress.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -136,5 +138,18 @@ std::string matrixTableText(const mathmatrix::Matrix& matrix, char fieldSeparato
 // The same numbers as an HTML table, the clipboard flavour spreadsheets prefer:
 // "<table>\n<tr><td>1</td><td>2</td></tr>\n</table>\n".
 std::string matrixHtmlTable(const mathmatrix::Matrix& matrix, char decimalSeparator);
+
+// An exact matrix the same way, each entry as its text ("1/3", "-2"), which readTable's fields
+// give back to exact mode exactly (and to the floating mode as the double nearest to them).
+std::string exactTableText(const exact::RationalMatrix& matrix, char fieldSeparator,
+                           const mathmatrix::Progress& progress = {});
+// The exact matrix as an HTML table of its decimal values (15 significant digits, the given
+// separator), which a spreadsheet can compute with: 1/3 -> "<td>0.333333333333333</td>".
+std::string exactHtmlTable(const exact::RationalMatrix& matrix, char decimalSeparator);
+
+// A field that is a fraction "p/q" as the floating mode takes it: the shortest text of the
+// double nearest to p/q (decimalSeparator), so that the editor reads p/q rounded once; nothing
+// for any other field, and for a fraction beyond the double range.
+std::optional<std::string> floatingFractionText(std::string_view field, char decimalSeparator);
 
 } // namespace workspace
