@@ -546,6 +546,13 @@ void EventReader::read(Events& events)
     State& state = *m_state;
     Window& window = state.window;
     report(0.0);
+    // A UTF-8 byte-order mark, which some editors write first, is no part of the document.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    window.fill(kByteOrderMark.size());
+    if (std::string_view(window.content(), window.held()).starts_with(kByteOrderMark)) {
+        window.drop(kByteOrderMark.size());
+        state.consumed = kByteOrderMark.size();
+    }
     std::size_t want = m_windowBytes;
     for (;;) {
         window.fill(want);

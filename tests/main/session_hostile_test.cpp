@@ -75,6 +75,20 @@ TEST(SessionHostile, NulByteAnywhereIsRefused)
     }
 }
 
+// A UTF-8 byte-order mark, which some editors write, is skipped at the start, and only there.
+TEST(SessionHostile, AByteOrderMarkIsSkippedAtTheStart)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::size_t window : kWindows) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(refusalOf(mark + sessionWith(), window), "accepted");
+        EXPECT_EQ(refusalOf(mark, window), "This is not a Tabulon session.");
+        EXPECT_EQ(refusalOf(mark + mark + sessionWith(), window), "This is not a Tabulon session.");
+        EXPECT_EQ(refusalOf(sessionWith(mark), window),
+                  "Line 1: this is not valid JSON (a value is missing or misspelled).");
+    }
+}
+
 // An array or object where a row holds numbers or texts is one level more than the format
 // has: refused there, whatever follows.
 TEST(SessionHostile, NestingBeyondTheFormatIsRefusedAtTheFirstExtraLevel)
