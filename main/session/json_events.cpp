@@ -30,6 +30,18 @@ enum class Spot : std::uint8_t
 // blank keeps a number at the very end of the document apart from it.
 constexpr std::string_view kTail = " \"\":0]";
 
+// An open container of the walk: what it is, where the walk stands in it, how to go on.
+struct Level
+{
+    bool object = false;
+    Spot spot = Spot::BeforeFirst;
+    ondemand::array_iterator items;
+    ondemand::array_iterator itemsEnd;
+    ondemand::object_iterator members;
+    ondemand::object_iterator membersEnd;
+    ondemand::value member; // an object's member whose key and ':' are read
+};
+
 // Thrown where a walk meets the window's closing part in the middle of a value: the end of
 // the document, or the place of a fault.
 struct Stopped
@@ -73,12 +85,18 @@ std::optional<std::int64_t> Number::whole() const
 
 struct EventReader::State
 {
-    explicit State(session_input::Source& source) : window(source) {}
+    explicit State(session_input::Source& source) : window(source)
+    {
+        // Never moved while the walk holds a level: one for the outer array, one per level.
+        levels.reserve(kMaxDepth + 1);
+    }
 
     ondemand::parser parser;
     Window window;
     // The open containers, outermost first: true for an object.
     std::vector<bool> open;
+    // The walk's own record of them, kept from window to window for its memory.
+    std::vector<Level> levels;
     Spot spot = Spot::BeforeFirst;
     // A key whose ':' the window did not hold, as the document writes it: the next window's
     // prefix holds it, so that it is read there with its ':'.
@@ -110,106 +128,258 @@ struct EventReader::State
     }
 };
 
-// One window's walk: the document's containers as nested calls, each returning false where
-// the window ends inside it.
+// One window's walk, a token at a time, over an explicit stack of the open containers (so that
+// a thousand levels take no more of the thread's stack than one).
 class EventReader::Walk
 {
 public:
     Walk(State& state, Events& events, ondemand::document& document, const char* tail)
         : m_state(state), m_events(events), m_document(document), m_tail(tail),
-          m_resumeDepth(state.open.size())
+          m_levels(state.levels)
     {
+        m_levels.clear();
     }
 
-    // The root's place: the outer array, which holds the document's root.
+    // From the root's place, the outer array, until the window's closing part.
     void root()
     {
-        ondemand::array outer = take(m_document.get_array());
-        ondemand::array_iterator it = take(outer.begin());
-        const ondemand::array_iterator end = take(outer.end());
-        Spot spot = m_state.spot;
-        if (m_resumeDepth > 0) {
-            if (!continued(take(*it), 1))
-                return;
-            spot = Spot::AfterValue;
-        } else if (spot == Spot::AfterValue) {
-            skipStandIn(take(*it));
-        }
+        m_levels.push_back(arrayLevel(take(m_document.get_array())));
+        resume();
         for (;;) {
-            // Only a ']' of the document closes the outer array before the closing part.
-            if (!(it != end))
-                invalid("a ']' closes nothing");
-            if (atTail()) {
-                m_state.spot = spot;
+            Level& top = m_levels.back();
+            if (!(top.object ? members(top) : items(top, m_levels.size() == 1)))
                 return;
-            }
-            if (spot == Spot::AfterValue)
-                invalid("something follows the end of the document");
-            if (!value(take(*it), 1))
-                return;
-            spot = Spot::AfterValue;
         }
     }
 
 private:
-    // A value that starts at the token last met; depth is its own (the root's is 1).
-    bool value(ondemand::value element, std::size_t depth)
+    // The walk through an array until it closes, a container opens in it, or the window ends
+    // (false). Rows of a session are such arrays: the iterator stays in a local meanwhile.
+    bool items(Level& level, bool outer)
+    {
+        ondemand::array_iterator it = level.items;
+        Spot spot = level.spot;
+        for (;;) {
+            if (spot == Spot::BeforeFirst && !(it != level.itemsEnd)) {
+                // Only a ']' of the document closes the outer array before the closing part.
+                if (outer)
+                    invalid("a ']' closes nothing");
+                close();
+                return true;
+            }
+            if (atTail()) {
+                level.items = it;
+                level.spot = spot;
+                m_state.spot = spot;
+                return false;
+            }
+            const char next = *m_state.token;
+            if (spot == Spot::AfterValue) {
+                if (outer)
+                    invalid("something follows the end of the document");
+                // simdjson's step to the next member would not say what it met instead.
+                if (next != ',' && next != ']')
+                    invalid("a ',' or ']' is missing");
+                ++it;
+                if (next == ']') {
+                    close();
+                    return true;
+                }
+                spot = Spot::AfterComma;
+                continue;
+            }
+            const ondemand::value element = take(*it);
+            if (next == '[' || next == '{') {
+                // Once the container closes, the array stands after it.
+                level.items = it;
+                level.spot = Spot::AfterValue;
+                open(element, next == '{');
+                return true;
+            }
+            scalar(element);
+            spot = Spot::AfterValue;
+        }
+    }
+
+    // The same through an object.
+    bool members(Level& level)
+    {
+        for (;;) {
+            if (level.spot == Spot::BeforeFirst && !(level.members != level.membersEnd)) {
+                close();
+                return true;
+            }
+            if (atTail()) {
+                m_state.spot = level.spot;
+                return false;
+            }
+            const char next = *m_state.token;
+            if (level.spot == Spot::AfterValue) {
+                if (next != ',' && next != '}')
+                    invalid("a ',' or '}' is missing");
+                ++level.members;
+                if (next == '}') {
+                    close();
+                    return true;
+                }
+                level.spot = Spot::AfterComma;
+                continue;
+            }
+            if (level.spot != Spot::AfterColon) {
+                if (next != '"')
+                    invalid("a key is missing or not a text");
+                if (const char* keyEnd = endOfText(m_state.token); skipBlanks(keyEnd) == m_tail) {
+                    // The window ends between the key and its ':'.
+                    m_state.pendingKey.assign(m_state.token, keyEnd);
+                    m_state.pendingKeyLine = line();
+                    m_state.spot = level.spot;
+                    return false;
+                }
+                ondemand::field member = take(*level.members);
+                m_events.key(take(member.unescaped_key()));
+                level.member = member.value();
+                level.spot = Spot::AfterColon;
+                continue;
+            }
+            level.spot = Spot::AfterValue;
+            if (next == '[' || next == '{') {
+                open(level.member, next == '{');
+                return true;
+            }
+            scalar(level.member);
+        }
+    }
+
+    Level arrayLevel(ondemand::array array)
+    {
+        Level level;
+        level.items = take(array.begin());
+        level.itemsEnd = take(array.end());
+        return level;
+    }
+
+    Level objectLevel(ondemand::object object)
+    {
+        Level level;
+        level.object = true;
+        level.members = take(object.begin());
+        level.membersEnd = take(object.end());
+        return level;
+    }
+
+    // The first member of level, which the prefix wrote.
+    ondemand::value firstMember(Level& level)
+    {
+        if (!level.object)
+            return take(*level.items);
+        ondemand::field member = take(*level.members);
+        return member.value();
+    }
+
+    // Opens again what the prefix reopens, and stands where the last window ended.
+    void resume()
+    {
+        for (const bool object : m_state.open) {
+            Level& parent = m_levels.back();
+            ondemand::value element = firstMember(parent);
+            // Once the container closes, its parent stands after it.
+            parent.spot = Spot::AfterValue;
+            m_levels.push_back(object ? objectLevel(take(element.get_object()))
+                                      : arrayLevel(take(element.get_array())));
+        }
+        Level& top = m_levels.back();
+        switch (m_state.spot) {
+        case Spot::BeforeFirst:
+            break;
+        case Spot::AfterValue:
+        case Spot::AfterComma:
+            take(firstMember(top).get_uint64()); // the stand-in
+            top.spot = Spot::AfterValue;
+            if (m_state.spot == Spot::AfterComma) {
+                if (top.object) {
+                    ++top.members;
+                } else {
+                    ++top.items;
+                }
+                top.spot = Spot::AfterComma;
+            }
+            break;
+        case Spot::AfterColon: {
+            // The key came in an earlier window; its value starts here.
+            ondemand::field member = take(*top.members);
+            top.member = member.value();
+            top.spot = Spot::AfterColon;
+            break;
+        }
+        }
+    }
+
+    void close()
+    {
+        const bool object = m_levels.back().object;
+        m_levels.pop_back();
+        m_state.open.pop_back();
+        if (object) {
+            m_events.endObject();
+        } else {
+            m_events.endArray();
+        }
+    }
+
+    // The container that starts at the token last met, opened.
+    void open(ondemand::value element, bool object)
+    {
+        // The outer array is level 0, the root's container level 1.
+        if (m_levels.size() > kMaxDepth) {
+            throw JsonFault(JsonFault::Kind::TooDeep, line(),
+                            "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        }
+        m_state.open.push_back(object);
+        if (object) {
+            m_events.startObject();
+            m_levels.push_back(objectLevel(take(element.get_object())));
+        } else {
+            m_events.startArray();
+            m_levels.push_back(arrayLevel(take(element.get_array())));
+        }
+    }
+
+    // The scalar that starts at the token last met.
+    void scalar(ondemand::value element)
     {
         switch (*m_state.token) {
-        case '[':
-        case '{':
-            return container(element, depth, *m_state.token == '{');
         case '"':
             m_events.string(take(element.get_string()));
-            return true;
+            return;
         case 't':
         case 'f':
             m_events.boolean(take(element.get_bool()));
-            return true;
+            return;
         case 'n':
             if (!take(element.is_null()))
                 invalid("a literal is misspelled");
             m_events.null();
-            return true;
+            return;
         default:
             if (*m_state.token == '-' || (*m_state.token >= '0' && *m_state.token <= '9')) {
                 number(element);
-                return true;
+                return;
             }
             invalid("a value is missing or misspelled");
         }
-    }
-
-    bool container(ondemand::value element, std::size_t depth, bool isObject)
-    {
-        if (depth > kMaxDepth) {
-            throw JsonFault(JsonFault::Kind::TooDeep, line(),
-                            "nested more than " + std::to_string(kMaxDepth) + " levels deep");
-        }
-        m_state.open.push_back(isObject);
-        if (isObject) {
-            m_events.startObject();
-            if (!object(take(element.get_object()), depth, false))
-                return false;
-            m_events.endObject();
-        } else {
-            m_events.startArray();
-            if (!array(take(element.get_array()), depth, false))
-                return false;
-            m_events.endArray();
-        }
-        m_state.open.pop_back();
-        return true;
     }
 
     void number(ondemand::value element)
     {
         // The token lies in the window's own copy of the document, which may be changed.
         char* text = const_cast<char*>(m_state.token);
+        // The token and the blanks after it, as far as the next token: its length bounds the
+        // digits that simdjson may misread.
+        const std::size_t span = element.raw_json_token().size();
         double value = 0;
         const simdjson::error_code error = element.get_double().get(value);
         std::string_view token;
-        if (error != simdjson::SUCCESS || mayBeMisread(text)) {
+        if (error != simdjson::SUCCESS || (span > 21 && mayBeMisread(text))) {
             token = numberToken(text);
             const ExactNumber exact = readExactly(token);
             if (exact.status == ExactNumber::Status::Malformed)
@@ -234,137 +404,6 @@ private:
         }
     }
 
-    // The container at depth that the prefix opens again.
-    bool continued(ondemand::value element, std::size_t depth)
-    {
-        if (m_state.open[depth - 1]) {
-            if (!object(take(element.get_object()), depth, true))
-                return false;
-            m_events.endObject();
-        } else {
-            if (!array(take(element.get_array()), depth, true))
-                return false;
-            m_events.endArray();
-        }
-        m_state.open.pop_back();
-        return true;
-    }
-
-    bool array(ondemand::array array, std::size_t depth, bool resumed)
-    {
-        ondemand::array_iterator it = take(array.begin());
-        const ondemand::array_iterator end = take(array.end());
-        Spot spot = Spot::BeforeFirst;
-        if (resumed) {
-            if (depth < m_resumeDepth) {
-                if (!continued(take(*it), depth + 1))
-                    return false;
-                spot = Spot::AfterValue;
-            } else if (m_state.spot != Spot::BeforeFirst) {
-                skipStandIn(take(*it));
-                spot = Spot::AfterValue;
-                if (m_state.spot == Spot::AfterComma) {
-                    ++it;
-                    spot = Spot::AfterComma;
-                }
-            }
-        }
-        for (;;) {
-            if (spot == Spot::BeforeFirst && !(it != end))
-                return true; // empty
-            if (atTail()) {
-                m_state.spot = spot;
-                return false;
-            }
-            if (spot == Spot::AfterValue) {
-                // simdjson's step to the next member would not say what it met instead.
-                const char next = *m_state.token;
-                if (next != ',' && next != ']')
-                    invalid("a ',' or ']' is missing");
-                ++it;
-                if (next == ']')
-                    return true;
-                spot = Spot::AfterComma;
-                continue;
-            }
-            if (!value(take(*it), depth + 1))
-                return false;
-            spot = Spot::AfterValue;
-        }
-    }
-
-    bool object(ondemand::object object, std::size_t depth, bool resumed)
-    {
-        ondemand::object_iterator it = take(object.begin());
-        const ondemand::object_iterator end = take(object.end());
-        Spot spot = Spot::BeforeFirst;
-        if (resumed) {
-            if (depth < m_resumeDepth) {
-                ondemand::field member = take(*it);
-                if (!continued(member.value(), depth + 1))
-                    return false;
-                spot = Spot::AfterValue;
-            } else if (m_state.spot == Spot::AfterColon) {
-                // The key came in an earlier window; its value starts here.
-                ondemand::field member = take(*it);
-                if (!memberValue(member, depth))
-                    return false;
-                spot = Spot::AfterValue;
-            } else if (m_state.spot != Spot::BeforeFirst) {
-                ondemand::field member = take(*it);
-                skipStandIn(member.value());
-                spot = Spot::AfterValue;
-                if (m_state.spot == Spot::AfterComma) {
-                    ++it;
-                    spot = Spot::AfterComma;
-                }
-            }
-        }
-        for (;;) {
-            if (spot == Spot::BeforeFirst && !(it != end))
-                return true; // empty
-            if (atTail()) {
-                m_state.spot = spot;
-                return false;
-            }
-            const char next = *m_state.token;
-            if (spot == Spot::AfterValue) {
-                if (next != ',' && next != '}')
-                    invalid("a ',' or '}' is missing");
-                ++it;
-                if (next == '}')
-                    return true;
-                spot = Spot::AfterComma;
-                continue;
-            }
-            if (next != '"')
-                invalid("a key is missing or not a text");
-            if (const char* keyEnd = endOfText(m_state.token); skipBlanks(keyEnd) == m_tail) {
-                // The window ends between the key and its ':'.
-                m_state.pendingKey.assign(m_state.token, keyEnd);
-                m_state.pendingKeyLine = line();
-                m_state.spot = spot;
-                return false;
-            }
-            ondemand::field member = take(*it);
-            m_events.key(take(member.unescaped_key()));
-            if (!memberValue(member, depth))
-                return false;
-            spot = Spot::AfterValue;
-        }
-    }
-
-    // The value of a member whose key and ':' are read.
-    bool memberValue(ondemand::field& member, std::size_t depth)
-    {
-        ondemand::value element = member.value();
-        if (atTail()) {
-            m_state.spot = Spot::AfterColon;
-            return false;
-        }
-        return value(element, depth + 1);
-    }
-
     // One past the '"' that ends the text starting at text (which the window holds whole).
     static const char* endOfText(const char* text)
     {
@@ -380,8 +419,6 @@ private:
             ++at;
         return at;
     }
-
-    void skipStandIn(ondemand::value standIn) { take(standIn.get_uint64()); }
 
     // Whether the next token is the window's closing part; otherwise it becomes the token
     // last met.
@@ -424,7 +461,7 @@ private:
     Events& m_events;
     ondemand::document& m_document;
     const char* m_tail;
-    std::size_t m_resumeDepth;
+    std::vector<Level>& m_levels;
 };
 
 EventReader::EventReader(session_input::Source& source, const mathmatrix::Progress& progress,

@@ -34,13 +34,8 @@ bool countsMoreThan19Digits(const char* text);
 // 0.0276...), whose digits overflow its 64-bit accumulator unnoticed.
 inline bool mayBeMisread(const char* text)
 {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const std::size_t sign = text[0] == '-' ? 1 : 0;
-    // Fewer than 19 decimals are read right, which a digit 18 places after the point or not
-    // tells at once for nearly every number.
-    if (text[sign] != '0' || text[sign + 1] != '.' || !digit(text[sign + 20]))
-        return false;
-    return countsMoreThan19Digits(text + sign + 2);
+    return text[sign] == '0' && text[sign + 1] == '.' && countsMoreThan19Digits(text + sign + 2);
 }
 
 // The value of an integer token (no '.', no exponent) within 64 bits, one beyond the int64
