@@ -137,13 +137,17 @@ Scan scanFaults(const char* text, std::size_t length)
                 escaped = false;
                 continue;
             }
+        } else if (escaped) {
+            // simdjson takes a '"' after an odd run of backslashes for no quote, also outside
+            // texts (where no valid document has one): so does the scan, to see the same texts.
+            escaped = false;
+            if (scan.inText && c < 0x20)
+                scan.fault = Scan::Fault::Control;
+        } else if (c == '\\') {
+            escaped = true;
         } else if (scan.inText) {
             if (c < 0x20) {
                 scan.fault = Scan::Fault::Control;
-            } else if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
             } else if (c == '"') {
                 scan.inText = false;
             }

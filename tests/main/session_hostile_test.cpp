@@ -75,6 +75,19 @@ TEST(SessionHostile, NulByteAnywhereIsRefused)
     }
 }
 
+// A backslash outside a text (which simdjson takes as escaping the '"' after it) before bytes
+// that are not UTF-8: the first fault is named, whichever window holds both.
+TEST(SessionHostile, ABackslashOutsideATextIsTheFirstFault)
+{
+    const std::string document =
+        "{\"format\": \"tabulon-session\", \"version\": 1, \\\"x\": 1,\n\"y\": \"\xff\"}";
+    for (const std::size_t window : kWindows) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(refusalOf(document, window),
+                  "Line 1: this is not valid JSON (a key is missing or not a text).");
+    }
+}
+
 // A UTF-8 byte-order mark, which some editors write, is skipped at the start, and only there.
 TEST(SessionHostile, AByteOrderMarkIsSkippedAtTheStart)
 {
