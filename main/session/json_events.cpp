@@ -235,7 +235,7 @@ private:
                     m_state.spot = level.spot;
                     return false;
                 }
-                ondemand::field member = take(*level.members);
+                ondemand::field member = keyAndColon(level);
                 m_events.key(take(member.unescaped_key()));
                 level.member = member.value();
                 level.spot = Spot::AfterColon;
@@ -443,11 +443,21 @@ private:
     {
         if (error == simdjson::MEMALLOC)
             throw std::bad_alloc();
-        // simdjson stopped at the window's closing part: the document ended in the middle.
-        const char* at = nullptr;
-        if (m_document.current_location().get(at) == simdjson::SUCCESS && at >= m_tail)
-            throw Stopped{};
         invalid(describe(error));
+    }
+
+    // The next member's key and ':'. A window never ends between them, but the document may,
+    // and so may a window before a fault: simdjson then stops at the closing part.
+    ondemand::field keyAndColon(Level& level)
+    {
+        ondemand::field member;
+        if (const simdjson::error_code error = (*level.members).get(member)) {
+            const char* at = nullptr;
+            if (m_document.current_location().get(at) == simdjson::SUCCESS && at >= m_tail)
+                throw Stopped{};
+            failed(error);
+        }
+        return member;
     }
 
     [[noreturn]] void invalid(const std::string& what) const
@@ -505,7 +515,6 @@ bool EventReader::walkWindow(Events& events, std::size_t length, Mode mode)
         prefix += "0 ";
     prefix += state.pendingKey;
     state.prefixLine = state.pendingKey.empty() ? state.linesBefore + 1 : state.pendingKeyLine;
-    state.pendingKey.clear();
 
     Window& window = state.window;
     const std::string_view text = window.frame(prefix, length, kTail);
@@ -533,6 +542,9 @@ bool EventReader::walkWindow(Events& events, std::size_t length, Mode mode)
                             "a value is longer than 4 GB");
         throw JsonFault(JsonFault::Kind::Invalid, state.lineAt(state.content), describe(error));
     }
+    // The key is in this window's text now; where simdjson refuses the text, the key stays for
+    // the shorter window read instead.
+    state.pendingKey.clear();
     try {
         Walk(state, events, document, tail).root();
     } catch (const Stopped&) {

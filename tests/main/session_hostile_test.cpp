@@ -88,6 +88,40 @@ TEST(SessionHostile, ABackslashOutsideATextIsTheFirstFault)
     }
 }
 
+// Faults right at a place where a window may end, in windows of every size: a key that waits
+// for its ':' across a window before bytes that are not UTF-8, a bad escape in a key or a text
+// just before a window ends, a document cut off after a key.
+TEST(SessionHostile, FaultsWhereAWindowEndsAreNamedAlike)
+{
+    const std::string head = "{\"format\": \"tabulon-session\", \"version\": 1,\n";
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"KeyBeforeBadUtf8", head + "\"x\" \n : \xff 1}",
+         "Line 3: this is not valid JSON (bytes that are not UTF-8)."},
+        {"BadEscapeInAKey", head + "\"si\\ngle\": 1, \"a\\q\": 2}",
+         "Line 2: this is not valid JSON (a text holds a bad escape)."},
+        {"BadEscapeInAText", head + "\"x\": \"a\\q\" }",
+         "Line 2: this is not valid JSON (a text holds a bad escape)."},
+        {"CutOffAfterAKey", head + "\"matrices\"",
+         "Line 2: the session ends too early; the file may be cut off."},
+        {"CutOffAfterAKeyAndBlanks", head + "\"matrices\" \n ",
+         "Line 3: the session ends too early; the file may be cut off."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const std::size_t window : {kSessionWindowBytes, std::size_t{1}, std::size_t{2},
+                                         std::size_t{3}, std::size_t{5}, std::size_t{13}}) {
+            SCOPED_TRACE(window);
+            EXPECT_EQ(refusalOf(test.document, window), test.message);
+        }
+    }
+}
+
 // A UTF-8 byte-order mark, which some editors write, is skipped at the start, and only there.
 TEST(SessionHostile, AByteOrderMarkIsSkippedAtTheStart)
 {
