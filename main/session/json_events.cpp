@@ -35,6 +35,7 @@ struct Level
 {
     bool object = false;
     Spot spot = Spot::BeforeFirst;
+    const char* opener = nullptr; // its '[' or '{' (in the prefix where it is reopened)
     ondemand::array_iterator items;
     ondemand::array_iterator itemsEnd;
     ondemand::object_iterator members;
@@ -164,7 +165,7 @@ private:
                 // Only a ']' of the document closes the outer array before the closing part.
                 if (outer)
                     invalid("a ']' closes nothing");
-                close();
+                closeEmpty(level);
                 return true;
             }
             if (atTail()) {
@@ -206,7 +207,7 @@ private:
     {
         for (;;) {
             if (level.spot == Spot::BeforeFirst && !(level.members != level.membersEnd)) {
-                close();
+                closeEmpty(level);
                 return true;
             }
             if (atTail()) {
@@ -284,8 +285,10 @@ private:
             ondemand::value element = firstMember(parent);
             // Once the container closes, its parent stands after it.
             parent.spot = Spot::AfterValue;
+            const char* opener = take(element.current_location());
             m_levels.push_back(object ? objectLevel(take(element.get_object()))
                                       : arrayLevel(take(element.get_array())));
+            m_levels.back().opener = opener;
         }
         Level& top = m_levels.back();
         switch (m_state.spot) {
@@ -314,6 +317,15 @@ private:
         }
     }
 
+    // An empty container, which simdjson opened and closed at once: its closer is the first
+    // byte after its opener that is no blank, whose line a refusal names.
+    void closeEmpty(const Level& level)
+    {
+        if (level.opener != nullptr)
+            m_state.token = skipBlanks(level.opener + 1);
+        close();
+    }
+
     void close()
     {
         const bool object = m_levels.back().object;
@@ -335,6 +347,7 @@ private:
                             "nested more than " + std::to_string(kMaxDepth) + " levels deep");
         }
         m_state.open.push_back(object);
+        const char* opener = m_state.token;
         if (object) {
             m_events.startObject();
             m_levels.push_back(objectLevel(take(element.get_object())));
@@ -342,6 +355,7 @@ private:
             m_events.startArray();
             m_levels.push_back(arrayLevel(take(element.get_array())));
         }
+        m_levels.back().opener = opener;
     }
 
     // The scalar that starts at the token last met.

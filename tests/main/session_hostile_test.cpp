@@ -111,6 +111,8 @@ TEST(SessionHostile, FaultsWhereAWindowEndsAreNamedAlike)
          "Line 2: the session ends too early; the file may be cut off."},
         {"CutOffAfterAKeyAndBlanks", head + "\"matrices\" \n ",
          "Line 3: the session ends too early; the file may be cut off."},
+        {"EmptyRowOverTwoLines", sessionWith("0", "[[\n ]]"),
+         "Line 3: a matrix row has 0 entries, 2 expected."},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
