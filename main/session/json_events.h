@@ -111,7 +111,6 @@ public:
     std::size_t size() const { return m_source.size(); }
 
 private:
-    class Walk;
     struct State;
     enum class Mode : std::uint8_t;
 
