@@ -32,14 +32,14 @@ RationalMatrix entrywise(const RationalMatrix& a, const RationalMatrix& b, const
     requireEntrywiseMemory(a, b);
     RationalMatrix result(a.rows(), a.cols());
     const detail::Reporter reporter(progress);
-    const double count = static_cast<double>(a.rows()) * a.cols();
-    detail::Meter meter(reporter, count * 4.0);
+    detail::Meter meter(reporter);
     for (std::int32_t i = 0; i < a.rows(); ++i) {
+        const double fraction = static_cast<double>(i) / a.rows();
         for (std::int32_t j = 0; j < a.cols(); ++j) {
             const fmpq* x = fmpq_mat_entry(a.raw(), i, j);
             const fmpq* y = fmpq_mat_entry(b.raw(), i, j);
             op(fmpq_mat_entry(result.raw(), i, j), x, y);
-            meter.add(detail::entryUnits(x) + detail::entryUnits(y));
+            meter.add(detail::entryUnits(x, y), fraction);
         }
     }
     return result;
@@ -56,13 +56,13 @@ RationalMatrix scaled(const RationalMatrix& a, const Rational& x, const Progress
                                                        sizes.denominatorBits + xBits));
     RationalMatrix result(a.rows(), a.cols());
     const detail::Reporter reporter(progress);
-    detail::Meter meter(reporter,
-                        sizes.totalBits / 64.0 + static_cast<double>(a.rows()) * a.cols());
+    detail::Meter meter(reporter);
     for (std::int32_t i = 0; i < a.rows(); ++i) {
+        const double fraction = static_cast<double>(i) / a.rows();
         for (std::int32_t j = 0; j < a.cols(); ++j) {
             const fmpq* entry = fmpq_mat_entry(a.raw(), i, j);
             op(fmpq_mat_entry(result.raw(), i, j), entry, x.raw());
-            meter.add(detail::entryUnits(entry));
+            meter.add(detail::entryUnits(entry, x.raw()), fraction);
         }
     }
     return result;
@@ -125,8 +125,9 @@ RationalMatrix RationalMatrix::Kronecker(const RationalMatrix& other,
                                                        x.denominatorBits + y.denominatorBits));
     RationalMatrix result(static_cast<std::int32_t>(rowCount), static_cast<std::int32_t>(colCount));
     const detail::Reporter reporter(progress);
-    detail::Meter meter(reporter, static_cast<double>(rowCount) * colCount * 4.0);
+    detail::Meter meter(reporter);
     for (std::int32_t i = 0; i < rows(); ++i) {
+        const double fraction = static_cast<double>(i) / rows();
         for (std::int32_t j = 0; j < cols(); ++j) {
             const fmpq* a = fmpq_mat_entry(m_value, i, j);
             for (std::int32_t k = 0; k < other.rows(); ++k) {
@@ -135,7 +136,7 @@ RationalMatrix RationalMatrix::Kronecker(const RationalMatrix& other,
                     fmpq_mul(
                         fmpq_mat_entry(result.m_value, i * other.rows() + k, j * other.cols() + l),
                         a, b);
-                    meter.add(detail::entryUnits(a) + detail::entryUnits(b));
+                    meter.add(detail::entryUnits(a, b), fraction);
                 }
             }
         }
@@ -209,8 +210,9 @@ Rational RationalMatrix::Trace() const
     return sum;
 }
 
-Rational RationalMatrix::NormOne() const
+Rational RationalMatrix::NormOne(const Progress& progress) const
 {
+    detail::Meter meter{detail::Reporter(progress)};
     Rational largest;
     Rational sum;
     Rational magnitude;
@@ -219,6 +221,8 @@ Rational RationalMatrix::NormOne() const
         for (std::int32_t i = 0; i < rows(); ++i) {
             fmpq_abs(magnitude.raw(), fmpq_mat_entry(m_value, i, j));
             fmpq_add(sum.raw(), sum.raw(), magnitude.raw());
+            meter.add(detail::entryUnits(sum.raw(), magnitude.raw()),
+                      static_cast<double>(j) / cols());
         }
         if (sum > largest) {
             largest = sum;
@@ -227,8 +231,9 @@ Rational RationalMatrix::NormOne() const
     return largest;
 }
 
-Rational RationalMatrix::NormInfinity() const
+Rational RationalMatrix::NormInfinity(const Progress& progress) const
 {
+    detail::Meter meter{detail::Reporter(progress)};
     Rational largest;
     Rational sum;
     Rational magnitude;
@@ -237,6 +242,8 @@ Rational RationalMatrix::NormInfinity() const
         for (std::int32_t j = 0; j < cols(); ++j) {
             fmpq_abs(magnitude.raw(), fmpq_mat_entry(m_value, i, j));
             fmpq_add(sum.raw(), sum.raw(), magnitude.raw());
+            meter.add(detail::entryUnits(sum.raw(), magnitude.raw()),
+                      static_cast<double>(i) / rows());
         }
         if (sum > largest) {
             largest = sum;

@@ -1,20 +1,15 @@
 #include "exact/detail/fraction_free.h"
 #include "exact/detail/memory.h"
 #include "exact/detail/modular.h"
+#include "exact/detail/modular_lu.h"
 #include "exact/exact.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 namespace exact {
 namespace {
-
-// The units of work of one elimination step of a rows x cols matrix whose entries have about
-// the given words, for the meters' totals.
-double eliminationUnits(double rows, double cols, double steps)
-{
-    return rows * cols * steps;
-}
 
 // The forward elimination behind Triangular and DecomposeLU on integer rows (row i of the
 // rational matrix is row i of m divided by scales[i]). After it, row i of the form is row i of
@@ -47,7 +42,7 @@ RationalMatrix RationalMatrix::Triangular(const Progress& progress) const
     detail::Integer previous;
     fmpz_one(previous);
     const detail::Reporter work = reporter.part(0.02, 0.95);
-    detail::Meter meter(work, eliminationUnits(n, n, n / 3.0 + 1.0) * 3.0);
+    detail::Meter meter(work);
     for (slong k = 0; k < n; ++k) {
         fmpz_set(f.divisors[k], previous);
         if (k == n - 1) {
@@ -67,20 +62,23 @@ RationalMatrix RationalMatrix::Triangular(const Progress& progress) const
         // A row whose factor is 0 is scaled by pivot / previous all the same, as the next
         // step divides every row below by this pivot.
         for (slong p = k + 1; p < n; ++p) {
-            detail::eliminateRow(m, p, k, k, k + 1, previous, meter);
+            detail::eliminateRow(m, p, k, k, k + 1, previous, meter,
+                                 detail::eliminationProgress(k, n));
         }
         fmpz_set(previous, fmpz_mat_entry(m, k, k));
     }
     RationalMatrix result(rows(), rows());
     detail::Integer divisor;
-    detail::Meter last(reporter.part(0.95, 1.0), static_cast<double>(n) * n);
+    detail::Meter last(reporter.part(0.95, 1.0));
     for (slong i = 0; i < n; ++i) {
         fmpz_mul(divisor, f.divisors[i], f.integer.scales[f.origin[i]]);
         for (slong j = i; j < n; ++j) {
             fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), fmpz_mat_entry(m, i, j),
                                divisor);
         }
-        last.add(static_cast<double>(n - i) * (1.0 + static_cast<double>(fmpz_size(divisor))));
+        last.add(static_cast<double>(n - i) *
+                     detail::gcdUnits(static_cast<double>(fmpz_size(divisor))),
+                 static_cast<double>(i) / n);
     }
     return result;
 }
@@ -112,7 +110,7 @@ void RationalMatrix::DecomposeLU(RationalMatrix& L, RationalMatrix& U,
     detail::Integer numerator;
     detail::Integer denominator;
     const detail::Reporter work = reporter.part(0.02, 0.95);
-    detail::Meter meter(work, eliminationUnits(n, n, n / 3.0 + 1.0) * 3.0);
+    detail::Meter meter(work);
     for (slong k = 0; k < n; ++k) {
         fmpz_set(f.divisors[k], previous);
         fmpq_one(fmpq_mat_entry(lower.m_value, k, k));
@@ -133,18 +131,25 @@ void RationalMatrix::DecomposeLU(RationalMatrix& L, RationalMatrix& U,
             fmpz_mul(numerator, fmpz_mat_entry(m, p, k), f.integer.scales[k]);
             fmpz_mul(denominator, pivot, f.integer.scales[p]);
             fmpq_set_fmpz_frac(fmpq_mat_entry(lower.m_value, p, k), numerator, denominator);
-            detail::eliminateRow(m, p, k, k, k + 1, previous, meter);
+            meter.add(detail::gcdUnits(static_cast<double>(fmpz_size(denominator))),
+                      detail::eliminationProgress(k, n));
+            detail::eliminateRow(m, p, k, k, k + 1, previous, meter,
+                                 detail::eliminationProgress(k, n));
         }
         fmpz_set(previous, pivot);
     }
     RationalMatrix upper(rows(), rows());
     detail::Integer divisor;
+    detail::Meter last(reporter.part(0.95, 1.0));
     for (slong i = 0; i < n; ++i) {
         fmpz_mul(divisor, f.divisors[i], f.integer.scales[i]);
         for (slong j = i; j < n; ++j) {
             fmpq_set_fmpz_frac(fmpq_mat_entry(upper.m_value, i, j), fmpz_mat_entry(m, i, j),
                                divisor);
         }
+        last.add(static_cast<double>(n - i) *
+                     detail::gcdUnits(static_cast<double>(fmpz_size(divisor))),
+                 static_cast<double>(i) / n);
     }
     reporter.report(1.0);
     L = std::move(lower);
@@ -163,16 +168,38 @@ struct Reduced
     std::vector<slong> pivotColumns;
 };
 
-void reduceRows(Reduced& r, const fmpq_mat_struct* a, const detail::Reporter& reporter)
+// Whether the rank is min(rows, cols), shown modulo one prime: a rank modulo a prime is never
+// above the rank, so full rank there is full rank. A non-square matrix is only tried where
+// FLINT's rank modulo the prime is quick (it cannot be cancelled).
+bool fullRankModuloPrime(const fmpz_mat_struct* m, const detail::Reporter& reporter)
 {
-    detail::clearRowDenominators(r.integer, a, reporter.part(0.0, 0.02));
+    const slong rows = m->r;
+    const slong cols = m->c;
+    const mp_limb_t p = detail::Primes().next();
+    if (rows == cols) {
+        detail::ModularMatrix residues(rows, cols, p);
+        detail::reduce(residues, m, reporter.part(0.0, 0.1));
+        const detail::ModularLU lu(residues, reporter.part(0.1, 1.0));
+        return !lu.singular();
+    }
+    constexpr double kQuickRank = 2.0e8;
+    if (static_cast<double>(rows) * cols * std::min(rows, cols) > kQuickRank) {
+        return false;
+    }
+    detail::ModularMatrix residues(rows, cols, p);
+    detail::reduce(residues, m, reporter);
+    return nmod_mat_rank(residues) == std::min(rows, cols);
+}
+
+void reduceRows(Reduced& r, const detail::Reporter& reporter)
+{
     fmpz_mat_struct* m = r.integer.numerators;
     detail::requireMemory(2.0 * detail::eliminationBytes(m));
     const slong rows = m->r;
     const slong cols = m->c;
     fmpz_one(r.pivot);
-    detail::Meter meter(reporter.part(0.02, 1.0),
-                        static_cast<double>(rows) * cols * std::min(rows, cols) * 3.0);
+    detail::Meter meter(reporter);
+    const slong steps = std::min(rows, cols);
     slong row = 0;
     for (slong c = 0; c < cols && row < rows; ++c) {
         slong p = row;
@@ -185,7 +212,8 @@ void reduceRows(Reduced& r, const fmpq_mat_struct* a, const detail::Reporter& re
         fmpz_mat_swap_rows(m, nullptr, row, p);
         for (slong i = 0; i < rows; ++i) {
             if (i != row) {
-                detail::eliminateRow(m, i, row, c, 0, r.pivot, meter);
+                detail::eliminateRow(m, i, row, c, 0, r.pivot, meter,
+                                     static_cast<double>(row) / steps);
             }
         }
         fmpz_set(r.pivot, fmpz_mat_entry(m, row, c));
@@ -198,8 +226,13 @@ void reduceRows(Reduced& r, const fmpq_mat_struct* a, const detail::Reporter& re
 
 RationalMatrix RationalMatrix::ReducedRowEchelonForm(const Progress& progress) const
 {
+    const detail::Reporter reporter(progress);
     Reduced r(rows(), cols());
-    reduceRows(r, m_value, detail::Reporter(progress));
+    detail::clearRowDenominators(r.integer, m_value, reporter.part(0.0, 0.02));
+    if (IsSquare() && fullRankModuloPrime(r.integer.numerators, reporter.part(0.02, 0.1))) {
+        return Identity(Rational(1));
+    }
+    reduceRows(r, reporter.part(0.1, 1.0));
     RationalMatrix result(rows(), cols());
     const fmpz_mat_struct* m = r.integer.numerators;
     for (slong i = 0; i < static_cast<slong>(r.pivotColumns.size()); ++i) {
@@ -213,15 +246,25 @@ RationalMatrix RationalMatrix::ReducedRowEchelonForm(const Progress& progress) c
 
 std::int32_t RationalMatrix::Rank(const Progress& progress) const
 {
+    const detail::Reporter reporter(progress);
     Reduced r(rows(), cols());
-    reduceRows(r, m_value, detail::Reporter(progress));
+    detail::clearRowDenominators(r.integer, m_value, reporter.part(0.0, 0.02));
+    if (fullRankModuloPrime(r.integer.numerators, reporter.part(0.02, 0.1))) {
+        return std::min(rows(), cols());
+    }
+    reduceRows(r, reporter.part(0.1, 1.0));
     return static_cast<std::int32_t>(r.pivotColumns.size());
 }
 
 RationalMatrix RationalMatrix::NullSpace(const Progress& progress) const
 {
+    const detail::Reporter reporter(progress);
     Reduced r(rows(), cols());
-    reduceRows(r, m_value, detail::Reporter(progress));
+    detail::clearRowDenominators(r.integer, m_value, reporter.part(0.0, 0.02));
+    if (cols() <= rows() && fullRankModuloPrime(r.integer.numerators, reporter.part(0.02, 0.1))) {
+        return RationalMatrix(cols(), 0);
+    }
+    reduceRows(r, reporter.part(0.1, 1.0));
     const slong rank = static_cast<slong>(r.pivotColumns.size());
     std::vector<char> isPivot(static_cast<std::size_t>(cols()), 0);
     for (const slong c : r.pivotColumns) {

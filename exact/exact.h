@@ -83,7 +83,8 @@ public:
     // notation when the rounded value lies in 0.0001 <= |x| < 1E15 and otherwise as d.dddE-x
     // (no "+", no leading zeros in the exponent, any exponent): -1/3 gives
     // "-0.333333333333333", 2/3 "0.666666666666667", 10^20 "1E20", 1/80000 "1.25E-5", 0 "0".
-    // The separator is always '.': the caller puts the locale's.
+    // The separator is always '.': the caller puts the locale's. parse reads the text back
+    // while its exponent lies within kMaxExponent.
     std::string decimalText() const;
     // The double nearest to the value (ties to even); beyond the double range +-infinity,
     // below the smallest subnormal +-0.
@@ -233,12 +234,12 @@ public:
     Rational Trace() const;
     // The largest column sum of absolute values (the 1-norm) and the largest row sum (the
     // infinity norm), exactly; 0 for a matrix without entries.
-    Rational NormOne() const;
-    Rational NormInfinity() const;
+    Rational NormOne(const Progress& progress = {}) const;
+    Rational NormInfinity(const Progress& progress = {}) const;
     // The square root of the exact sum of the squares, as the double nearest to it within one
     // unit in the last place (the value is generally irrational); +infinity beyond the double
     // range.
-    double NormFrobenius() const;
+    double NormFrobenius(const Progress& progress = {}) const;
     // NormOne() x Inverse().NormOne(), computed exactly and then given as the nearest double
     // (+infinity beyond the double range); the refusals of Inverse pass through.
     double ConditionNumber(const Progress& progress = {}) const;

@@ -6,7 +6,7 @@
 namespace exact::detail {
 
 void eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong from,
-                  const fmpz_t previous, Meter& meter)
+                  const fmpz_t previous, Meter& meter, double fraction)
 {
     const fmpz* pivot = fmpz_mat_entry(m, pivotRow, c);
     fmpz* row = m->rows[p];
@@ -27,10 +27,11 @@ void eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong fr
         } else {
             fmpz_divexact(row + j, t, previous);
         }
-        units += 1.0 + static_cast<double>(fmpz_size(row + j));
+        const double limbs = static_cast<double>(fmpz_size(row + j));
+        units += 3.0 * productUnits(limbs, limbs);
     }
     fmpz_zero(row + c);
-    meter.add(units * 3.0);
+    meter.add(units, fraction);
 }
 
 double eliminationBytes(const fmpz_mat_struct* m)

@@ -12,9 +12,10 @@ mp_limb_t Primes::next()
 
 void clearRowDenominators(IntegerRows& target, const fmpq_mat_struct* a, const Reporter& reporter)
 {
-    Meter meter(reporter, static_cast<double>(a->r) * a->c * 4.0);
+    Meter meter(reporter);
     Integer factor;
     for (slong i = 0; i < a->r; ++i) {
+        const double fraction = static_cast<double>(i) / a->r;
         fmpz* scale = target.scales[i];
         fmpz_one(scale);
         for (slong j = 0; j < a->c; ++j) {
@@ -24,7 +25,10 @@ void clearRowDenominators(IntegerRows& target, const fmpq_mat_struct* a, const R
             const fmpq* x = fmpq_mat_entry(a, i, j);
             fmpz_divexact(factor, scale, fmpq_denref(x));
             fmpz_mul(target.numerators.at(i, j), fmpq_numref(x), factor);
-            meter.add(2.0 + static_cast<double>(fmpz_size(fmpq_numref(x)) + fmpz_size(scale)));
+            meter.add(gcdUnits(static_cast<double>(fmpz_size(fmpq_denref(x)))) +
+                          productUnits(static_cast<double>(fmpz_size(fmpq_numref(x))),
+                                       static_cast<double>(fmpz_size(scale))),
+                      fraction);
         }
     }
 }
@@ -79,7 +83,7 @@ void determinantBounds(fmpz_t determinant, fmpz_t minor, const fmpz_mat_struct* 
 
 void reduce(nmod_mat_struct* target, const fmpz_mat_struct* a, const Reporter& reporter)
 {
-    Meter meter(reporter, static_cast<double>(a->r) * a->c);
+    Meter meter(reporter);
     const mp_limb_t p = target->mod.n;
     for (slong i = 0; i < a->r; ++i) {
         const fmpz* row = a->rows[i];
@@ -96,7 +100,7 @@ void reduce(nmod_mat_struct* target, const fmpz_mat_struct* a, const Reporter& r
                 units += 1.0 + static_cast<double>(fmpz_size(row + j));
             }
         }
-        meter.add(units);
+        meter.add(units, static_cast<double>(i) / a->r);
     }
 }
 
@@ -125,7 +129,7 @@ void CrtMatrix::add(const nmod_mat_struct* residues, const Reporter& reporter)
     // [0, M p), made symmetric once at the end.
     const mp_limb_t inverse = n_invmod(fmpz_fdiv_ui(m_modulus, p), p);
     const double size = static_cast<double>(fmpz_size(m_modulus));
-    Meter meter(reporter, static_cast<double>(rows) * cols * (2.0 + 2.0 * size));
+    Meter meter(reporter);
     nmod_t mod;
     nmod_init(&mod, p);
     for (slong i = 0; i < rows; ++i) {
@@ -138,7 +142,7 @@ void CrtMatrix::add(const nmod_mat_struct* residues, const Reporter& reporter)
                 fmpz_addmul_ui(x, m_modulus, t);
             }
         }
-        meter.add(static_cast<double>(cols) * (2.0 + 2.0 * size));
+        meter.add(static_cast<double>(cols) * (2.0 + 2.0 * size), static_cast<double>(i) / rows);
     }
     fmpz_mul_ui(m_modulus, m_modulus, p);
 }
@@ -149,7 +153,7 @@ void CrtMatrix::finish(const Reporter& reporter)
     fmpz_fdiv_q_2exp(half, m_modulus, 1);
     const slong rows = m_values.rows();
     const slong cols = m_values.cols();
-    Meter meter(reporter, static_cast<double>(rows) * cols);
+    Meter meter(reporter);
     for (slong i = 0; i < rows; ++i) {
         for (slong j = 0; j < cols; ++j) {
             fmpz* x = m_values.at(i, j);
@@ -157,7 +161,8 @@ void CrtMatrix::finish(const Reporter& reporter)
                 fmpz_sub(x, x, m_modulus);
             }
         }
-        meter.add(static_cast<double>(cols));
+        meter.add(static_cast<double>(cols) * (1.0 + static_cast<double>(fmpz_size(m_modulus))),
+                  static_cast<double>(i) / rows);
     }
 }
 

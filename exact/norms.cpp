@@ -1,4 +1,5 @@
 #include "exact/detail/reporter.h"
+#include "exact/detail/sizes.h"
 #include "exact/exact.h"
 
 #include <cmath>
@@ -34,8 +35,9 @@ double squareRoot(const Rational& x)
 
 } // namespace
 
-double RationalMatrix::NormFrobenius() const
+double RationalMatrix::NormFrobenius(const Progress& progress) const
 {
+    detail::Meter meter{detail::Reporter(progress)};
     Rational sum;
     Rational square;
     for (std::int32_t i = 0; i < rows(); ++i) {
@@ -43,16 +45,10 @@ double RationalMatrix::NormFrobenius() const
             const fmpq* x = fmpq_mat_entry(m_value, i, j);
             fmpq_mul(square.raw(), x, x);
             fmpq_add(sum.raw(), sum.raw(), square.raw());
+            meter.add(detail::entryUnits(sum.raw(), square.raw()), static_cast<double>(i) / rows());
         }
     }
     return squareRoot(sum);
-}
-
-double RationalMatrix::ConditionNumber(const Progress& progress) const
-{
-    const Rational norm = NormOne();
-    const RationalMatrix inverse = Inverse(progress);
-    return (norm * inverse.NormOne()).toDouble();
 }
 
 } // namespace exact

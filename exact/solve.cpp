@@ -1,4 +1,5 @@
 #include "exact/detail/adjugate_solve.h"
+#include "exact/detail/dixon.h"
 #include "exact/detail/integer_determinant.h"
 #include "exact/detail/memory.h"
 #include "exact/detail/modular.h"
@@ -8,6 +9,17 @@
 #include <stdexcept>
 
 namespace exact {
+namespace {
+
+// Up to one right-hand side per this many rows, Solve lifts p-adically.
+constexpr slong kLiftingColumns = 8;
+
+[[noreturn]] void throwSingular()
+{
+    throw std::logic_error("Unable to made steps from this matrix");
+}
+
+} // namespace
 
 // A = S^-1 B with B integer (S clears the rows of A), and S b = C D^-1 with C integer (D
 // clears the columns of S b): A X = b is B X = C D^-1, so X = adj(B) C D^-1 / det B.
@@ -71,20 +83,44 @@ RationalMatrix RationalMatrix::Solve(const RationalMatrix& b, const Progress& pr
         detail::rationalEntriesBytes(entries, boundBits, static_cast<double>(fmpz_bits(detBound))) +
         (static_cast<double>(n) * n + entries * 2.0) * sizeof(mp_limb_t));
 
-    detail::Integer det;
-    detail::integerDeterminant(det, a, reporter.part(0.02, 0.3));
-    if (fmpz_is_zero(det)) {
-        throw std::logic_error("Unable to made steps from this matrix");
-    }
-    detail::IntegerMatrix y(n, m);
-    detail::adjugateSolve(y, a, c, det, bound, reporter.part(0.3, 0.95));
-
     RationalMatrix result(rows(), b.cols());
-    detail::Integer denominator;
+    // Few right-hand sides: p-adic lifting, a product by A per step. Many: every entry of
+    // adj(B) C is found modulo primes, a factorisation per prime, as for the inverse.
+    if (m * kLiftingColumns <= n) {
+        const detail::InvertiblePrime start(a, detBound, reporter.part(0.02, 0.1));
+        if (!start.found()) {
+            throwSingular();
+        }
+        detail::dixonSolve(result.m_value, a, c, start, bound, detBound, reporter.part(0.1, 0.98));
+    } else {
+        detail::Integer det;
+        detail::integerDeterminant(det, a, reporter.part(0.02, 0.3));
+        if (fmpz_is_zero(det)) {
+            throwSingular();
+        }
+        detail::IntegerMatrix y(n, m);
+        detail::adjugateSolve(y, a, c, det, bound, reporter.part(0.3, 0.98));
+        detail::Integer denominator;
+        detail::Meter meter(reporter.part(0.98, 1.0));
+        for (slong j = 0; j < m; ++j) {
+            fmpz_mul(denominator, det, d[j]);
+            const double units = detail::gcdUnits(static_cast<double>(fmpz_size(denominator)));
+            for (slong i = 0; i < n; ++i) {
+                fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), y.at(i, j), denominator);
+                meter.add(units, static_cast<double>(j) / m);
+            }
+        }
+        reporter.report(1.0);
+        return result;
+    }
+    // The lifted solution is of B X = C: its columns still carry D.
+    detail::Meter meter(reporter.part(0.98, 1.0));
     for (slong j = 0; j < m; ++j) {
-        fmpz_mul(denominator, det, d[j]);
         for (slong i = 0; i < n; ++i) {
-            fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), y.at(i, j), denominator);
+            fmpq* entry = fmpq_mat_entry(result.m_value, i, j);
+            fmpq_div_fmpz(entry, entry, d[j]);
+            meter.add(detail::gcdUnits(static_cast<double>(fmpz_size(fmpq_denref(entry)))),
+                      static_cast<double>(j) / m);
         }
     }
     reporter.report(1.0);

@@ -17,12 +17,13 @@ cmake --build build-fuzz -j "$jobs" >build-fuzz/build.log ||
 
 mkdir -p fuzz/artifacts
 status=0
-for target in number_text paste session table_text library session_file; do
+for target in number_text paste session table_text library session_file rational_text; do
     work=fuzz/corpus-work/$target
     log=fuzz/artifacts/$target.log
     mkdir -p "$work"
     max_len=4096
     [ "$target" = number_text ] && max_len=256
+    [ "$target" = rational_text ] && max_len=256
     # New inputs go to the first folder, so the committed seeds stay as they are.
     if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "build-fuzz/${target}_fuzzer" "$work" "fuzz/corpus/$target" \

@@ -12,9 +12,17 @@
 namespace exact::detail {
 
 // Row p := (pivot x row p - m(p, c) x pivot row) / previous over the columns [from, cols) but
-// c, where pivot = m(pivotRow, c); then m(p, c) := 0. The division is exact.
+// c, where pivot = m(pivotRow, c); then m(p, c) := 0. The division is exact. The meter counts
+// the work and reports fraction.
 void eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong from,
-                  const fmpz_t previous, Meter& meter);
+                  const fmpz_t previous, Meter& meter, double fraction);
+
+// The fraction of an elimination's work done before step k of n.
+inline double eliminationProgress(slong k, slong n)
+{
+    const double left = n > 0 ? static_cast<double>(n - k) / static_cast<double>(n) : 0.0;
+    return 1.0 - left * left * left;
+}
 
 // The bytes of the elimination's working matrix: every entry is at most the product of the
 // row norms (integer ceilings, those of zero rows left out).

@@ -63,29 +63,36 @@ inline constexpr double kUnitsPerReport = 2.0e7;
 double unitsPerReport();
 void setUnitsPerReport(double units);
 
+// Decides when a loop reports: after every unitsPerReport() units of work counted with add(),
+// it reports the fraction the caller gives.
 class Meter
 {
 public:
-    Meter(const Reporter& reporter, double total)
-        : m_reporter(reporter), m_total(std::max(total, 1.0))
-    {
-    }
+    explicit Meter(const Reporter& reporter) : m_reporter(reporter) {}
 
-    void add(double units)
+    void add(double units, double fraction)
     {
-        m_done += units;
         m_sinceReport += units;
         if (m_sinceReport >= unitsPerReport()) {
             m_sinceReport = 0.0;
-            m_reporter.report(m_done / m_total);
+            m_reporter.report(fraction);
         }
     }
 
 private:
     Reporter m_reporter;
-    double m_total;
-    double m_done = 0.0;
     double m_sinceReport = 0.0;
 };
+
+// Units of the arithmetic on numbers of the given sizes in limbs (words): schoolbook products
+// and quadratic gcds, an upper bound for the sizes the library meets.
+inline double productUnits(double limbsA, double limbsB)
+{
+    return 1.0 + (limbsA + 1.0) * (limbsB + 1.0);
+}
+inline double gcdUnits(double limbs)
+{
+    return 2.0 * (limbs + 1.0) * (limbs + 1.0);
+}
 
 } // namespace exact::detail

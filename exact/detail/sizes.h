@@ -1,6 +1,8 @@
 // Sizes of the numbers in a matrix, for the memory estimates and the work meters.
 #pragma once
 
+#include "exact/detail/reporter.h"
+
 #include <flint/fmpq.h>
 #include <flint/fmpq_mat.h>
 
@@ -15,10 +17,13 @@ struct EntrySizes
 
 EntrySizes entrySizes(const fmpq_mat_struct* a);
 
-// Units of work (about word operations) of one addition or multiplication of entries.
-inline double entryUnits(const fmpq* x)
+// Units of work (about word operations, reporter.h) of an addition or a multiplication of
+// two entries: products of their parts and the gcd that reduces the result.
+inline double entryUnits(const fmpq* x, const fmpq* y)
 {
-    return 1.0 + static_cast<double>(fmpz_size(fmpq_numref(x)) + fmpz_size(fmpq_denref(x)));
+    const double a = static_cast<double>(fmpz_size(fmpq_numref(x)) + fmpz_size(fmpq_denref(x)));
+    const double b = static_cast<double>(fmpz_size(fmpq_numref(y)) + fmpz_size(fmpq_denref(y)));
+    return 2.0 * productUnits(a, b) + gcdUnits(a + b);
 }
 
 } // namespace exact::detail

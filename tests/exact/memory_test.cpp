@@ -90,7 +90,7 @@ TEST_F(ExactMemory, A500By500InverseFitsIntoFourGigabytes)
     const RationalMatrix a = testing::randomMatrix(500, 500, 9);
     SetMemoryLimit(std::uint64_t(4) << 30);
     RationalMatrix huge = testing::randomMatrix(2000, 2000, 9);
-    EXPECT_THROW(huge.Inverse([](double) { return false; }), ResultTooLarge);
+    EXPECT_THROW(huge.Inverse([](double) { return true; }), ResultTooLarge);
     EXPECT_THROW(a.Inverse([](double) { return false; }), Cancelled);
 }
 
