@@ -2,7 +2,7 @@
 // (main/session/json_events.h) go to the session reader (main/session/reader.h).
 #include "main/session/document.h"
 
-#include "main/files/file_io.h"
+#include "main/files/file.h"
 #include "main/session/input.h"
 #include "main/session/reader.h"
 
@@ -61,8 +61,7 @@ Session readSession(std::string_view document, const mathmatrix::Progress& progr
 Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress,
                         std::size_t windowBytes)
 {
-    const auto [fd, size] = openRegularFile(path);
-    session_input::FileSource source(fd, size, path);
+    session_input::FileSource source(File::openForReading(path));
     return read(source, progress, windowBytes);
 }
 

@@ -1,10 +1,7 @@
 #include "main/session/input.h"
 
-#include "main/files/file_io.h"
-
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include <utility>
 
 namespace workspace::session_input {
 
@@ -16,33 +13,19 @@ std::size_t TextSource::read(char* out, std::size_t room)
     return piece.size();
 }
 
-FileSource::FileSource(int fd, std::size_t size, std::string path)
-    : Source(size), m_fd(fd), m_path(std::move(path))
+FileSource::FileSource(File file) : Source(file.size()), m_file(std::move(file))
 {
-}
-
-FileSource::~FileSource()
-{
-    ::close(m_fd);
 }
 
 std::size_t FileSource::read(char* out, std::size_t room)
 {
-    for (;;) {
-        const ssize_t got = ::read(m_fd, out, room);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw FileError("Cannot read \"" + m_path + "\": " + std::strerror(errno) + ".");
-        }
-        m_done += static_cast<std::size_t>(got);
-        // A file that grew or shrank while it was read would give a document that never was.
-        if (m_done > size() || (got == 0 && room > 0 && m_done != size())) {
-            throw FileError("Cannot read \"" + m_path + "\": it changed while it was read.");
-        }
-        return static_cast<std::size_t>(got);
+    const std::size_t got = m_file.read(out, room);
+    m_done += got;
+    // A file that grew or shrank while it was read would give a document that never was.
+    if (m_done > size() || (got < room && m_done != size())) {
+        throw FileError("Cannot read \"" + m_file.name() + "\": it changed while it was read.");
     }
+    return got;
 }
 
 } // namespace workspace::session_input

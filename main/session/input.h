@@ -2,6 +2,8 @@
 // or a file, so that a document of gigabytes is never held whole.
 #pragma once
 
+#include "main/files/file.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,19 +40,17 @@ private:
     std::string_view m_rest;
 };
 
-// Takes fd and closes it. Throws FileError (main/files/file_io.h) when the file cannot be read
-// or does not end where its size said when it was opened (it changed while it was read).
+// An open file, of the size it has when the source is made. read throws FileError when the
+// file cannot be read or does not end at that size (it changed while it was read).
 class FileSource final : public Source
 {
 public:
-    FileSource(int fd, std::size_t size, std::string path);
-    ~FileSource() override;
+    explicit FileSource(File file);
 
     std::size_t read(char* out, std::size_t room) override;
 
 private:
-    int m_fd;
-    std::string m_path;
+    File m_file;
     std::size_t m_done = 0;
 };
 

@@ -7,6 +7,8 @@
 #include "main/session/document.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -210,6 +212,38 @@ TEST(SessionFile, FilesThatCannotBeReadSayWhy)
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot read \"" + folder.path() + "\": it is not a regular file.");
+    }
+}
+
+// A file that grows or shrinks between two windows is refused: what was read would be no
+// document that ever was.
+TEST(SessionFile, AFileThatChangesWhileItIsReadIsRefused)
+{
+    const TempFolder folder;
+    Source source;
+    source.matrices.emplace_back("m", std::make_unique<Matrix>(300, 300));
+    const std::string document = writeSession(source.view());
+    const std::string path = folder.file("s.tabulon");
+    for (const bool grow : {true, false}) {
+        SCOPED_TRACE(grow ? "grows" : "shrinks");
+        folder.write("s.tabulon", document);
+        int reports = 0;
+        const auto change = [&](double) {
+            if (++reports == 2) {
+                if (grow)
+                    std::ofstream(path, std::ios::app) << "   ";
+                else
+                    std::filesystem::resize_file(path, document.size() / 2);
+            }
+            return true;
+        };
+        try {
+            readSessionFile(path, change, 4096);
+            FAIL() << "accepted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read \"" + path + "\": it changed while it was read.");
+        }
     }
 }
 
