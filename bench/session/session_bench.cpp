@@ -106,8 +106,10 @@ int huge(int n, const std::string& folder)
         platform.answerSaveFile(path);
         start = std::chrono::steady_clock::now();
         form.SaveSessionAs1Click();
-        std::printf("save: %.1f s, %zu bytes, peak %zu MiB, %d progress reports\n", seconds(start),
-                    fileSize(path), peak.peakMiB(), platform.progressCalls());
+        std::printf("save: %.1f s, %zu bytes, peak %zu MiB (%zu MiB above its start), %d progress "
+                    "reports\n",
+                    seconds(start), fileSize(path), peak.peakMiB(), peak.growthMiB(),
+                    platform.progressCalls());
     }
     {
         const reliability::PeakMemory peak;
@@ -115,8 +117,9 @@ int huge(int n, const std::string& folder)
         platform.answerSaveChanges(workspace::SaveChangesAnswer::Discard);
         start = std::chrono::steady_clock::now();
         form.OpenSession1Click();
-        std::printf("open over the same session: %.1f s, peak %zu MiB, %d progress reports\n",
-                    seconds(start), peak.peakMiB(), platform.progressCalls());
+        std::printf("open over the same session: %.1f s, peak %zu MiB (%zu MiB above its start), "
+                    "%d progress reports\n",
+                    seconds(start), peak.peakMiB(), peak.growthMiB(), platform.progressCalls());
     }
     const std::size_t bytes = fileSize(path);
     form.EditEPS.setText("changed");
