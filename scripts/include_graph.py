@@ -22,9 +22,9 @@ from collections import Counter
 LAYERS = [
     "mathmatrix",
     "exact",
-    "main/files",
     "main/controls",
     "main/text",
+    "main/files",
     "main/table",
     "main/session",
     "main/steps",

@@ -5,8 +5,11 @@
 
 namespace shell {
 
-CommandLine parseCommandLine(const QStringList& arguments)
+CommandLine parseCommandLine(const QList<QByteArray>& arguments)
 {
+    QStringList decoded;
+    for (const QByteArray& argument : arguments)
+        decoded << QString::fromLocal8Bit(argument);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tabulon, a matrix calculator: type matrices, store them under names and "
@@ -35,7 +38,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                  QStringLiteral("[file]"));
 
     CommandLine line;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(decoded)) {
         line.exitCode = 1;
         line.output = parser.errorText() + QStringLiteral("\n") + parser.helpText();
         return line;
@@ -57,8 +60,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
             QStringLiteral("Only one session can be opened at a time.\n") + parser.helpText();
         return line;
     }
-    if (!files.isEmpty())
-        line.sessionFile = files.constFirst();
+    // The file's own bytes: decoding turned those that are not UTF-8 into U+FFFD. The file
+    // is the argument that decodes to it, the last one where options' values decode the same.
+    if (!files.isEmpty()) {
+        for (qsizetype i = decoded.size() - 1; i > 0; --i) {
+            if (decoded[i] == files.constFirst()) {
+                line.sessionFile = arguments[i];
+                break;
+            }
+        }
+    }
     return line;
 }
 

@@ -2,8 +2,9 @@
 // --version answer on the terminal and end the program, as command-line programs do.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -15,10 +16,11 @@ struct CommandLine
     // output for code 0, to the standard error otherwise).
     std::optional<int> exitCode;
     QString output;
-    QString sessionFile; // "" for none
+    // The file's name as the system has it (bytes, which need not be UTF-8); "" for none.
+    QByteArray sessionFile;
 };
 
-// arguments as QCoreApplication::arguments() gives them, the program's name first.
-CommandLine parseCommandLine(const QStringList& arguments);
+// arguments as the program received them (argv), the program's name first.
+CommandLine parseCommandLine(const QList<QByteArray>& arguments);
 
 } // namespace shell

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace shell {
@@ -74,6 +75,7 @@ workspace::SaveChangesAnswer DesktopDialogs::askSaveChanges(const QString& quest
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                     m_parent.data());
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     box.setWindowModality(Qt::ApplicationModal);
@@ -88,6 +90,24 @@ workspace::SaveChangesAnswer DesktopDialogs::askSaveChanges(const QString& quest
     default:
         return workspace::SaveChangesAnswer::Cancel;
     }
+}
+
+bool DesktopDialogs::confirm(const QString& question, const QString& action)
+{
+    if (m_confirmHook)
+        return m_confirmHook(question, action);
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question,
+                    QMessageBox::NoButton, m_parent.data());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    return box.clickedButton() == go;
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/function_call.h"
 
 #include "shell/combo_binding.h"
+#include "shell/plain_text.h"
 #include "shell/view_hook.h"
 #include "shell/window_settings.h"
 
@@ -80,6 +81,7 @@ TFormFunctionCall::TFormFunctionCall(const Scaling& scaling, workspace::TFormMai
     layout->addLayout(columns, 3);
 
     auto* buttons = new QHBoxLayout;
+    m_buttons = buttons;
     buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
@@ -134,6 +136,25 @@ void TFormFunctionCall::fitNotes()
     }
 }
 
+void TFormFunctionCall::attachSteps(workspace::steps::StepsPanel& steps)
+{
+    m_stepsPanel = &steps;
+    m_steps = new QPushButton(QStringLiteral("&Steps"), this);
+    m_steps->setObjectName(QStringLiteral("BtnSteps"));
+    m_steps->setMinimumSize(m_scaling.size(75, 25));
+    m_steps->setAutoDefault(false);
+    m_buttons->insertWidget(0, m_steps);
+    m_steps->setToolTip(QStringLiteral("The steps of this function's elimination, with the "
+                                       "control column"));
+    setTabOrder(m_outputs, m_steps);
+    setTabOrder(m_steps, m_ok);
+    connect(m_steps, &QPushButton::clicked, this, [this] {
+        m_dispatcher.run([this] { m_stepsPanel->openFromFunctionDialog(); },
+                         Dispatcher::Cursor::Busy);
+    });
+    showModel();
+}
+
 void TFormFunctionCall::reject()
 {
     m_dispatcher.run([this] { m_form.FunctionCallCancelClick(); });
@@ -158,6 +179,7 @@ void TFormFunctionCall::showModel()
         if (note) {
             // A sentence needs the grid's width and a few lines.
             auto* label = new QLabel(QString::fromStdString(value));
+            label->setTextFormat(Qt::PlainText); // it may name a stored matrix
             label->setObjectName(QStringLiteral("OutputNote%1").arg(row));
             label->setWordWrap(true);
             label->setContentsMargins(m_scaling.px(3), 0, m_scaling.px(3), 0);
@@ -169,12 +191,14 @@ void TFormFunctionCall::showModel()
         // The texts may be wider than the designed columns: the tool tip shows them whole.
         for (const auto& [col, text] : {std::pair{0, name}, std::pair{1, value}}) {
             auto* item = new QTableWidgetItem(QString::fromStdString(text));
-            item->setToolTip(item->text());
+            item->setToolTip(plainToolTip(item->text()));
             m_outputs->setItem(row, col, item);
         }
     }
     fitNotes();
     m_ok->setText(QString::fromStdString(model.okCaption()));
+    if (m_steps)
+        m_steps->setVisible(m_stepsPanel->functionHasSteps());
     if (model.visible() && !isVisible()) {
         // Over the window it was called from, not wherever the desktop puts new windows.
         if (m_owner != nullptr) {
@@ -231,6 +255,7 @@ void TFormFunctionCall::buildInputs()
         }
         field->setObjectName(name);
         auto* label = new QLabel(QString::fromStdString(row.label), rows);
+        label->setTextFormat(Qt::PlainText);
         label->setBuddy(field);
         layout->addRow(label, field);
         fields.push_back(field);

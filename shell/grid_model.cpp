@@ -1,5 +1,7 @@
 #include "shell/grid_model.h"
 
+#include "shell/plain_text.h"
+
 #include <algorithm>
 
 namespace shell {
@@ -13,7 +15,7 @@ QString toolTipText(const std::string& text)
 {
     const QString plain = QString::fromStdString(text);
     if (plain.size() <= kToolTipLine)
-        return plain;
+        return plainToolTip(plain);
     QStringList lines;
     for (qsizetype at = 0; at < plain.size(); at += kToolTipLine)
         lines << plain.mid(at, kToolTipLine).toHtmlEscaped();
@@ -57,7 +59,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const std::string_view text = m_grid.cell(index.column(), index.row());
     if (role == Qt::ToolTipRole && m_description && !text.empty())
         return toolTipText(m_description(text));
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return role == Qt::ToolTipRole ? plainToolTip(shown) : shown;
 }
 
 void GridModel::descriptionsChanged()

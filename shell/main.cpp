@@ -4,7 +4,7 @@
 
 int main(int argc, char* argv[])
 {
-    return shell::runCommandLine(argc, argv, [&argc, argv](const QString& sessionFile) {
+    return shell::runCommandLine(argc, argv, [&argc, argv](const QByteArray& sessionFile) {
         QApplication app(argc, argv);
         return shell::runProgram(app, sessionFile);
     });

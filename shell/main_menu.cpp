@@ -1,18 +1,20 @@
 #include "shell/main_menu.h"
 
+#include "main/files/names.h"
+#include "shell/plain_text.h"
 #include "shell/view_hook.h"
 #include "shell/window_settings.h"
 
 #include <QAction>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <string>
 #include <tuple>
+#include <unistd.h>
 
 namespace shell {
 namespace {
@@ -76,14 +78,17 @@ void addRecentSessions(QMenu* file, std::function<void(const QByteArray&)> open)
         }
         int number = 0;
         for (const QByteArray& path : paths) {
-            const QString name = QFile::decodeName(path);
+            // Names are bytes: one that is not UTF-8 shows escaped, as in the messages.
+            const std::string bytes = path.toStdString();
+            const QString name = QString::fromStdString(workspace::shownPath(bytes));
             // "&1 work.tabulon": the digit is the menu's accelerator; "&" in a name is doubled.
-            QString shown = QFileInfo(name).fileName();
+            QString shown =
+                QString::fromStdString(workspace::shownPath(workspace::fileNameOf(bytes)));
             shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
             QAction* action = recent->addAction(QStringLiteral("&%1 %2").arg(++number).arg(shown));
-            action->setToolTip(name);
+            action->setToolTip(plainToolTip(name));
             action->setStatusTip(name);
-            action->setEnabled(QFileInfo::exists(name));
+            action->setEnabled(::access(bytes.c_str(), F_OK) == 0);
             QObject::connect(action, &QAction::triggered, recent, [open, path] { open(path); });
         }
     });

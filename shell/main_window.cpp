@@ -4,12 +4,14 @@
 #include "shell/about_box.h"
 #include "shell/combo_binding.h"
 #include "shell/control_binding.h"
+#include "shell/eliding_button.h"
 #include "shell/grid_model.h"
 #include "shell/grid_view.h"
 #include "shell/help_window.h"
 #include "shell/keypad.h"
 #include "shell/list_binding.h"
 #include "shell/main_menu.h"
+#include "shell/native_path.h"
 #include "shell/spin_box.h"
 #include "shell/status_binding.h"
 #include "shell/tool_tips.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -227,11 +230,8 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     connect(
         grid, &GridView::tableFileDropped, this,
         [this](const QString& path) {
-            m_dispatcher.run(
-                [this, local = QFile::encodeName(path).toStdString()] {
-                    m_form.importMatrixFile(local);
-                },
-                Dispatcher::Cursor::Busy);
+            m_dispatcher.run([this, local = nativePath(path)] { m_form.importMatrixFile(local); },
+                             Dispatcher::Cursor::Busy);
         },
         Qt::QueuedConnection);
     followCurrentCell(grid, m_form.SGMatrix, m_form.StatusBar1,
@@ -284,7 +284,7 @@ QWidget* MainWindow::buildEditorTop(QWidget* parent)
 QWidget* MainWindow::buildEditorBottom(QWidget* parent)
 {
     QWidget* panel = barPanel(parent, "PanelMatrixDown", m_scaling);
-    auto* save = named(new QPushButton(panel), "ButtonSaveChanges");
+    auto* save = named(new ElidingButton(panel), "ButtonSaveChanges");
     save->setGeometry(m_scaling.rect(8, 8, 137, kButtonHeight));
     bindButton(save, m_form.ButtonSaveChanges, m_dispatcher,
                [this] { m_form.ButtonSaveChangesClick(); });
@@ -358,7 +358,14 @@ void MainWindow::showHelp()
 
 void MainWindow::openSession(const QString& path)
 {
-    const std::string file = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    openSessionFile(nativePath(QFileInfo(path).absoluteFilePath()));
+}
+
+void MainWindow::openSessionFile(const std::string& path)
+{
+    std::string file = path;
+    if (!file.empty() && file.front() != '/')
+        file = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + file;
     m_dispatcher.run([this, &file] { m_form.openSessionFile(file); }, Dispatcher::Cursor::Busy);
     updateCaption();
 }
@@ -377,7 +384,8 @@ void MainWindow::updateCaption()
     QString caption = QString::fromLatin1(kCaption);
     bool modified = false;
     if (!path.empty()) {
-        QString name = QFile::decodeName(QByteArray::fromStdString(workspace::fileNameOf(path)));
+        // Bytes that are not UTF-8 show escaped, as in the messages.
+        QString name = QString::fromStdString(workspace::shownPath(workspace::fileNameOf(path)));
         // A "[*]" of the name itself is written doubled, so that Qt shows it as it is.
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         caption = name + QStringLiteral("[*] - ") + caption;

@@ -36,6 +36,8 @@ public:
 
     // Opens a session file as a dropped one is opened: after the unsaved-changes question.
     void openSession(const QString& path);
+    // The same for a path as the system names it (bytes, relative to the working folder).
+    void openSessionFile(const std::string& path);
 
     // "Tabulon 1.4" while no session file is open, else "NAME - Tabulon 1.4" with Qt's
     // modified marker while there are unsaved changes. The timer keeps it up to date.

@@ -1,5 +1,7 @@
 #include "shell/qt_platform.h"
 
+#include "shell/native_path.h"
+
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
@@ -44,6 +46,23 @@ std::string QtPlatform::clipboardText()
     return text.toStdString();
 }
 
+std::string QtPlatform::clipboardBytes()
+{
+    // The raw flavour, so that bytes which are not UTF-8 reach the reader, which refuses them;
+    // Qt's decoded text would have made U+FFFD of them.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    if (data != nullptr && data->hasFormat(utf8)) {
+        QByteArray bytes = data->data(utf8);
+#ifdef Q_OS_WIN
+        bytes.replace("\r\n", "\n");
+        bytes.replace("\n", "\r\n");
+#endif
+        return bytes.toStdString();
+    }
+    return clipboardText();
+}
+
 void QtPlatform::showError(const std::string& message)
 {
     m_errorBox.show(QStringLiteral("Error"), QString::fromStdString(message));
@@ -71,13 +90,28 @@ void QtPlatform::runLong(const std::string& what,
     m_longJob.run(job, QString::fromStdString(what));
 }
 
+void QtPlatform::runFileJob(const std::string& what,
+                            std::function<void(const mathmatrix::Progress&)> job)
+{
+    try {
+        m_longJob.run(std::move(job), QString::fromStdString(what), LongJob::Abandon::AfterCancel);
+    } catch (const workspace::JobAbandoned&) {
+        m_errorBox.show(QGuiApplication::applicationDisplayName(),
+                        QStringLiteral("%1 did not stop within a second of Cancel and was "
+                                       "abandoned: the window is usable again, and what the "
+                                       "operation still does is dropped.")
+                            .arg(QString::fromStdString(what)));
+        throw;
+    }
+}
+
 namespace {
 
 std::optional<std::string> toLocalPath(const std::optional<QString>& path)
 {
     if (!path)
         return std::nullopt;
-    return QFile::encodeName(*path).toStdString();
+    return nativePath(*path);
 }
 
 } // namespace
@@ -102,6 +136,11 @@ std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& caption
 workspace::SaveChangesAnswer QtPlatform::askSaveChanges(const std::string& question)
 {
     return m_dialogs.askSaveChanges(QString::fromStdString(question));
+}
+
+bool QtPlatform::confirm(const std::string& question, const std::string& action)
+{
+    return m_dialogs.confirm(QString::fromStdString(question), QString::fromStdString(action));
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/status_binding.h"
 
 #include "shell/eliding_label.h"
+#include "shell/plain_text.h"
 #include "shell/view_hook.h"
 
 #include <QAbstractItemView>
@@ -49,7 +50,7 @@ void bindStatusBar(QStatusBar* bar, workspace::StatusBar& model)
             const QString text = QString::fromStdString(model.text(kParts[i].part));
             if (labels[i]->text() != text) {
                 labels[i]->setText(text);
-                labels[i]->setToolTip(text);
+                labels[i]->setToolTip(plainToolTip(text));
             }
         }
     });

@@ -2,6 +2,7 @@
 
 #include "main/table/table_text.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -70,13 +71,22 @@ std::string checkTableTextInput(std::span<const std::uint8_t> input)
         return {};
     const std::uint8_t options = input[0];
     const bool commaSeparates = (options & 1) != 0;
-    // Now and then the text many times over, past the editor's limits.
-    const int repeats = (options & 6) == 6 ? 3000 : 1;
+    // Now and then the text many times over, past the editor's limits (a piece of two bytes
+    // makes 20000 rows), within a budget of bytes that keeps one input near a second under the
+    // sanitizers.
+    constexpr std::size_t kRepeatBudget = std::size_t{1} << 20;
+    constexpr std::size_t kMaxRepeats = 20000;
     // Now and then a progress that cancels after a few reports.
     const int cancelAfter = (options & 8) != 0 ? (options >> 4) : -1;
     const std::string_view piece(reinterpret_cast<const char*>(input.data()) + 1, input.size() - 1);
+    const std::size_t repeats =
+        (options & 6) == 6
+            ? std::clamp<std::size_t>(kRepeatBudget / std::max<std::size_t>(piece.size(), 1), 1,
+                                      kMaxRepeats)
+            : 1;
     std::string text;
-    for (int i = 0; i < repeats; ++i)
+    text.reserve(piece.size() * repeats);
+    for (std::size_t i = 0; i < repeats; ++i)
         text.append(piece);
 
     int reports = 0;

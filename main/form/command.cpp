@@ -4,6 +4,7 @@
 #include "main/controls/values.h"
 #include "main/form/main.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -73,7 +74,17 @@ void TFormMain::runCommand(const CommandPolicy& policy, const Command& command)
             } else if (operand) {
                 what = jobText(command.what, *operand);
             }
-            m_platform.runLong(what, job);
+            if (policy.fileJob) {
+                // The job may outlive this call: it owns its compute and its result's slot.
+                auto slot = std::make_shared<Command::Value>();
+                m_platform.runFileJob(what,
+                                      [slot, compute = command.compute](const Progress& progress) {
+                                          *slot = compute(nullptr, progress);
+                                      });
+                result = std::move(*slot);
+            } else {
+                m_platform.runLong(what, job);
+            }
         } else {
             job(Progress{});
         }

@@ -56,6 +56,9 @@ struct CommandPolicy
     bool cleanUp = true;            // the automatic clean-up runs after the command
     bool cancelRestoresUndo = true; // a cancel puts back the UndoValue held before
     bool cleanUpOnError = true;     // false: a caught error leaves the editor as it was
+    // compute reads a file: it runs in Platform::runFileJob, which may abandon it after Cancel,
+    // so it receives no operand (nullptr) and owns everything it uses (see Platform).
+    bool fileJob = false;
 };
 
 struct Command
@@ -137,16 +140,28 @@ inline constexpr CommandPolicy kCleanUpMatrix{.matrixOnly = false,
                                               .cleanUp = false};
 // "Paste as Table" and "Import": a table from outside replaces the editor, which is recorded
 // for Undo once the table has been read and accepted (a refused table changes nothing); no
-// clean-up (the data is shown as it came).
+// clean-up (the data is shown as it came). Import reads its file in a file job.
 inline constexpr CommandPolicy kReplaceEditor{
     .matrixOnly = false, .undo = CommandPolicy::Undo::AfterSuccess, .cleanUp = false};
-// Session Open and Save: no operand, nothing recorded, a long job, no clean-up; deliver (or
-// compute's captures) carry what they read or write.
+inline constexpr CommandPolicy kImportFile{.matrixOnly = false,
+                                           .undo = CommandPolicy::Undo::AfterSuccess,
+                                           .cleanUp = false,
+                                           .fileJob = true};
+// Session Save: no operand, nothing recorded, a long job, no clean-up; compute's captures carry
+// what it writes. (Its job reads the controls, so it is no file job: the writing itself runs
+// on a thread of its own that the job need not wait for, main/files/background_writer.h.)
 inline constexpr CommandPolicy kSessionFile{.matrixOnly = false,
                                             .read = CommandPolicy::Read::Nothing,
                                             .undo = CommandPolicy::Undo::Never,
                                             .cleanUp = false,
                                             .cancelRestoresUndo = false};
+// Session Open: as Save, in a file job; deliver takes what it read.
+inline constexpr CommandPolicy kSessionOpen{.matrixOnly = false,
+                                            .read = CommandPolicy::Read::Nothing,
+                                            .undo = CommandPolicy::Undo::Never,
+                                            .cleanUp = false,
+                                            .cancelRestoresUndo = false,
+                                            .fileJob = true};
 
 } // namespace policy
 } // namespace workspace

@@ -1,8 +1,8 @@
 // main/form/: TFormMain, its command protocol and its handlers, one file per concern; the
 // Platform it asks of the machine. The rooms below it, each including only the ones before it:
-// files/ (whole files in and out), controls/ (the control models and the editor's size limit),
-// text/ (number and cell texts, UTF-8), table/ (tables as text), session/ (the session
-// document); no room includes a later one (scripts/include_graph.py checks).
+// controls/ (the control models and the editor's size limit), text/ (number and cell texts,
+// UTF-8), files/ (whole files in and out), table/ (tables as text), session/ (the session
+// document), steps/ (an elimination's steps); scripts/include_graph.py checks the order.
 //
 // The calculator workspace: TFormMain, the logic behind the main window.
 //
@@ -50,6 +50,7 @@ enum class Operation : std::uint8_t
 
 class TextTable;
 struct Session;
+struct WriteOptions;
 
 class TFormMain
 {
@@ -196,6 +197,11 @@ public:
     // and it, the editor or the settings changed.
     bool hasUnsavedWork() const;
 
+    // The Steps window's "Put into editor" (main/form/steps_commands.cpp): value, the matrix of
+    // a step (floating or exact), replaces the editor's value, which Undo brings back; no
+    // clean-up, so the editor holds the step's matrix exactly.
+    void StepsPutIntoEditorClick(const mathmatrix::MatrixObject& value);
+
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }
     const mathmatrix::MatrixObject* secondOperand() const { return SecondOperand.get(); }
@@ -255,13 +261,19 @@ private:
     // the editor under the policy kReplaceEditor; a refusal goes to the error box.
     // Fields a spreadsheet writes as numbers that the editor would not read are rewritten, and
     // the status bar counts what is still no number (main/table/spreadsheet_numbers.h);
-    // pointFields, as read once read has run: a comma locale's table split at commas, its
-    // point decimals rewritten.
-    void replaceEditorWithTable(const std::string& what,
-                                const std::function<TextTable(const mathmatrix::Progress&)>& read,
-                                const bool& pointFields);
+    // pointFields: a comma locale's table split at commas, its point decimals rewritten; read
+    // receives it and may decide it from the text it reads (an import). read may be copied into
+    // a file job (Import) and run after this returns: it owns what it captures.
+    using TableSource =
+        std::function<TextTable(const mathmatrix::Progress& progress, bool& pointFields)>;
+    void replaceEditorWithTable(const std::string& what, const CommandPolicy& policy,
+                                TableSource read, bool pointFields);
     // Puts the table into the editor, at exactly its size, and nothing beyond it.
     void showTable(const TextTable& table);
+    // Before Save and Export replace path: asks about a read-only file and about a file with
+    // other names (hard links); shows why a path cannot be written. The options for the write,
+    // or nothing when the user said no or the path cannot be written.
+    std::optional<WriteOptions> askBeforeReplacing(const std::string& path);
 
     Platform& m_platform;
     bool m_destroyed = false;

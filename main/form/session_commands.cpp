@@ -3,6 +3,7 @@
 #include "main/form/main.h"
 #include "main/session/document.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -99,6 +100,11 @@ bool TFormMain::saveSession(bool chooseName)
         }
     }
 
+    const std::optional<WriteOptions> options = askBeforeReplacing(path);
+    if (!options) {
+        return false;
+    }
+
     SessionView view;
     for (int i = 0; i < LVMatrix.count(); ++i) {
         const ListItem* item = LVMatrix.item(i);
@@ -110,7 +116,8 @@ bool TFormMain::saveSession(bool chooseName)
     view.cols = CSpinEditMatrixCols.value();
     view.single = CBSingle.checked();
     view.exact = CBExact.checked();
-    // The job only reads the grid, while the window waits for it in its progress dialog.
+    // The job only reads the grid, while the window waits for it in its progress dialog; it
+    // ends soon after a Cancel even while the disk does not answer (main/files/file_io.h).
     view.cell = [this](int col, int row) { return SGMatrix.cell(col, row); };
     view.removeLessThan = CBAutoEPS.checked();
     view.eps = EditEPS.text();
@@ -119,12 +126,15 @@ bool TFormMain::saveSession(bool chooseName)
     // and leaves the old file as it was; a cancel leaves it too.
     bool saved = false;
     runCommand(policy::kSessionFile,
-               {.what = "Saving the session to " + fileNameOf(path),
+               {.what = "Saving the session to " + shownPath(fileNameOf(path)),
                 .compute = [&](mathmatrix::MatrixObject*,
                                const mathmatrix::Progress& progress) -> Command::Value {
-                    writeFileAtomically(path, [&](const ChunkWriter& write) {
-                        writeSession(view, progress, write);
-                    });
+                    writeFileAtomically(
+                        path,
+                        [&view](const ChunkWriter& write, const mathmatrix::Progress& report) {
+                            writeSession(view, report, write);
+                        },
+                        progress, *options);
                     return nullptr;
                 },
                 .deliver = [&](Command::Value) { saved = true; }});
@@ -137,20 +147,21 @@ bool TFormMain::saveSession(bool chooseName)
 
 void TFormMain::openSession(const std::string& path)
 {
-    std::optional<Session> session;
-    runCommand(policy::kSessionFile,
-               {.what = "Opening the session " + fileNameOf(path),
-                .compute = [&](mathmatrix::MatrixObject*,
-                               const mathmatrix::Progress& progress) -> Command::Value {
+    // Read in a file job, which may outlive this call: it owns the path and the slot.
+    auto session = std::make_shared<std::optional<Session>>();
+    runCommand(policy::kSessionOpen,
+               {.what = "Opening the session " + shownPath(fileNameOf(path)),
+                .compute = [path, session](mathmatrix::MatrixObject*,
+                                           const mathmatrix::Progress& progress) -> Command::Value {
                     try {
-                        session = readSessionFile(path, progress);
+                        *session = readSessionFile(path, progress);
                     } catch (const SessionError& error) {
-                        throw SessionError("Cannot open \"" + fileNameOf(path) + "\". " +
+                        throw SessionError("Cannot open \"" + shownPath(fileNameOf(path)) + "\". " +
                                            error.what());
                     }
                     return nullptr;
                 },
-                .deliver = [&](Command::Value) { replaceBySession(std::move(*session), path); }});
+                .deliver = [&](Command::Value) { replaceBySession(std::move(**session), path); }});
 }
 
 void TFormMain::replaceBySession(Session session, const std::string& path)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace workspace {
@@ -93,13 +94,14 @@ void TFormMain::CopyTable1Click()
 
 void TFormMain::PasteTable1Click()
 {
-    std::string text = m_platform.clipboardText();
+    // The bytes as they came: the reader refuses what is not UTF-8, as Import does.
+    std::string text = m_platform.clipboardBytes();
     // Under a comma locale, "1.5,2.5" is an English program's two numbers, not one text.
     const bool pointFields = m_platform.decimalSeparator() == ',' && isTableOfPointNumbers(text);
     const bool commaSeparates = m_platform.decimalSeparator() == '.' || pointFields;
     replaceEditorWithTable(
-        "Paste of a table",
-        [&](const Progress& progress) {
+        "Paste of a table", policy::kReplaceEditor,
+        [&text, commaSeparates](const Progress& progress, bool&) {
             // The table keeps the clipboard's copy as its own text: a large table is copied
             // once.
             return readTable(std::move(text), commaSeparates, progress);
@@ -118,10 +120,10 @@ void TFormMain::importMatrixFile(const std::string& path)
 {
     const bool csv = isCsvFile(path);
     const bool commaLocale = m_platform.decimalSeparator() == ',';
-    bool pointFields = false;
+    const std::string name = shownPath(fileNameOf(path));
     replaceEditorWithTable(
-        "Import of \"" + fileNameOf(path) + "\"",
-        [&](const Progress& progress) {
+        "Import of \"" + name + "\"", policy::kImportFile,
+        [path, name, csv, commaLocale](const Progress& progress, bool& pointFields) {
             std::string content = readWholeFile(path, kMaxTableBytes);
             // In a .csv the comma always separates; in a .txt under a comma locale only where
             // every field is a point-decimal number.
@@ -130,48 +132,55 @@ void TFormMain::importMatrixFile(const std::string& path)
             try {
                 return readTable(std::move(content), commaSeparates, progress);
             } catch (const TableError& error) {
-                throw TableError("\"" + fileNameOf(path) + "\" cannot be imported. " +
-                                 error.what());
+                throw TableError("\"" + name + "\" cannot be imported. " + error.what());
             }
         },
-        pointFields);
+        false);
 }
 
-void TFormMain::replaceEditorWithTable(const std::string& what,
-                                       const std::function<TextTable(const Progress&)>& read,
-                                       const bool& pointFields)
+void TFormMain::replaceEditorWithTable(const std::string& what, const CommandPolicy& policy,
+                                       TableSource read, bool pointFields)
 {
-    std::optional<TextTable> table;
-    TableNumbers numbers;
+    // What the job yields; a file job may outlive this call, so it shares this with it.
+    struct Outcome
+    {
+        std::optional<TextTable> table;
+        TableNumbers numbers;
+        bool pointFields;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    outcome->pointFields = pointFields;
     const char separator = m_platform.decimalSeparator();
     const bool exactMode = CBExact.checked();
-    runCommand(
-        policy::kReplaceEditor,
-        {.describe = [&](const MatrixObject*) { return what; },
-         .compute = [&](MatrixObject*, const Progress& progress) -> Command::Value {
-             const auto share = [&progress](double from, double to) -> Progress {
-                 if (!progress) {
-                     return {};
-                 }
-                 return
-                     [&progress, from, to](double f) { return progress(from + (to - from) * f); };
-             };
-             table = read(share(0.0, 0.8));
-             // pointFields is known now: an import decides it from the file's text.
-             numbers =
-                 readSpreadsheetNumbers(*table, separator, pointFields, share(0.8, 1.0),
-                                        exactMode ? FractionFields::Kept : FractionFields::Nearest);
-             return nullptr;
-         },
-         .deliver =
-             [&](Command::Value) {
-                 showTable(*table);
-                 const StringGrid::BulkUpdate bulk(SGMatrix);
-                 for (const TableNumbers::Rewrite& rewrite : numbers.rewrites) {
-                     SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
-                 }
-                 StatusBar1.setText(StatusBar::Part::Note, nonNumbersNote(numbers, !exactMode));
-             }});
+    runCommand(policy,
+               {.describe = [&what](const MatrixObject*) { return what; },
+                .compute = [outcome, separator, exactMode, read = std::move(read)](
+                               MatrixObject*, const Progress& progress) -> Command::Value {
+                    const auto share = [&progress](double from, double to) -> Progress {
+                        if (!progress) {
+                            return {};
+                        }
+                        return [&progress, from, to](double f) {
+                            return progress(from + (to - from) * f);
+                        };
+                    };
+                    outcome->table = read(share(0.0, 0.8), outcome->pointFields);
+                    // pointFields is known now: an import decides it from the file's text.
+                    outcome->numbers = readSpreadsheetNumbers(
+                        *outcome->table, separator, outcome->pointFields, share(0.8, 1.0),
+                        exactMode ? FractionFields::Kept : FractionFields::Nearest);
+                    return nullptr;
+                },
+                .deliver =
+                    [this, outcome, exactMode](Command::Value) {
+                        showTable(*outcome->table);
+                        const StringGrid::BulkUpdate bulk(SGMatrix);
+                        for (const TableNumbers::Rewrite& rewrite : outcome->numbers.rewrites) {
+                            SGMatrix.setCell(rewrite.col, rewrite.row, rewrite.text);
+                        }
+                        StatusBar1.setText(StatusBar::Part::Note,
+                                           nonNumbersNote(outcome->numbers, !exactMode));
+                    }});
 }
 
 void TFormMain::ExportMatrix1Click()
@@ -182,14 +191,22 @@ void TFormMain::ExportMatrix1Click()
     }
     const std::unique_ptr<MatrixObject> value = ReadEditor();
     keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
+    const std::optional<WriteOptions> options = askBeforeReplacing(*path);
+    if (!options) {
+        return;
+    }
     const char fieldSeparator = isCsvFile(*path) ? ',' : ' ';
     try {
+        // The writing runs on a thread of its own: a Cancel ends this job soon even while the
+        // disk does not answer.
         m_platform.runLong(
-            "Export to \"" + fileNameOf(*path) + "\"", [&](const Progress& progress) {
+            "Export to \"" + shownPath(fileNameOf(*path)) + "\"", [&](const Progress& progress) {
                 writeFileAtomically(
-                    *path, isExact(*value)
-                               ? exactTableText(asExactTable(*value), fieldSeparator, progress)
-                               : matrixTableText(*asTable(*value), fieldSeparator, '.', progress));
+                    *path,
+                    isExact(*value)
+                        ? exactTableText(asExactTable(*value), fieldSeparator, progress)
+                        : matrixTableText(*asTable(*value), fieldSeparator, '.', progress),
+                    progress, *options);
             });
     } catch (const FileError& error) {
         ShowError(error.what());

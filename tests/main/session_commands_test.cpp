@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace workspace {
@@ -306,9 +307,74 @@ TEST_F(SessionCommandsTest, ReadOnlyFolderKeepsTheOldFile)
     ASSERT_EQ(::chmod(folder.path().c_str(), 0500), 0);
     form->SaveSesion1Click();
     ::chmod(folder.path().c_str(), 0700);
-    EXPECT_EQ(platform.errors().size(), 1u);
+    EXPECT_EQ(platform.errors(),
+              std::vector<std::string>{"Cannot write \"" + folder.file("work.tabulon") +
+                                       "\": its folder \"" + folder.path() +
+                                       "\" is not writable (Permission denied)."});
     EXPECT_EQ(folder.read("work.tabulon"), saved);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"work.tabulon"});
+}
+
+TEST_F(SessionCommandsTest, SaveAsksBeforeReplacingAReadOnlySession)
+{
+    fillSession();
+    saveAs("work.tabulon");
+    const std::string saved = folder.read("work.tabulon");
+    ASSERT_EQ(::chmod(folder.file("work.tabulon").c_str(), 0444), 0);
+    form->EditEPS.setText("0,25");
+    platform.clearAsked();
+    form->SaveSesion1Click();
+    EXPECT_EQ(platform.asked(),
+              std::vector<std::string>{"work.tabulon is read-only. Replace it anyway?"});
+    EXPECT_EQ(folder.read("work.tabulon"), saved);
+    EXPECT_TRUE(form->sessionModified());
+
+    platform.answerConfirm(true);
+    form->SaveSesion1Click();
+    EXPECT_FALSE(form->sessionModified());
+    EXPECT_NE(folder.read("work.tabulon"), saved);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(folder.file("work.tabulon").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0444u);
+    EXPECT_TRUE(platform.errors().empty());
+}
+
+// A name that is not UTF-8 saves and opens; messages show its odd byte escaped.
+TEST_F(SessionCommandsTest, NamesThatAreNotUtf8SaveOpenAndShowEscaped)
+{
+    fillSession();
+    const std::string before = state();
+    saveAs("lat\xE9.tabulon");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"lat\xE9.tabulon"});
+    EXPECT_EQ(platform.lastLongJob(), "Saving the session to lat\\xE9.tabulon");
+
+    MemoryPlatform otherPlatform;
+    TFormMain other(otherPlatform);
+    otherPlatform.answerOpenFile(folder.file("lat\xE9.tabulon"));
+    other.OpenSession1Click();
+    EXPECT_TRUE(otherPlatform.errors().empty());
+    EXPECT_EQ(stateOf(other), before);
+    EXPECT_EQ(otherPlatform.lastLongJob(), "Opening the session lat\\xE9.tabulon");
+    EXPECT_EQ(otherPlatform.fileJobs(), 1);
+
+    folder.write("bad\xFF.tabulon", "[]");
+    otherPlatform.answerOpenFile(folder.file("bad\xFF.tabulon"));
+    other.OpenSession1Click();
+    ASSERT_EQ(otherPlatform.errors().size(), 1u);
+    EXPECT_EQ(otherPlatform.errors()[0].rfind("Cannot open \"bad\\xFF.tabulon\". ", 0), 0u)
+        << otherPlatform.errors()[0];
+}
+
+TEST_F(SessionCommandsTest, OpenRefusesAFifoAtOnce)
+{
+    ASSERT_EQ(::mkfifo(folder.file("x.tabulon").c_str(), 0600), 0);
+    openFile("x.tabulon");
+    EXPECT_EQ(platform.errors(),
+              std::vector<std::string>{"Cannot read \"" + folder.file("x.tabulon") +
+                                       "\": it is not a regular file."});
+    EXPECT_EQ(form->sessionPath(), "");
 }
 
 // The question before the session's changes are dropped, by close and by Open, in each case.

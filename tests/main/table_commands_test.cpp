@@ -121,6 +121,24 @@ TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsEveryBit)
     EXPECT_EQ(bitsOf(readMatrix()), bitsOf(kExact));
 }
 
+TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsAColumnAndASingleNumber)
+{
+    // No tab in either text: a column and a single number under a comma locale hold a ','
+    // in every line, which must stay the decimal separator.
+    const Rows column = {{1.0 / 3.0}, {-5e-7}, {0.1 + 0.2}};
+    showExact(column);
+    form->CopyTable1Click();
+    type(Rows{{0, 0}});
+    form->PasteTable1Click();
+    EXPECT_EQ(bitsOf(readMatrix()), bitsOf(column));
+
+    typeSingle(2.5);
+    form->CopyTable1Click();
+    type(Rows{{0, 0}});
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), (Texts{{comma() ? "2,5" : "2.5"}}));
+}
+
 TEST_P(TableCommandsTest, PasteAsTableSizesTheEditorToTheTable)
 {
     type(Texts{{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
@@ -205,6 +223,24 @@ TEST_P(TableCommandsTest, EnglishCommaSeparatedNumbersSplitInEitherLocale)
     EXPECT_EQ(shown(), comma() ? (Texts{{"1,5", "2,5"}}) : (Texts{{"1.5", "2.5"}}));
 }
 
+TEST_P(TableCommandsTest, AColumnOfTheLocalesNumbersIsNotSplitAtItsCommas)
+{
+    // One column copied from a spreadsheet under a comma locale: a comma in every line, each
+    // line one number (grouped, with a Unicode minus or a percent), never two integers.
+    platform.setClipboardText("1,5\n2,25\n\xE2\x88\x92"
+                              "0,125\n1.234,5\n12,5\xC2\xA0%\n");
+    form->PasteTable1Click();
+    if (comma())
+        EXPECT_EQ(shown(), (Texts{{"1,5"}, {"2,25"}, {"-0,125"}, {"1234,5"}, {"0,125"}}));
+    else
+        EXPECT_EQ(form->CSpinEditMatrixCols.value(), 2);
+    // One line that is no single number makes the text an English program's fields.
+    platform.setClipboardText("1,5\n2.5,3.5\n");
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(),
+              comma() ? (Texts{{"1", "5"}, {"2,5", "3,5"}}) : (Texts{{"1", "5"}, {"2.5", "3.5"}}));
+}
+
 TEST_P(TableCommandsTest, PasteAsTableKeepsSingleModeForOneNumber)
 {
     typeSingle(4);
@@ -235,6 +271,93 @@ TEST_P(TableCommandsTest, RefusedPasteLeavesTheEditorAsItWas)
                                      "Line 1: the quote that opens field 2 does not close."}));
     EXPECT_EQ(shown(), (Texts{{"1", "2"}}));
     EXPECT_EQ(form->undoValue(), nullptr);
+}
+
+// A desktop clipboard decodes what is not UTF-8 into U+FFFD; Paste reads the raw bytes and
+// refuses them as Import refuses the same bytes in a file.
+TEST_P(TableCommandsTest, PasteAsTableRefusesClipboardBytesThatAreNotUtf8)
+{
+    type(Texts{{"1", "2"}});
+    platform.setClipboardBytes("1 \xE9\n2 3\n");
+    ASSERT_EQ(platform.clipboardText(), "1 \xEF\xBF\xBD\n2 3\n");
+    form->PasteTable1Click();
+    import(file("latin.txt", "1 \xE9\n2 3\n"));
+    EXPECT_EQ(platform.errors(),
+              (std::vector<std::string>{
+                  "The text is not UTF-8: line 1 holds a byte that is no character.",
+                  "\"latin.txt\" cannot be imported. The text is not UTF-8: line 1 holds a byte "
+                  "that is no character."}));
+    EXPECT_EQ(shown(), (Texts{{"1", "2"}}));
+    EXPECT_EQ(form->undoValue(), nullptr);
+}
+
+// Import waits on the disk in a file job, which the window may abandon after Cancel; Export's
+// writing runs on a thread of its own, so it stays an ordinary long job.
+TEST_P(TableCommandsTest, ImportReadsInAFileJob)
+{
+    import(file("t.txt", "1 2\n"));
+    EXPECT_EQ(platform.fileJobs(), 1);
+    exportTo(file("e.csv"));
+    EXPECT_EQ(platform.fileJobs(), 1);
+    EXPECT_EQ(platform.longRuns(), 2);
+}
+
+TEST_P(TableCommandsTest, ExportWritesTheFileALinkPointsTo)
+{
+    type(Texts{{"1", "2"}});
+    const std::string real = file("real.csv", "old\n");
+    ASSERT_EQ(::symlink(real.c_str(), file("link.csv").c_str()), 0);
+    exportTo(file("link.csv"));
+    EXPECT_TRUE(platform.errors().empty());
+    EXPECT_EQ(contentOf(real), "1,2\n");
+    EXPECT_TRUE(fs::is_symlink(file("link.csv")));
+}
+
+// Export asks before it replaces a read-only file or one with other names; no means nothing is
+// written.
+TEST_P(TableCommandsTest, ExportAsksBeforeReplacingAReadOnlyOrHardLinkedFile)
+{
+    const struct
+    {
+        const char* name;
+        bool readOnly;
+        bool linked;
+        bool answer;
+        const char* question;
+    } cases[] = {
+        {"read-only, no", true, false, false, "m.csv is read-only. Replace it anyway?"},
+        {"read-only, yes", true, false, true, "m.csv is read-only. Replace it anyway?"},
+        {"linked, no", false, true, false,
+         "m.csv has another name (a hard link), which keeps the old content: only this name "
+         "gets the new one. Save anyway?"},
+        {"linked, yes", false, true, true,
+         "m.csv has another name (a hard link), which keeps the old content: only this name "
+         "gets the new one. Save anyway?"},
+    };
+    type(Texts{{"7"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("m.csv", "old\n");
+        fs::remove(file("other.csv"));
+        if (c.linked)
+            fs::create_hard_link(path, file("other.csv"));
+        ::chmod(path.c_str(), c.readOnly ? 0444 : 0644);
+        platform.clearAsked();
+        platform.answerConfirm(c.answer);
+        exportTo(path);
+        EXPECT_EQ(platform.asked(), (std::vector<std::string>{"Export Matrix", c.question}));
+        EXPECT_EQ(contentOf(path), c.answer ? "7\n" : "old\n");
+        if (c.linked) {
+            EXPECT_EQ(contentOf(file("other.csv")), "old\n");
+        }
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, c.readOnly ? 0444u : 0644u);
+        ::chmod(path.c_str(), 0644);
+    }
+    EXPECT_TRUE(platform.errors().empty());
 }
 
 TEST_P(TableCommandsTest, PasteAsTableIsEnabledWithTextOnTheClipboard)

@@ -1,9 +1,11 @@
 #include "throws.h"
 
+#include "main/form/platform.h"
 #include "mathmatrix/errors.h"
 #include "shell/long_job.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -11,7 +13,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -92,6 +98,7 @@ TEST(LongJob, DialogSaysWhatRunsAndHowMuchIsDone)
     QString shown;
     int value = -1;
     std::atomic<bool> updated{false};
+    bool plain = false;
     const QObject context;
     // Looks at the dialog until it shows the job's report; the job reports until then.
     QTimer look;
@@ -99,6 +106,8 @@ TEST(LongJob, DialogSaysWhatRunsAndHowMuchIsDone)
         if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
             shown = dialog->labelText();
             value = dialog->value() * 100 / dialog->maximum();
+            const auto* label = dialog->findChild<QLabel*>();
+            plain = label != nullptr && label->textFormat() == Qt::PlainText;
             if (value != 0)
                 updated = true;
         }
@@ -108,6 +117,7 @@ TEST(LongJob, DialogSaysWhatRunsAndHowMuchIsDone)
     look.stop();
     EXPECT_EQ(shown, QStringLiteral("Inverse of a 5000 x 5000 matrix: 42 %"));
     EXPECT_EQ(value, 42);
+    EXPECT_TRUE(plain) << "a file name in the text would be taken as rich text";
     EXPECT_EQ(progressLabel(QStringLiteral("Sum of 2 x 2 and 2 x 2"), 100),
               QStringLiteral("Sum of 2 x 2 and 2 x 2: 100 %"));
 }
@@ -130,6 +140,98 @@ TEST(LongJob, CancelMakesTheJobStopAndRunRethrowCancelled)
     EXPECT_THROW(longJob.run(jobUntil(never, 0.5, &sawCancel)), mathmatrix::Cancelled);
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Presses the progress dialog's Cancel. Fires inside the dialog: the main thread takes no event
+// before it is up.
+void pressCancel(const QObject& context)
+{
+    QTimer::singleShot(0, &context, [] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>()->click();
+    });
+}
+
+// A system call that does not return until the test lets it: the job cannot see the Cancel.
+struct StuckCall
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::promise<void> returned;
+
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return open; });
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        released.notify_all();
+    }
+};
+
+// The window stops waiting for a file job stuck after Cancel; the job, released later, ends on
+// its own thread with nothing of the caller's, and what it yields goes nowhere.
+TEST(LongJob, FileJobStuckAfterCancelIsAbandoned)
+{
+    LongJob longJob(20ms, 50ms);
+    const auto call = std::make_shared<StuckCall>();
+    const auto yielded = std::make_shared<std::atomic<bool>>(false);
+    const QObject context;
+    pressCancel(context);
+    EXPECT_THROW(longJob.run(
+                     [call, yielded](const mathmatrix::Progress& progress) {
+                         progress(0.1);
+                         call->wait();
+                         yielded->store(true);
+                         call->returned.set_value();
+                         throw std::runtime_error("read error after the window gave up");
+                     },
+                     QStringLiteral("Opening the session x.tabulon"),
+                     LongJob::Abandon::AfterCancel),
+                 workspace::JobAbandoned);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(yielded->load());
+
+    call->release();
+    EXPECT_EQ(call->returned.get_future().wait_for(kPatience), std::future_status::ready);
+    EXPECT_TRUE(yielded->load());
+}
+
+// A computation is never abandoned: it holds the caller's operands. Run waits for its end, also
+// long after the abandon delay: the job is let go only once the dialog has gone on for a hundred
+// looks after Cancel (the abandonment would have come at the first poll).
+TEST(LongJob, ComputationIsWaitedForAfterCancel)
+{
+    LongJob longJob(20ms, 0ms);
+    StuckCall call;
+    const QObject context;
+    pressCancel(context);
+    int looks = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &context, [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && dialog->labelText().endsWith(QStringLiteral("cancelling...")) &&
+            ++looks == 100)
+            call.release();
+    });
+    look.start(2);
+    bool ended = false;
+    longJob.run([&](const mathmatrix::Progress& progress) {
+        progress(0.1);
+        call.wait();
+        ended = true;
+    });
+    look.stop();
+    EXPECT_TRUE(ended);
+    EXPECT_GE(looks, 100);
 }
 
 TEST(LongJob, WhatTheJobThrowsIsRethrownOnTheCallingThread)

@@ -6,9 +6,17 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -115,6 +123,70 @@ TEST_F(QtPlatformTest, FileDialogsAndTheQuestionGoThroughTheDesktopDialogs)
     EXPECT_EQ(m_platform.askSaveChanges("Save changes to the session?"),
               workspace::SaveChangesAnswer::Discard);
     EXPECT_EQ(asked, QStringLiteral("Save changes to the session?"));
+}
+
+// Paste as Table reads the bytes another program put on the clipboard, not Qt's decoding of
+// them, so that what is not UTF-8 is refused; without a raw flavour, the text.
+TEST_F(QtPlatformTest, ClipboardBytesAreTheRawUtf8Flavour)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray("1 \xE9\n"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_EQ(m_platform.clipboardBytes(), "1 \xE9\n");
+    m_platform.setClipboardText("1 2\n");
+    EXPECT_EQ(m_platform.clipboardBytes(), "1 2\n");
+}
+
+TEST_F(QtPlatformTest, ConfirmAsksWithPlainTextAndCancelByDefault)
+{
+    QStringList asked;
+    m_dialogs.setConfirmHook([&](const QString& question, const QString& action) {
+        asked << question << action;
+        return true;
+    });
+    EXPECT_TRUE(m_platform.confirm("S.tabulon is read-only. Replace it anyway?", "Replace"));
+    EXPECT_EQ(asked, (QStringList{"S.tabulon is read-only. Replace it anyway?", "Replace"}));
+
+    // The real box: its text as it is, Escape cancels.
+    m_dialogs.setConfirmHook(nullptr);
+    QString shown;
+    bool plain = false;
+    const QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        plain = box->textFormat() == Qt::PlainText;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(
+        m_platform.confirm("<b>S</b>.tabulon is read-only. Replace it anyway?", "Replace"));
+    EXPECT_EQ(shown, QStringLiteral("<b>S</b>.tabulon is read-only. Replace it anyway?"));
+    EXPECT_TRUE(plain);
+}
+
+TEST_F(QtPlatformTest, AbandonedFileJobSaysSoAndThrows)
+{
+    LongJob quick(std::chrono::milliseconds(20), std::chrono::milliseconds(100));
+    QtPlatform platform(m_errorBox, quick, m_dialogs);
+    QStringList shown;
+    m_errorBox.setHook([&shown](const QString&, const QString& message) { shown << message; });
+    const auto release = std::make_shared<std::promise<void>>();
+    const QObject context;
+    // Fires inside the dialog: the main thread takes no event before it is up.
+    QTimer::singleShot(0, &context, [] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>()->click();
+    });
+    EXPECT_THROW(platform.runFileJob("Opening the session x.tabulon",
+                                     [wait = release->get_future().share()](
+                                         const mathmatrix::Progress&) { wait.wait(); }),
+                 workspace::JobAbandoned);
+    release->set_value();
+    EXPECT_EQ(shown, QStringList{"Opening the session x.tabulon did not stop within a second of "
+                                 "Cancel and was abandoned: the window is usable again, and what "
+                                 "the operation still does is dropped."});
 }
 
 TEST_F(QtPlatformTest, ClockIsCalendarSeconds)

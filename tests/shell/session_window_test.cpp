@@ -6,12 +6,18 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
+#include <cstdio>
 #include <optional>
 
 namespace shell::testing {
@@ -230,15 +236,85 @@ TEST_F(SessionWindowTest, SessionOpenedByPathComesBackWholeAndRelativePathsAreRe
     EXPECT_EQ(QString::fromStdString(form().sessionPath()), file("start.tabulon"));
 }
 
+// Outside texts are shown as they are, tags and all: the name of a session file, the name of a
+// matrix stored in it, a cell text, in the list, the caption, the tool tips and an error box.
+TEST_F(SessionWindowTest, TagsInFileMatrixAndCellTextsAreShownAsTheyAre)
+{
+    const QString name = QStringLiteral("<b>A</b> <img src=\"x.png\">");
+    typeCell(0, 0, QStringLiteral("3"));
+    form().EditName.setText(name.toStdString());
+    click("BtnAdd");
+    typeCell(0, 0, QStringLiteral("<i>3</i>"));
+    saveAs(QStringLiteral("<i>s.tabulon"));
+    click("BtnAdd");
+    m_answer = SaveChangesAnswer::Discard;
+    window().openSession(file(QStringLiteral("<i>s.tabulon")));
+    ASSERT_TRUE(m_errors.empty()) << m_errors[0].message.toStdString();
+
+    EXPECT_EQ(shownCaption(), "<i>s.tabulon - Tabulon 1.4");
+    auto* list = widget<QTreeView>("LVMatrix");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), name);
+    const auto shownAsRichText = [](const QString& tip) {
+        QTextDocument document;
+        document.setHtml(tip);
+        return Qt::mightBeRichText(tip) ? document.toPlainText() : tip;
+    };
+    const QModelIndex first = grid()->model()->index(0, 0);
+    EXPECT_EQ(shownAsRichText(first.data(Qt::ToolTipRole).toString()), "<i>3</i>");
+    grid()->setCurrentIndex(first);
+    const auto* status = widget<QLabel>("StatusCell");
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("<i>3</i>")))
+        << status->text().toStdString();
+    EXPECT_EQ(shownAsRichText(status->toolTip()), status->text());
+
+    // The error box itself, not its hook: a folder "<b>bold</b>.tabulon" is no session.
+    ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("<b>bold</b>.tabulon")));
+    m_program.errorBox().setHook(nullptr);
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    const QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    window().openSession(file(QStringLiteral("<b>bold</b>.tabulon")));
+    EXPECT_EQ(shown, QStringLiteral("Cannot read \"%1\": it is not a regular file.")
+                         .arg(file(QStringLiteral("<b>bold</b>.tabulon"))));
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
+// A file whose name is not UTF-8 opens by its bytes; the caption shows the odd byte escaped.
+TEST_F(SessionWindowTest, FileNameThatIsNotUtf8OpensAndShowsEscaped)
+{
+    storeOne(QStringLiteral("4"));
+    saveAs(QStringLiteral("plain.tabulon"));
+    const std::string folder = QFile::encodeName(m_folder.path()).toStdString();
+    ASSERT_EQ(::rename((folder + "/plain.tabulon").c_str(), (folder + "/lat\xE9.tabulon").c_str()),
+              0);
+    m_answer = SaveChangesAnswer::Discard;
+    window().openSessionFile(folder + "/lat\xE9.tabulon");
+    EXPECT_TRUE(m_errors.empty()) << m_errors[0].message.toStdString();
+    EXPECT_EQ(form().sessionPath(), folder + "/lat\xE9.tabulon");
+    EXPECT_EQ(shownCaption(), "lat\\xE9.tabulon - Tabulon 1.4");
+    // As the desktop's dialogs and drops give it: decoded, with U+FFFD for the byte.
+    window().openSession(QFile::decodeName(QByteArray::fromStdString(folder + "/lat\xE9.tabulon")));
+    EXPECT_TRUE(m_errors.empty()) << m_errors[0].message.toStdString();
+}
+
 TEST(CommandLineTest, AnswersHelpVersionAndWrongLinesAndTakesOneFile)
 {
     struct Case
     {
         const char* name;
-        QStringList arguments;
+        QList<QByteArray> arguments;
         std::optional<int> exitCode;
         QString outputStart;
-        QString sessionFile;
+        QByteArray sessionFile;
     };
     const Case cases[] = {
         {"Nothing", {"tabulon"}, std::nullopt, "", ""},
@@ -257,6 +333,13 @@ TEST(CommandLineTest, AnswersHelpVersionAndWrongLinesAndTakesOneFile)
          "Only one session can be opened at a time.",
          ""},
         {"Unknown", {"tabulon", "--colour"}, 1, "Unknown option 'colour'.", ""},
+        // Names are bytes: one that is not UTF-8 comes through as it is.
+        {"NotUtf8", {"tabulon", "lat\xE9.tabulon"}, std::nullopt, "", "lat\xE9.tabulon"},
+        {"NotUtf8AfterAnOption",
+         {"tabulon", "-style", "a\xFE", "a\xFF"},
+         std::nullopt,
+         "",
+         "a\xFF"},
     };
     const QString version = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kFileVersion));

@@ -1,12 +1,38 @@
 #include "memory_platform.h"
 
+#include "main/text/utf8.h"
+
 namespace workspace {
 
 void MemoryPlatform::setClipboardText(const std::string& text)
 {
     m_clipboard = text;
     m_html.clear();
+    m_bytes.reset();
     m_hasText = true;
+}
+
+std::string MemoryPlatform::clipboardBytes()
+{
+    return m_bytes ? *m_bytes : clipboardText();
+}
+
+void MemoryPlatform::setClipboardBytes(std::string bytes)
+{
+    // As a desktop decodes it: each byte outside a valid sequence becomes U+FFFD.
+    std::string decoded;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            decoded += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            decoded.append(bytes, i, length);
+            i += length;
+        }
+    }
+    setClipboardText(decoded);
+    m_bytes = std::move(bytes);
 }
 
 void MemoryPlatform::setClipboardTable(const std::string& plain, const std::string& html)
@@ -19,6 +45,7 @@ void MemoryPlatform::clearClipboard()
 {
     m_clipboard.clear();
     m_html.clear();
+    m_bytes.reset();
     m_hasText = false;
 }
 
@@ -36,6 +63,19 @@ void MemoryPlatform::runLong(const std::string& what,
         return !m_cancelAfter || m_progressCalls <= *m_cancelAfter;
     };
     job(progress);
+}
+
+void MemoryPlatform::runFileJob(const std::string& what,
+                                std::function<void(const mathmatrix::Progress&)> job)
+{
+    ++m_fileJobs;
+    runLong(what, job);
+}
+
+bool MemoryPlatform::confirm(const std::string& question, const std::string&)
+{
+    m_asked.push_back(question);
+    return m_confirmAnswer;
 }
 
 std::optional<std::string> MemoryPlatform::chooseOpenFile(const std::string& caption,
