@@ -83,7 +83,8 @@ struct StepsDocument
     std::vector<std::string> notes; // the pivot rule, the arithmetic, the fallback
     std::vector<DocumentStep> steps;
     std::optional<DeterminantLine> determinant;
-    std::string ending; // what the last matrix is, or why the procedure stopped
+    Ending ended = Ending::Done; // how the procedure ended
+    std::string ending;          // what the last matrix is, or why the procedure stopped
 
     std::int32_t width() const { return columns + augmented; }
     // Whether every control check of every step holds.

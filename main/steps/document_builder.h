@@ -72,6 +72,7 @@ StepsDocument makeDocument(const Trace<typename A::Number>& trace, double checkT
     document.columns = trace.columns;
     document.augmented = trace.augmented;
     document.control = trace.control;
+    document.ended = trace.ending;
     const std::int32_t width = trace.width();
     for (const Step<typename A::Number>& step : trace.steps) {
         DocumentStep shown;

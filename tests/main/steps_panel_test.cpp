@@ -3,6 +3,7 @@
 #include "temp_folder.h"
 #include "workspace_fixture.h"
 
+#include "exact/exact.h"
 #include "main/controls/function_catalogue.h"
 #include "main/form/steps_input.h"
 #include "main/form/steps_panel.h"
@@ -46,6 +47,19 @@ protected:
             texts.emplace_back();
             for (const double x : row) {
                 texts.back().push_back(text(x));
+            }
+        }
+        return texts;
+    }
+
+    // The last step's fractions as the exact editor writes them.
+    Texts lastFractions() const
+    {
+        Texts texts;
+        for (const auto& row : panel.document()->steps.back().rows) {
+            texts.emplace_back();
+            for (const NumberText& n : row) {
+                texts.back().push_back(n.plain());
             }
         }
         return texts;
@@ -277,6 +291,65 @@ TEST_F(StepsPanelTest, FunctionDialogGivesItsInputsAndRule)
     form->ComBOperation.setItemIndex(functionIndex("Trace"));
     form->BtnCallClick();
     EXPECT_FALSE(panel.functionHasSteps());
+}
+
+// Through the keys themselves, in both modes: the last step's matrix is what Tri and Inv show
+// in the editor (the clean-up off), and the determinant line ends in what Det shows. The
+// cases: integers, fractions, a zero pivot that forces an exchange, a singular matrix.
+TEST_F(StepsPanelTest, LastMatrixIsWhatTheKeysShowInBothModes)
+{
+    const Texts cases[] = {
+        {{"3", "1", "2"}, {"1", "2", "1"}, {"2", "1", "3"}},
+        {{"1/3", "1/2", "1/4"}, {"2/3", "1/7", "1/5"}, {"3/4", "1/6", "5/9"}},
+        {{"0", "1", "2", "1"}, {"1", "0", "3", "2"}, {"4", "-3", "8", "1"}, {"1", "1", "1", "1"}},
+        {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}},
+    };
+    form->CBAutoEPS.setChecked(false);
+    for (const bool exactMode : {false, true}) {
+        form->CBExact.setChecked(exactMode);
+        form->CBExactClick();
+        for (const Texts& typed : cases) {
+            // The floating mode reads no fraction: it gets the editor's texts of them.
+            Texts texts = typed;
+            for (auto& row : texts) {
+                for (std::string& cell : row) {
+                    cell = text(exact::Rational::parse(cell)->toDouble());
+                }
+            }
+            const Texts& input = exactMode ? typed : texts;
+            SCOPED_TRACE(::testing::Message()
+                         << (exactMode ? "exact " : "floating ") << input[0][0]);
+            for (const Procedure procedure : {Procedure::Triangular, Procedure::Inverse}) {
+                type(input);
+                panel.setProcedure(procedure);
+                panel.openFromEditor();
+                ASSERT_NE(panel.document(), nullptr) << panel.message();
+                const bool refused = panel.document()->ended != Ending::Done;
+                Texts expected = exactMode ? lastFractions() : textsOf(lastMatrix());
+                if (procedure == Procedure::Inverse) {
+                    // [E | A^-1]: Inv shows the right part.
+                    for (auto& row : expected) {
+                        row.erase(row.begin(), row.begin() + panel.document()->columns);
+                    }
+                }
+                platform.clearErrors();
+                procedure == Procedure::Triangular ? form->BtnTriClick() : form->BtnInvClick();
+                if (refused) {
+                    EXPECT_EQ(platform.errors().size(), 1u) << "Inv refuses as the steps end";
+                    EXPECT_EQ(shown(), input);
+                } else {
+                    EXPECT_TRUE(platform.errors().empty());
+                    EXPECT_EQ(shown(), expected);
+                }
+            }
+            type(input);
+            panel.setProcedure(Procedure::Determinant);
+            panel.openFromEditor();
+            const DeterminantLine& det = *panel.document()->determinant;
+            form->BtnDefClick();
+            EXPECT_EQ(form->SGMatrix.cell(0, 0), (det.formula ? *det.formula : det.value).plain());
+        }
+    }
 }
 
 TEST(StepsOfFunctions, NameFunctionsOfTheCatalogue)
