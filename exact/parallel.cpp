@@ -88,7 +88,12 @@ void forEach(slong first, slong last, const std::function<void(slong)>& item, do
     pool.reserve(static_cast<std::size_t>(threads - 1));
     try {
         for (std::int32_t t = 1; t < threads; ++t) {
-            pool.emplace_back(work);
+            // FLINT keeps a cache of numbers per thread; a thread that ends must give it back
+            // (the numbers it made and that live on stay valid).
+            pool.emplace_back([&work] {
+                work();
+                flint_cleanup();
+            });
         }
     } catch (...) {
         // No thread to be had: the ones running and this one do the work.
