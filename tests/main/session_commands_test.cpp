@@ -341,6 +341,27 @@ TEST_F(SessionCommandsTest, SaveAsksBeforeReplacingAReadOnlySession)
     EXPECT_TRUE(platform.errors().empty());
 }
 
+// Save writes the file a symbolic link points to; the session keeps the link's name.
+TEST_F(SessionCommandsTest, SaveThroughASymbolicLinkWritesTheLinkedFile)
+{
+    fillSession();
+    saveAs("real.tabulon");
+    const std::string old = folder.read("real.tabulon");
+    ASSERT_EQ(::symlink("real.tabulon", folder.file("link.tabulon").c_str()), 0);
+    form->EditEPS.setText("0,25");
+    saveAs("link.tabulon");
+    EXPECT_TRUE(platform.errors().empty());
+    EXPECT_NE(folder.read("real.tabulon"), old);
+    EXPECT_NE(folder.read("real.tabulon").find("0,25"), std::string::npos);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::lstat(folder.file("link.tabulon").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(form->sessionPath(), folder.file("link.tabulon"));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link.tabulon", "real.tabulon"}));
+}
+
 // A name that is not UTF-8 saves and opens; messages show its odd byte escaped.
 TEST_F(SessionCommandsTest, NamesThatAreNotUtf8SaveOpenAndShowEscaped)
 {
