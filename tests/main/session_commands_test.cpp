@@ -2,7 +2,9 @@
 #include "workspace_fixture.h"
 
 #include "main/files/file_io.h"
+#include "main/session/document.h"
 
+#include <algorithm>
 #include <bit>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -261,6 +263,37 @@ TEST_F(SessionCommandsTest, CancelledOpenAndSaveChangeNothing)
     openFile("work.tabulon");
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(platform.errors().empty());
+}
+
+// A session of megabytes: the open reports its progress as the file is read, from the
+// first window on, not only at its start and end.
+TEST_F(SessionCommandsTest, OpenShowsProgressThroughTheReading)
+{
+    form->CSpinEditMatrixRows.setValue(300);
+    form->CSpinEditMatrixCols.setValue(300);
+    for (int r = 0; r < 300; ++r)
+        for (int c = 0; c < 300; ++c)
+            form->SGMatrix.setCell(c, r, std::to_string(r * 1000 + c) + ",125");
+    form->EditName.setText("M");
+    form->BtnAddClick();
+    saveAs("big.tabulon");
+    const std::size_t bytes = folder.read("big.tabulon").size();
+    ASSERT_GT(bytes, std::size_t{1} << 20);
+
+    std::vector<double> fractions;
+    platform.watchProgress([&fractions](double fraction) { fractions.push_back(fraction); });
+    platform.answerSaveChanges(SaveChangesAnswer::Discard);
+    openFile("big.tabulon");
+    ASSERT_TRUE(platform.errors().empty()) << platform.errors().front();
+    // A report for each window of the file, rising steadily.
+    const auto within = [&](double low, double high) {
+        return std::count_if(fractions.begin(), fractions.end(),
+                             [&](double f) { return f > low && f < high; });
+    };
+    EXPECT_GE(fractions.size(), bytes / kSessionWindowBytes);
+    EXPECT_GT(within(0.0, 0.5), 2);
+    EXPECT_GT(within(0.5, 1.0), 2);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
 }
 
 TEST_F(SessionCommandsTest, FailedSaveKeepsTheOldFileAndSaysWhy)
