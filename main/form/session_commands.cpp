@@ -178,8 +178,10 @@ void TFormMain::replaceBySession(Session session, const std::string& path)
     while (LVMatrix.count() > 0) {
         LVMatrix.deleteItem(LVMatrix.count() - 1);
     }
+    // Each name as saved: an in-place rename may have repeated one, and the list comes back as
+    // it was, not with A1 for the second A.
     for (Session::Item& stored : session.matrices) {
-        AddToList(std::move(stored.value), stored.name);
+        addListItem(std::move(stored.value), std::move(stored.name));
     }
 
     CBSingle.setChecked(false);

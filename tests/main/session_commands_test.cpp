@@ -173,7 +173,25 @@ TEST_F(SessionCommandsTest, OpenReplacesTextsOutsideTheEditorToo)
     EXPECT_EQ(shown(), (Texts{{"7", "x y", ""}, {"", "1e3", ""}, {"", "", ""}}));
 }
 
-TEST_F(SessionCommandsTest, ClashingNamesAreMadeUniqueAsAddDoes)
+TEST_F(SessionCommandsTest, RepeatedNamesOpenAsTheyWereSaved)
+{
+    // Renaming in place takes the text as typed, a repeated name too; such a list saves and
+    // opens as it was, not as A, A1.
+    form->EditName.setText("A");
+    form->BtnAddClick();
+    form->EditName.setText("B");
+    form->BtnAddClick();
+    form->LVMatrix.userRename(form->LVMatrix.item(1), "A");
+    saveAs("twice.tabulon");
+    openFile("twice.tabulon");
+    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A"}));
+    // Add still makes a name unique among them.
+    form->EditName.setText("A");
+    form->BtnAddClick();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A", "A1"}));
+}
+
+TEST_F(SessionCommandsTest, NamesOpenExactlyAsTheFileHoldsThem)
 {
     folder.write("names.tabulon",
                  R"({"format": "tabulon-session", "version": 1, "matrices": [
@@ -182,7 +200,7 @@ TEST_F(SessionCommandsTest, ClashingNamesAreMadeUniqueAsAddDoes)
                     "editor": {"rows": 1, "cols": 1, "single": true, "cells": [["4"]]},
                     "removeLessThan": {"auto": true, "eps": "0,000001"}})");
     openFile("names.tabulon");
-    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A1", "A11", ""}));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A", "A1", ""}));
     EXPECT_TRUE(form->CBSingle.checked());
     EXPECT_TRUE(form->CBSingle.enabled());
 }
