@@ -1,6 +1,6 @@
 #include "mathmatrix/transposed.h"
 
-#include "mathmatrix/errors.h"
+#include "mathmatrix/progress.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,8 +20,7 @@ std::unique_ptr<Matrix> transposed(const Matrix& a, const Progress& progress)
                 for (std::int32_t j = j0; j < j1; ++j)
                     t->Entries[j][i] = a.Entries[i][j];
         }
-        if (progress && !progress(static_cast<double>(i1) / a.Rows))
-            throw Cancelled();
+        reportProgress(progress, static_cast<double>(i1) / a.Rows);
     }
     t->Eps = a.Eps;
     // det(Aᵀ) = det(A), but the cache is for the entries as written: computed anew when asked.

@@ -7,11 +7,12 @@ tabulon_packages=(cmake g++ make ninja-build qt6-base-dev qt6-base-dev-tools lib
 # What only the tests, the sanitizer and fuzz builds and the benchmarks need; ./test.sh adds
 # them.
 # (clang-format: the format check; desktop-file-utils to file: the checks of the desktop files
-# and of the Debian package; python3-sympy: the exact benchmark's peer.)
+# and of the Debian package; python3-sympy: the exact benchmark's peer; texlive-latex-base:
+# pdflatex compiles the steps' LaTeX.)
 tabulon_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
     libclang-rt-14-dev python3 python3-numpy python3-sympy desktop-file-utils appstream dpkg-dev
     file shared-mime-info
-    libxml2-utils python3-threadpoolctl libopenblas0-pthread)
+    libxml2-utils python3-threadpoolctl libopenblas0-pthread texlive-latex-base)
 
 # Installs tabulon_packages and the packages given as arguments.
 tabulon_install_missing() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes the README's picture of the window, docs/tabulon.png, in a virtual X display (Xvfb with
-# the openbox window manager) at 96 dots per inch: a 2 x 2 matrix pasted and decomposed by LU,
-# the columns widened, its inverse, and a pending "+". Run it again when the window changes.
+# Makes the README's pictures in a virtual X display (Xvfb with the openbox window manager) at 96
+# dots per inch: docs/tabulon.png, the window with a 2 x 2 matrix pasted and decomposed by LU,
+# the columns widened, its inverse, and a pending "+"; docs/steps.png, the Steps window on a 3 x 3
+# with its control column (its inverse in exact mode, the last step). Run it again when the
+# windows change.
 # Usage: scripts/screenshot.sh [PROGRAM]   (default build/shell/tabulon; ./run.sh builds it)
 # Needs Debian's xvfb, openbox, xdotool, xclip and imagemagick (installed when missing).
 set -euo pipefail
@@ -67,3 +69,29 @@ xdotool mousemove --window "$window" 1 1
 sleep 0.5
 import -window "$window" -frame docs/tabulon.png
 echo "docs/tabulon.png: $(identify -format '%wx%h' docs/tabulon.png)"
+
+# The Steps window (Ctrl+T) on a 3 x 3 pasted into the editor, in exact mode: its inverse by
+# Gauss-Jordan, the last step, in sevenths, with the control column.
+click 300 120 # the editor
+printf '2;1;0\r\n1;2;1\r\n0;1;3' | xclip -selection clipboard
+xdotool key ctrl+v
+sleep 0.4
+click 529 33 # Exact
+xdotool key ctrl+t
+steps=""
+for _ in $(seq 1 50); do
+    steps=$(xdotool search --all --pid "${pids[-1]}" --onlyvisible --name '^Steps$' 2>/dev/null | head -1 || true)
+    [ -n "$steps" ] && break
+    sleep 0.2
+done
+[ -n "$steps" ] || { echo "the Steps window did not come up" >&2; cat "$work/program.log" >&2; exit 1; }
+xdotool windowactivate --sync "$steps"
+sleep 0.5
+xdotool key --delay 150 alt+p Down Down # Procedure: Inverse
+sleep 0.5
+xdotool mousemove --window "$steps" 60 250 click 1 # the list of steps
+xdotool key --delay 150 End
+xdotool mousemove 1 1
+sleep 0.5
+import -window "$steps" -frame docs/steps.png
+echo "docs/steps.png: $(identify -format '%wx%h' docs/steps.png)"

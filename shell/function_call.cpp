@@ -81,6 +81,7 @@ TFormFunctionCall::TFormFunctionCall(const Scaling& scaling, workspace::TFormMai
     layout->addLayout(columns, 3);
 
     auto* buttons = new QHBoxLayout;
+    m_buttons = buttons;
     buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
@@ -135,6 +136,25 @@ void TFormFunctionCall::fitNotes()
     }
 }
 
+void TFormFunctionCall::attachSteps(workspace::steps::StepsPanel& steps)
+{
+    m_stepsPanel = &steps;
+    m_steps = new QPushButton(QStringLiteral("&Steps"), this);
+    m_steps->setObjectName(QStringLiteral("BtnSteps"));
+    m_steps->setMinimumSize(m_scaling.size(75, 25));
+    m_steps->setAutoDefault(false);
+    m_buttons->insertWidget(0, m_steps);
+    m_steps->setToolTip(QStringLiteral("The steps of this function's elimination, with the "
+                                       "control column"));
+    setTabOrder(m_outputs, m_steps);
+    setTabOrder(m_steps, m_ok);
+    connect(m_steps, &QPushButton::clicked, this, [this] {
+        m_dispatcher.run([this] { m_stepsPanel->openFromFunctionDialog(); },
+                         Dispatcher::Cursor::Busy);
+    });
+    showModel();
+}
+
 void TFormFunctionCall::reject()
 {
     m_dispatcher.run([this] { m_form.FunctionCallCancelClick(); });
@@ -177,6 +197,8 @@ void TFormFunctionCall::showModel()
     }
     fitNotes();
     m_ok->setText(QString::fromStdString(model.okCaption()));
+    if (m_steps)
+        m_steps->setVisible(m_stepsPanel->functionHasSteps());
     if (model.visible() && !isVisible()) {
         // Over the window it was called from, not wherever the desktop puts new windows.
         if (m_owner != nullptr) {

@@ -2,17 +2,20 @@
 // model: opened by "Call", it holds the chosen function's description, a row per input in
 // SBInput (a drop-down of "Editor" and the stored matrices, or an edit for a number) and the
 // results in SGOutput. OK, Enter, Cancel, Esc and the close box go through the dispatcher to
-// the workspace, which closes the model and so the dialog. It can be resized; its size is kept
+// the workspace, which closes the model and so the dialog. For the functions that have steps,
+// "Steps" opens the Steps window on the chosen inputs. It can be resized; its size is kept
 // in the user's settings, and it opens centred over the main window.
 #pragma once
 
 #include "main/form/main.h"
+#include "main/form/steps_panel.h"
 #include "shell/dispatch.h"
 #include "shell/scaling.h"
 
 #include <QDialog>
 #include <QPointer>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -36,6 +39,10 @@ public:
     // The window the dialog opens centred over.
     void setOwnerWindow(QWidget* owner);
 
+    // Adds the "Steps" button, shown for the functions that have steps: it opens the Steps
+    // window on the dialog's inputs (and the dialog closes).
+    void attachSteps(workspace::steps::StepsPanel& steps);
+
 public slots:
     // Esc and the close box: the same as Cancel.
     void reject() override;
@@ -57,6 +64,9 @@ private:
     QScrollArea* m_inputs = nullptr;
     QTableWidget* m_outputs = nullptr;
     QPushButton* m_ok = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+    QPushButton* m_steps = nullptr;
+    workspace::steps::StepsPanel* m_stepsPanel = nullptr;
     int m_shownOpenings = -1;
     QPointer<QWidget> m_owner;
 };

@@ -4,6 +4,7 @@
 #include "shell/about_box.h"
 #include "shell/combo_binding.h"
 #include "shell/control_binding.h"
+#include "shell/eliding_button.h"
 #include "shell/grid_model.h"
 #include "shell/grid_view.h"
 #include "shell/help_window.h"
@@ -283,7 +284,7 @@ QWidget* MainWindow::buildEditorTop(QWidget* parent)
 QWidget* MainWindow::buildEditorBottom(QWidget* parent)
 {
     QWidget* panel = barPanel(parent, "PanelMatrixDown", m_scaling);
-    auto* save = named(new QPushButton(panel), "ButtonSaveChanges");
+    auto* save = named(new ElidingButton(panel), "ButtonSaveChanges");
     save->setGeometry(m_scaling.rect(8, 8, 137, kButtonHeight));
     bindButton(save, m_form.ButtonSaveChanges, m_dispatcher,
                [this] { m_form.ButtonSaveChangesClick(); });

@@ -2,7 +2,9 @@
 
 #include "main/form/escaped_error.h"
 #include "shell/command_line.h"
+#include "shell/view_menu.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
@@ -36,10 +38,21 @@ void setUpApplication(QApplication& app)
 Program::Program()
     : m_scaling(Scaling::forScreen(nullptr)), m_platform(m_errorBox, m_longJob, m_dialogs),
       m_dispatcher(m_errorBox), m_form(std::make_unique<workspace::TFormMain>(m_platform)),
+      m_stepsPanel(std::make_unique<workspace::steps::StepsPanel>(*m_form, m_platform)),
       m_mainWindow(std::make_unique<MainWindow>(*m_form, m_dispatcher, m_scaling)),
       m_functionCall(std::make_unique<TFormFunctionCall>(m_scaling, *m_form, m_dispatcher)),
-      m_aboutBox(std::make_unique<TAboutBox>(m_scaling))
+      m_aboutBox(std::make_unique<TAboutBox>(m_scaling)),
+      m_stepsWindow(std::make_unique<StepsWindow>(*m_stepsPanel, m_dispatcher, m_scaling))
 {
+    addStepsCommand(m_mainWindow.get(), [this] {
+        m_dispatcher.run([this] { m_stepsPanel->openFromEditor(); }, Dispatcher::Cursor::Busy);
+    });
+    m_functionCall->attachSteps(*m_stepsPanel);
+    // The Steps window follows the Exact box: its click (bound first) has switched the mode.
+    if (auto* exactBox = m_mainWindow->findChild<QCheckBox*>(QStringLiteral("CBExact")))
+        QObject::connect(exactBox, &QCheckBox::clicked, m_stepsWindow.get(), [this] {
+            m_dispatcher.run([this] { m_stepsPanel->modeChanged(); }, Dispatcher::Cursor::Busy);
+        });
     m_errorBox.setParentWidget(m_mainWindow.get());
     m_longJob.setParentWidget(m_mainWindow.get());
     m_dialogs.setParentWidget(m_mainWindow.get());

@@ -4,11 +4,12 @@
 //
 // What start-up creates and the message loop runs: the workspace with its machine services,
 // the main window bound to it, and the two dialogs made hidden at start-up (the function
-// dialog, then the About box). Members are destroyed in reverse: the widgets go first, while
-// the workspace they show is still there.
+// dialog, then the About box), and the Steps window with its model. Members are destroyed in
+// reverse: the widgets go first, while the workspace they show is still there.
 #pragma once
 
 #include "main/form/main.h"
+#include "main/form/steps_panel.h"
 #include "shell/about_box.h"
 #include "shell/desktop_dialogs.h"
 #include "shell/dispatch.h"
@@ -18,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/qt_platform.h"
 #include "shell/scaling.h"
+#include "shell/steps_window.h"
 
 #include <QApplication>
 
@@ -43,6 +45,8 @@ public:
     MainWindow& mainWindow() { return *m_mainWindow; }
     TFormFunctionCall& functionCall() { return *m_functionCall; }
     TAboutBox& aboutBox() { return *m_aboutBox; }
+    workspace::steps::StepsPanel& stepsPanel() { return *m_stepsPanel; }
+    StepsWindow& stepsWindow() { return *m_stepsWindow; }
     ErrorBox& errorBox() { return m_errorBox; }
     DesktopDialogs& desktopDialogs() { return m_dialogs; }
     Dispatcher& dispatcher() { return m_dispatcher; }
@@ -55,9 +59,11 @@ private:
     QtPlatform m_platform;
     Dispatcher m_dispatcher;
     std::unique_ptr<workspace::TFormMain> m_form;
+    std::unique_ptr<workspace::steps::StepsPanel> m_stepsPanel;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<TFormFunctionCall> m_functionCall;
     std::unique_ptr<TAboutBox> m_aboutBox;
+    std::unique_ptr<StepsWindow> m_stepsWindow;
 };
 
 // Runs body and returns its result; whatever escapes it is shown in errorBox under the

@@ -55,4 +55,20 @@ void buildViewMenu(QMainWindow* window, GridView* grid)
     showLimits();
 }
 
+void addStepsCommand(QMainWindow* window, std::function<void()> open)
+{
+    auto* menu = window->menuBar()->findChild<QMenu*>(QStringLiteral("ViewMenu"));
+    if (!menu)
+        return;
+    menu->addSeparator();
+    auto* action = menu->addAction(QStringLiteral("Steps..."));
+    action->setObjectName(QStringLiteral("Steps1"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(QStringLiteral("The steps of Tri, Det, Inv, Solve or the reduced echelon "
+                                      "form on the editor's matrix"));
+    window->addAction(action);
+    QObject::connect(action, &QAction::triggered, window, std::move(open));
+}
+
 } // namespace shell

@@ -3,7 +3,7 @@
 #include "main/files/background_writer.h"
 #include "main/files/file_io.h"
 #include "main/files/stale_temporaries.h"
-#include "mathmatrix/errors.h"
+#include "mathmatrix/progress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -217,9 +217,7 @@ void writeFileAtomically(const std::string& path, std::string_view content,
                 write(content.substr(done, kPieceBytes));
                 const double fraction =
                     static_cast<double>(done + kPieceBytes) / static_cast<double>(content.size());
-                if (report && !report(std::min(fraction, 1.0))) {
-                    throw mathmatrix::Cancelled();
-                }
+                mathmatrix::reportProgress(report, std::min(fraction, 1.0));
             }
         },
         progress, options);

@@ -1,8 +1,8 @@
 // main/form/: TFormMain, its command protocol and its handlers, one file per concern; the
 // Platform it asks of the machine. The rooms below it, each including only the ones before it:
-// files/ (whole files in and out), controls/ (the control models and the editor's size limit),
-// text/ (number and cell texts, UTF-8), table/ (tables as text), session/ (the session
-// document); no room includes a later one (scripts/include_graph.py checks).
+// controls/ (the control models and the editor's size limit), text/ (number and cell texts,
+// UTF-8), files/ (whole files in and out), table/ (tables as text), session/ (the session
+// document), steps/ (an elimination's steps); scripts/include_graph.py checks the order.
 //
 // The calculator workspace: TFormMain, the logic behind the main window.
 //
@@ -196,6 +196,11 @@ public:
     // Whether closing or opening another session now asks to save: the list holds something
     // and it, the editor or the settings changed.
     bool hasUnsavedWork() const;
+
+    // The Steps window's "Put into editor" (main/form/steps_commands.cpp): value, the matrix of
+    // a step (floating or exact), replaces the editor's value, which Undo brings back; no
+    // clean-up, so the editor holds the step's matrix exactly.
+    void StepsPutIntoEditorClick(const mathmatrix::MatrixObject& value);
 
     // Read-only views of the private state, for tests and invariant checks.
     const mathmatrix::MatrixObject* firstOperand() const { return FirstOperand.get(); }

@@ -213,12 +213,26 @@ bool isTableOfPointNumbers(const std::string& text)
     std::string_view rest = text;
     if (rest.starts_with("\xEF\xBB\xBF"))
         rest.remove_prefix(3);
+    // A column of the locale's own numbers ("1,5" LF "2,25", or one number alone, as a
+    // spreadsheet and Copy as Table put them) also splits into integers at its commas; it
+    // stays one column unless some line is no single number of the locale.
+    bool everyLineOneNumber = true;
+    std::string scratch;
     while (!rest.empty()) {
         const std::size_t end = rest.find_first_of("\r\n");
         const std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.find_first_not_of(' ') == std::string_view::npos)
             continue;
+        if (everyLineOneNumber) {
+            std::string_view number = line;
+            while (!number.empty() && number.front() == ' ')
+                number.remove_prefix(1);
+            while (!number.empty() && number.back() == ' ')
+                number.remove_suffix(1);
+            everyLineOneNumber = editorValue(number, ',', scratch).has_value() ||
+                                 spreadsheetNumber(number, ',', scratch).has_value();
+        }
         std::string_view fields = line;
         for (;;) {
             const std::size_t comma = fields.find(',');
@@ -234,7 +248,7 @@ bool isTableOfPointNumbers(const std::string& text)
             fields.remove_prefix(comma + 1);
         }
     }
-    return true;
+    return !everyLineOneNumber;
 }
 
 std::string nonNumbersNote(const TableNumbers& numbers, bool countAsZero)

@@ -59,7 +59,9 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
 // For a comma locale, where ',' is the decimal separator and so splits no fields: whether the
 // text holds no tab and no ';', and split at ',' gives fields that all read as numbers with a
 // point ("1.5,2.5" LF "3.5,4.5", as an English program writes a CSV), so that it should be
-// read with ',' between fields. Does not change text.
+// read with ',' between fields. A text whose every line is one number of the comma locale
+// ("1,5" LF "2,25", one column as a spreadsheet or Copy as Table puts it) is not such a table.
+// Does not change text.
 bool isTableOfPointNumbers(const std::string& text);
 
 // The status bar's note on the non-numbers: "3 cells are not numbers and count as 0: row 1,

@@ -121,6 +121,24 @@ TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsEveryBit)
     EXPECT_EQ(bitsOf(readMatrix()), bitsOf(kExact));
 }
 
+TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsAColumnAndASingleNumber)
+{
+    // No tab in either text: a column and a single number under a comma locale hold a ','
+    // in every line, which must stay the decimal separator.
+    const Rows column = {{1.0 / 3.0}, {-5e-7}, {0.1 + 0.2}};
+    showExact(column);
+    form->CopyTable1Click();
+    type(Rows{{0, 0}});
+    form->PasteTable1Click();
+    EXPECT_EQ(bitsOf(readMatrix()), bitsOf(column));
+
+    typeSingle(2.5);
+    form->CopyTable1Click();
+    type(Rows{{0, 0}});
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), (Texts{{comma() ? "2,5" : "2.5"}}));
+}
+
 TEST_P(TableCommandsTest, PasteAsTableSizesTheEditorToTheTable)
 {
     type(Texts{{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
@@ -203,6 +221,24 @@ TEST_P(TableCommandsTest, EnglishCommaSeparatedNumbersSplitInEitherLocale)
     // A .txt file of the same kind imports alike.
     import(file("en.txt", "1.5,2.5\n"));
     EXPECT_EQ(shown(), comma() ? (Texts{{"1,5", "2,5"}}) : (Texts{{"1.5", "2.5"}}));
+}
+
+TEST_P(TableCommandsTest, AColumnOfTheLocalesNumbersIsNotSplitAtItsCommas)
+{
+    // One column copied from a spreadsheet under a comma locale: a comma in every line, each
+    // line one number (grouped, with a Unicode minus or a percent), never two integers.
+    platform.setClipboardText("1,5\n2,25\n\xE2\x88\x92"
+                              "0,125\n1.234,5\n12,5\xC2\xA0%\n");
+    form->PasteTable1Click();
+    if (comma())
+        EXPECT_EQ(shown(), (Texts{{"1,5"}, {"2,25"}, {"-0,125"}, {"1234,5"}, {"0,125"}}));
+    else
+        EXPECT_EQ(form->CSpinEditMatrixCols.value(), 2);
+    // One line that is no single number makes the text an English program's fields.
+    platform.setClipboardText("1,5\n2.5,3.5\n");
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(),
+              comma() ? (Texts{{"1", "5"}, {"2,5", "3,5"}}) : (Texts{{"1", "5"}, {"2.5", "3.5"}}));
 }
 
 TEST_P(TableCommandsTest, PasteAsTableKeepsSingleModeForOneNumber)

@@ -42,7 +42,7 @@ TEST_F(HelpWindowTest, PageCoversTheKeysAndEveryLinkLeadsSomewhere)
     for (const char* topic :
          {"Tabulon Help", "Ctrl+Z", "Ctrl+C", "Ctrl+V", "F1", "Single", "Save target", "Redo",
           "Power A^k", "Kronecker product", "Ctrl+Shift+V", "Import Matrix", "Export Matrix",
-          "Save Session", "Ctrl+O"})
+          "Save Session", "Ctrl+O", "Ctrl+T", "With control column"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(topic))) << topic;
 
     QFile page(QStringLiteral(":/tabulon/help/index.html"));
@@ -55,6 +55,14 @@ TEST_F(HelpWindowTest, PageCoversTheKeysAndEveryLinkLeadsSomewhere)
         EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(anchor))) << anchor.toStdString();
     }
     EXPECT_GT(links, 0);
+    // Its pictures are among the resources.
+    const QRegularExpression image(QStringLiteral("<img src=\"([a-z.]+)\""));
+    int images = 0;
+    for (auto match = image.globalMatch(html); match.hasNext(); ++images) {
+        const QString name = match.next().captured(1);
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/tabulon/help/") + name)) << name.toStdString();
+    }
+    EXPECT_GT(images, 0);
 }
 
 } // namespace

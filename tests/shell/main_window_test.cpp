@@ -1,6 +1,7 @@
 #include "counting_proxy.h"
 #include "program_fixture.h"
 
+#include "shell/eliding_button.h"
 #include "shell/scaling.h"
 
 #include <QAction>
@@ -70,6 +71,27 @@ TEST_F(MainWindowTest, TimerNamesTheSaveTargetWithinItsTick)
     EXPECT_EQ(form().EditName.text(), "Q");
     waitForTick();
     EXPECT_EQ(save->text(), QStringLiteral("Save Q"));
+}
+
+TEST_F(MainWindowTest, SaveButtonShortensALongTargetNameAfterItsVerb)
+{
+    auto* save = widget<ElidingButton>("ButtonSaveChanges");
+    const QString name = QStringLiteral("AVeryLongMatrixNameThatDoesNotFit");
+    QTest::keyClicks(widget<QLineEdit>("EditName"), name);
+    const QString caption = QStringLiteral("Save ") + name;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save->text() == caption; }, 500));
+    // Centred and clipped on both sides, the caption would read "LongMatrixNameThat".
+    const QString shown = save->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Save AVery"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(save->fontMetrics().horizontalAdvance(shown), save->width());
+    EXPECT_EQ(save->shownToolTip(), QStringLiteral("<p>") + caption + "</p>" + save->toolTip());
+
+    QTest::keyClick(widget<QLineEdit>("EditName"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(widget<QLineEdit>("EditName"), QStringLiteral("Q"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save->text() == QStringLiteral("Save Q"); }, 500));
+    EXPECT_EQ(save->shownText(), QStringLiteral("Save Q"));
+    EXPECT_EQ(save->shownToolTip(), save->toolTip());
 }
 
 TEST_F(MainWindowTest, TimerTickNeverInterruptsAHandler)

@@ -44,7 +44,7 @@ TEST_F(ViewMenuTest, SitsBeforeHelpWithItsShortcuts)
     for (const QAction* item : widget<QMenu>("ViewMenu")->actions())
         items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
     EXPECT_EQ(items, (QStringList{"Wider columns Ctrl++", "Narrower columns Ctrl+-",
-                                  "Standard column width Ctrl+0"}));
+                                  "Standard column width Ctrl+0", " ", "Steps... Ctrl+T"}));
 }
 
 TEST_F(ViewMenuTest, KeysOnTheGridWidenNarrowAndResetEveryColumn)

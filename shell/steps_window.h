@@ -1,0 +1,63 @@
+// The Steps window: shows the steps model (main/form/steps_panel.h) and reports the user's
+// choices into it through the dispatcher. A window of its own beside the main window, not
+// modal: the procedure and pivot choosers, "with control column", the list of steps, the
+// matrix of the selected step (changed rows shaded and marked, a bar before the augmented
+// part, the control column with its checks), and Copy, Save..., Put into editor and Close.
+// Esc and the close box close it.
+#pragma once
+
+#include "main/form/steps_panel.h"
+#include "shell/dispatch.h"
+#include "shell/scaling.h"
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+namespace shell {
+
+class StepsWindow final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    StepsWindow(workspace::steps::StepsPanel& panel, Dispatcher& dispatcher, const Scaling& scaling,
+                QWidget* parent = nullptr);
+
+public slots:
+    // Esc and the close box: the model closes, and so the window.
+    void reject() override;
+
+private:
+    void showModel();
+    void showSteps();
+    void showMatrix();
+
+    workspace::steps::StepsPanel& m_panel;
+    Dispatcher& m_dispatcher;
+    Scaling m_scaling;
+    QComboBox* m_procedure = nullptr;
+    QComboBox* m_rule = nullptr;
+    QCheckBox* m_control = nullptr;
+    QLabel* m_heading = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_message = nullptr;
+    QListWidget* m_steps = nullptr;
+    QTableWidget* m_matrix = nullptr;
+    QLabel* m_result = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_put = nullptr;
+    // The computation whose steps the list shows: a redraw of the same steps keeps the list.
+    std::uint64_t m_shownRevision = ~std::uint64_t{0};
+};
+
+} // namespace shell
