@@ -188,6 +188,7 @@ void TFormMain::replaceBySession(Session session, const std::string& path)
     UpdateSingleCheck();
     SGMatrix.replaceCells(std::move(session.cells));
     CBSingle.setChecked(session.single);
+    CBExact.setChecked(session.exact);
     CBAutoEPS.setChecked(session.removeLessThan);
     EditEPS.setText(std::move(session.eps));
 

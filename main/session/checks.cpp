@@ -1,6 +1,7 @@
 // The session reader's checks and refusals: the values a key takes, the sizes and keys each
 // part must have once it ends, and the messages that say what is wrong and on which line,
 // the JSON library's own included.
+#include "main/controls/values.h"
 #include "main/session/reader.h"
 
 #include <algorithm>
@@ -21,8 +22,9 @@ namespace workspace::session_reader {
 const char* keyName(Key key)
 {
     static constexpr const char* kNames[] = {
-        "",     "format", "version", "matrices", "editor", "removeLessThan", "name",
-        "rows", "cols",   "entries", "single",   "cells",  "auto",           "eps"};
+        "",     "format", "version", "matrices", "editor", "removeLessThan",
+        "name", "rows",   "cols",    "entries",  "single", "cells",
+        "auto", "eps",    "exact"};
     return kNames[static_cast<int>(key)];
 }
 
@@ -105,6 +107,13 @@ void SessionReader::number(double value, std::optional<std::int64_t> whole)
         if (m_rowLength >= kMaxGridSize) {
             fail("a matrix row has more than 10000 entries.");
         }
+        if (m_item.exact) {
+            fail("the entries of an exact matrix must be texts such as \"1/3\".");
+        }
+        if (!m_item.heldTexts.empty()) {
+            wrongTextValue();
+        }
+        ++m_item.numberEntries;
         m_item.entries.push_back(value);
         ++m_rowLength;
     } else if (frame == Frame::Root && m_key == Key::Version) {
@@ -116,6 +125,9 @@ void SessionReader::number(double value, std::optional<std::int64_t> whole)
             newerVersion();
         }
     } else if (frame == Frame::Item && m_key == Key::Single) {
+        if (m_item.exact) {
+            fail("an exact matrix's \"single\" must be a text such as \"-1/3\".");
+        }
         m_item.single = value;
     } else if ((frame == Frame::Item || frame == Frame::Editor) &&
                (m_key == Key::Rows || m_key == Key::Cols)) {
@@ -131,6 +143,45 @@ void SessionReader::number(double value, std::optional<std::int64_t> whole)
     } else {
         wrongType();
     }
+}
+
+void SessionReader::textEntry(std::string_view text)
+{
+    if (m_rowLength >= kMaxGridSize) {
+        fail("a matrix row has more than 10000 entries.");
+    }
+    ItemState& item = m_item;
+    // Texts stand only in an exact matrix: refused where "exact" is known to be false, or
+    // among numbers.
+    if ((seen(Frame::Item, Key::Exact) && !item.exact) || item.numberEntries > 0) {
+        wrongTextValue();
+    }
+    if (item.exact) {
+        item.exactEntries.push_back(exactValue(text));
+    } else {
+        item.heldTexts.emplace_back(text);
+    }
+    ++m_rowLength;
+}
+
+exact::Rational SessionReader::exactValue(std::string_view text) const
+{
+    std::optional<exact::Rational> value = exact::Rational::parse(text);
+    if (!value) {
+        std::string quoted(text.substr(0, 40));
+        fail("an exact matrix holds \"" + quoted + (text.size() > 40 ? "...\"" : "\"") +
+             ", which is no number such as \"1/3\".");
+    }
+    return std::move(*value);
+}
+
+void SessionReader::wrongTextValue() const
+{
+    // The messages of a text where a number belongs, as a reader without exact values gives.
+    if (m_item.exactSingle) {
+        fail("\"single\" must be a number.");
+    }
+    fail("a matrix entry must be a number.");
 }
 
 void SessionReader::wrongType() const
@@ -163,6 +214,7 @@ void SessionReader::wrongType() const
         {Key::Cells, "a list of rows"},
         {Key::Auto, "true or false"},
         {Key::Eps, "a text"},
+        {Key::Exact, "true or false"},
     };
     if (top() == Frame::Root && m_key == Key::Format) {
         notASession();
@@ -186,7 +238,7 @@ void SessionReader::startEntries()
     // Room for what the sizes promise, but never more than the rest of the document can
     // hold (each entry takes at least two characters), so a short hostile file cannot
     // make it allocate gigabytes.
-    if (m_item.rows >= 0 && m_item.cols >= 0) {
+    if (!m_item.exact && m_item.rows >= 0 && m_item.cols >= 0) {
         const std::size_t promised = static_cast<std::size_t>(m_item.rows) * m_item.cols;
         const std::size_t room =
             (m_input.total() - std::min(m_input.total(), m_input.consumed())) / 2;
@@ -235,6 +287,13 @@ void SessionReader::finishItem()
     ItemState& item = m_item;
     // The frame's keys are still recorded under Frame::Item until the next item starts.
     require(Frame::Item, Key::Name, "a matrix");
+    if (item.exact) {
+        finishExactItem();
+        return;
+    }
+    if (item.exactSingle || !item.heldTexts.empty()) {
+        wrongTextValue(); // texts, and "exact" never said
+    }
     if (item.single && item.hasEntries) {
         fail("a matrix has both \"single\" and \"entries\".");
     }
@@ -265,6 +324,50 @@ void SessionReader::finishItem()
     matrix->DeterminantStale = 1;
     std::vector<double>().swap(item.entries);
     m_session.matrices.push_back({std::move(item.name), std::move(matrix)});
+}
+
+void SessionReader::finishExactItem()
+{
+    ItemState& item = m_item;
+    if (item.exactSingle && item.hasEntries) {
+        fail("a matrix has both \"single\" and \"entries\".");
+    }
+    if (item.exactSingle) {
+        m_session.matrices.push_back(
+            {std::move(item.name), std::make_unique<ExactSingle>(exactValue(*item.exactSingle))});
+        return;
+    }
+    if (!item.hasEntries) {
+        fail("a matrix has neither \"entries\" nor \"single\".");
+    }
+    require(Frame::Item, Key::Rows, "a matrix");
+    require(Frame::Item, Key::Cols, "a matrix");
+    if (item.entryRows != item.rows) {
+        fail("a matrix has " + std::to_string(item.entryRows) + " rows, " +
+             std::to_string(item.rows) + " expected.");
+    }
+    if (item.rows > 0 && item.firstRowLength != item.cols) {
+        fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
+             std::to_string(item.cols) + " expected.");
+    }
+    // Entries read before "exact" was met are read now.
+    for (const std::string& text : item.heldTexts) {
+        item.exactEntries.push_back(exactValue(text));
+    }
+    std::vector<std::string>().swap(item.heldTexts);
+    exact::RationalMatrix matrix(item.rows, item.cols);
+    for (int r = 0; r < item.rows; ++r) {
+        for (int c = 0; c < item.cols; ++c) {
+            const exact::Rational& entry =
+                item.exactEntries[static_cast<std::size_t>(r) * item.cols + c];
+            if (!entry.isZero()) {
+                matrix.set(r, c, entry);
+            }
+        }
+    }
+    std::vector<exact::Rational>().swap(item.exactEntries);
+    m_session.matrices.push_back(
+        {std::move(item.name), std::make_unique<ExactMatrix>(std::move(matrix))});
 }
 
 void SessionReader::finishEditor()

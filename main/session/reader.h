@@ -5,6 +5,7 @@
 // messages of refusals, in checks.cpp.
 #pragma once
 
+#include "exact/exact.h"
 #include "main/session/document.h"
 #include "main/session/input.h"
 #include "main/session/leaves.h"
@@ -42,7 +43,8 @@ enum class Key : std::uint8_t
     Single,
     Cells,
     Auto,
-    Eps
+    Eps,
+    Exact
 };
 
 const char* keyName(Key key);
@@ -113,6 +115,14 @@ private:
         std::vector<double> entries;
         int entryRows = 0;
         int firstRowLength = -1;
+        // An exact item ("exact": true): its number and its entries are texts "p/q", read
+        // where they come once "exact" has been met, and held as texts until it is otherwise
+        // (keys come in any order). The number entries are counted to tell the kinds apart.
+        bool exact = false;
+        std::optional<std::string> exactSingle;
+        std::vector<exact::Rational> exactEntries;
+        std::vector<std::string> heldTexts;
+        std::size_t numberEntries = 0;
     };
 
     static bool isObject(Frame frame)
@@ -134,6 +144,13 @@ private:
     bool scalar();
     void number(double value, std::optional<std::int64_t> whole);
     [[noreturn]] void wrongType() const;
+    // A text among a matrix's numbers, or in one that is not exact: refused as the reader of a
+    // version without exact values refuses it.
+    [[noreturn]] void wrongTextValue() const;
+    void textEntry(std::string_view text);
+    // The exact value of an item's text, refused as no number otherwise.
+    exact::Rational exactValue(std::string_view text) const;
+    void finishExactItem();
     void startEntries();
     void finishEntryRow();
     void finishCellRow();
