@@ -182,13 +182,14 @@ void TFormMain::replaceBySession(Session session, const std::string& path)
         AddToList(std::move(stored.value), stored.name);
     }
 
+    // The mode first, so that the cells' descriptions are those of the mode they are shown in.
+    CBExact.setChecked(session.exact);
     CBSingle.setChecked(false);
     CSpinEditMatrixRows.setValue(session.rows);
     CSpinEditMatrixCols.setValue(session.cols);
     UpdateSingleCheck();
     SGMatrix.replaceCells(std::move(session.cells));
     CBSingle.setChecked(session.single);
-    CBExact.setChecked(session.exact);
     CBAutoEPS.setChecked(session.removeLessThan);
     EditEPS.setText(std::move(session.eps));
 
