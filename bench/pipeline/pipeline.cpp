@@ -2,6 +2,7 @@
 // texts stand in the editor's cells, the handlers run, the result's cell texts are collected.
 //
 //   tabulon_pipeline product|inverse|determinant|inverse-kept N INPUT OUTPUT [REPEATS]
+//   tabulon_pipeline solve N A_INPUT B_INPUT OUTPUT [REPEATS]
 //   tabulon_pipeline large N
 //
 // INPUT holds N lines of N blank-separated cell texts per operand (two operands for the
@@ -9,14 +10,22 @@
 // of REPEATS runs in seconds, and the time of the library call alone. "inverse-kept" is the
 // inverse without the automatic removal of small entries, for the accuracy of the inverse itself.
 //
+// "solve" is the function window's Solve A·X = B: B_INPUT's N lines of one cell text are typed
+// into the editor and stored in the list (Add), A_INPUT's N x N texts are typed into the editor,
+// and the window solves with A from the editor and the stored B, X shown in the editor. Timed:
+// Add (reading B's cells), opening the window, OK (reading A's cells, the solution, its
+// residual, X's cell texts) and collecting X's texts; the typing is not.
+//
 // "large" runs the largest editor's session instead: "Rnd" into an N x N editor, its product
 // with a second "Rnd" matrix, then "Rnd" and "Inv", printing each command's time and the
 // progress the long commands report (run it under /usr/bin/time -v for the peak memory).
 #include "memory_platform.h"
 
+#include "main/controls/function_catalogue.h"
 #include "main/form/main.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -52,9 +61,9 @@ void nextSecond(MemoryPlatform& platform)
     platform.setClock(++seconds);
 }
 
-Texts readOperand(std::istream& in, int n)
+Texts readOperand(std::istream& in, int rows, int cols)
 {
-    Texts texts(n, std::vector<std::string>(n));
+    Texts texts(rows, std::vector<std::string>(cols));
     for (auto& row : texts)
         for (auto& cell : row)
             if (!(in >> cell))
@@ -64,11 +73,12 @@ Texts readOperand(std::istream& in, int n)
 
 void typeIntoEditor(workspace::TFormMain& form, const Texts& texts)
 {
-    const int n = static_cast<int>(texts.size());
-    form.CSpinEditMatrixRows.setValue(n);
-    form.CSpinEditMatrixCols.setValue(n);
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
+    const int rows = static_cast<int>(texts.size());
+    const int cols = static_cast<int>(texts.front().size());
+    form.CSpinEditMatrixRows.setValue(rows);
+    form.CSpinEditMatrixCols.setValue(cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
             form.SGMatrix.setCell(c, r, texts[r][c]);
 }
 
@@ -126,6 +136,81 @@ int runLarge(int n)
     return 0;
 }
 
+void writeTexts(const char* path, const Texts& texts)
+{
+    std::ofstream out(path);
+    for (const auto& row : texts) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            out << (c ? " " : "") << row[c];
+        out << '\n';
+    }
+}
+
+mathmatrix::Matrix valuesOf(const Texts& texts)
+{
+    const int rows = static_cast<int>(texts.size());
+    const int cols = static_cast<int>(texts.front().size());
+    mathmatrix::Matrix m(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            m.SetCell(r, c, std::stod(texts[r][c]));
+    return m;
+}
+
+// The function window's Solve, A from the editor, B stored.
+int runSolve(int n, const char* aPath, const char* bPath, const char* outPath, int repeats)
+{
+    std::ifstream aIn(aPath);
+    std::ifstream bIn(bPath);
+    const Texts a = readOperand(aIn, n, n);
+    const Texts b = readOperand(bIn, n, 1);
+    const auto& catalogue = workspace::functionCatalogue();
+    const auto solve = std::find_if(catalogue.begin(), catalogue.end(), [](const auto& entry) {
+        return entry.name.rfind("Solve", 0) == 0;
+    });
+    if (solve == catalogue.end())
+        throw std::runtime_error("the catalogue has no Solve");
+
+    double best = 1e300;
+    Texts result;
+    for (int rep = 0; rep < repeats; ++rep) {
+        MemoryPlatform platform;
+        workspace::TFormMain form(platform);
+        typeIntoEditor(form, b);
+        form.EditName.setText("B");
+        auto start = Clock::now();
+        form.BtnAddClick();
+        Clock::duration spent = Clock::now() - start;
+        typeIntoEditor(form, a);
+        start = Clock::now();
+        form.ComBOperation.setItemIndex(static_cast<int>(solve - catalogue.begin()));
+        form.BtnCallClick();
+        // A from the editor, B the stored item (the list's first, the choice's second).
+        form.FormFunctionCall.input(0).choice.setItemIndex(0);
+        form.FormFunctionCall.input(1).choice.setItemIndex(1);
+        form.FunctionCallOKClick();
+        result = collect(form);
+        spent += Clock::now() - start;
+        requireQuiet(platform);
+        if (form.CSpinEditMatrixRows.value() != n || form.CSpinEditMatrixCols.value() != 1)
+            throw std::runtime_error("the editor does not show X");
+        best = std::min(best, seconds(spent));
+    }
+
+    // The library call alone, on the values the editor reads.
+    const mathmatrix::Matrix left = valuesOf(a);
+    const mathmatrix::Matrix right = valuesOf(b);
+    double kernel = 1e300;
+    for (int rep = 0; rep < repeats; ++rep) {
+        const auto start = Clock::now();
+        left.SolvePivoting(right);
+        kernel = std::min(kernel, seconds(Clock::now() - start));
+    }
+    writeTexts(outPath, result);
+    std::printf("%.6f %.6f\n", best, kernel);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,9 +218,14 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "large") {
         return runLarge(std::stoi(argv[2]));
     }
+    if (argc >= 6 && std::string(argv[1]) == "solve") {
+        return runSolve(std::stoi(argv[2]), argv[3], argv[4], argv[5],
+                        argc > 6 ? std::stoi(argv[6]) : 3);
+    }
     if (argc < 5) {
         std::cerr << "usage: tabulon_pipeline product|inverse|determinant|inverse-kept N INPUT "
-                     "OUTPUT [REPEATS]\n";
+                     "OUTPUT [REPEATS]\n"
+                     "       tabulon_pipeline solve N A_INPUT B_INPUT OUTPUT [REPEATS]\n";
         return 2;
     }
     const bool keepSmall = std::string(argv[1]) == "inverse-kept";
@@ -143,8 +233,8 @@ int main(int argc, char** argv)
     const int n = std::stoi(argv[2]);
     const int repeats = argc > 5 ? std::stoi(argv[5]) : 3;
     std::ifstream in(argv[3]);
-    const Texts a = readOperand(in, n);
-    const Texts b = op == "product" ? readOperand(in, n) : Texts{};
+    const Texts a = readOperand(in, n, n);
+    const Texts b = op == "product" ? readOperand(in, n, n) : Texts{};
 
     double best = 1e300;
     Texts result;
@@ -197,12 +287,7 @@ int main(int argc, char** argv)
         kernel = std::min(kernel, seconds(Clock::now() - start));
     }
 
-    std::ofstream out(argv[4]);
-    for (const auto& row : result) {
-        for (std::size_t c = 0; c < row.size(); ++c)
-            out << (c ? " " : "") << row[c];
-        out << '\n';
-    }
+    writeTexts(argv[4], result);
     std::printf("%.6f %.6f\n", best, kernel);
     return 0;
 }

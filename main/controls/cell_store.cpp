@@ -11,6 +11,34 @@ std::string_view CellStore::longText(int col, int row) const
     return m_longTexts.find(key(col, row))->second;
 }
 
+CellStore::WideBlock& CellStore::takeWideBlock(int col, int row)
+{
+    const auto tileRow = static_cast<std::size_t>(row >> kTileShift);
+    const auto tileCol = static_cast<std::size_t>(col >> kTileShift);
+    if (tileRow >= m_wide.size()) {
+        m_wide.resize(tileRow + 1);
+    }
+    WideRow& line = m_wide[tileRow];
+    if (tileCol >= line.size()) {
+        line.resize(tileCol + 1);
+    }
+    if (!line[tileCol]) {
+        // Slots are read only up to their cell's length: no need to clear 2 KiB.
+        line[tileCol] = std::make_unique_for_overwrite<WideBlock>();
+        line[tileCol]->filled = 0;
+    }
+    return *line[tileCol];
+}
+
+void CellStore::releaseWide(int col, int row)
+{
+    std::unique_ptr<WideBlock>& block = m_wide[static_cast<std::size_t>(row >> kTileShift)]
+                                              [static_cast<std::size_t>(col >> kTileShift)];
+    if (--block->filled == 0) {
+        block.reset();
+    }
+}
+
 bool CellStore::set(int col, int row, std::string_view text)
 {
     if (col < 0 || row < 0) {
@@ -43,8 +71,13 @@ bool CellStore::set(int col, int row, std::string_view text)
         return false;
     }
     const bool wasFilled = !old.empty();
-    if (static_cast<unsigned char>(cell.bytes[kInlineCapacity]) == kOutOfLine) {
+    const auto marker = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
+    if (marker == kOutOfLine) {
         m_longTexts.erase(key(col, row));
+    }
+    const bool wide = text.size() > kInlineCapacity && text.size() <= kWideCapacity;
+    if (marker == kWide && !wide) {
+        releaseWide(col, row);
     }
     if (text.size() <= kInlineCapacity) {
         // An empty view may have no data at all, which memcpy must not be given.
@@ -52,6 +85,14 @@ bool CellStore::set(int col, int row, std::string_view text)
             std::memcpy(cell.bytes.data(), text.data(), text.size());
         }
         cell.bytes[kInlineCapacity] = static_cast<char>(text.size());
+    } else if (wide) {
+        WideBlock& block = takeWideBlock(col, row);
+        if (marker != kWide) {
+            ++block.filled;
+        }
+        std::memcpy(block.texts[cellIndex(col, row)].data(), text.data(), text.size());
+        cell.bytes[0] = static_cast<char>(text.size());
+        cell.bytes[kInlineCapacity] = static_cast<char>(kWide);
     } else {
         m_longTexts.insert_or_assign(key(col, row), std::string(text));
         cell.bytes[kInlineCapacity] = static_cast<char>(kOutOfLine);
@@ -151,6 +192,8 @@ void CellStore::writeBand(int band, int cols, int rows, const ShortText& text, B
                         ++local.newlyFilled;
                     } else if (old == kOutOfLine) {
                         local.replacedLongText = true;
+                    } else if (old == kWide) {
+                        releaseWide(col, row);
                     }
                     std::memcpy(cell.bytes.data(), buffer, length);
                     cell.bytes[kInlineCapacity] = static_cast<char>(length);
@@ -222,6 +265,9 @@ bool CellStore::clearOutside(int cols, int rows)
                 const std::size_t col = firstCol + (index & (kTileSide - 1));
                 char& length = tile->cells[index].bytes[kInlineCapacity];
                 if ((row >= keptRows || col >= keptCols) && length != 0) {
+                    if (static_cast<unsigned char>(length) == kWide) {
+                        releaseWide(static_cast<int>(col), static_cast<int>(row));
+                    }
                     length = 0;
                     --tile->filled;
                     --m_filled;
@@ -240,16 +286,20 @@ bool CellStore::clearOutside(int cols, int rows)
     // The directory need not reach beyond the kept block any more.
     const std::size_t tileRows = (keptRows + kTileSide - 1) >> kTileShift;
     const std::size_t tileCols = (keptCols + kTileSide - 1) >> kTileShift;
-    if (m_tiles.size() > tileRows) {
-        m_tiles.resize(tileRows);
-        m_tiles.shrink_to_fit();
-    }
-    for (TileRow& line : m_tiles) {
-        if (line.size() > tileCols) {
-            line.resize(tileCols);
-            line.shrink_to_fit();
+    const auto shrink = [&](auto& directory) {
+        if (directory.size() > tileRows) {
+            directory.resize(tileRows);
+            directory.shrink_to_fit();
         }
-    }
+        for (auto& line : directory) {
+            if (line.size() > tileCols) {
+                line.resize(tileCols);
+                line.shrink_to_fit();
+            }
+        }
+    };
+    shrink(m_tiles);
+    shrink(m_wide); // its blocks beyond went with their texts
     return m_filled != filledBefore;
 }
 
@@ -284,6 +334,7 @@ std::string CellStore::checkInvariants() const
     };
     std::size_t filled = 0;
     std::size_t outOfLine = 0;
+    std::size_t wideBlocks = 0;
     for (std::size_t tileRow = 0; tileRow < m_tiles.size(); ++tileRow) {
         const TileRow& line = m_tiles[tileRow];
         for (std::size_t tileCol = 0; tileCol < line.size(); ++tileCol) {
@@ -294,19 +345,26 @@ std::string CellStore::checkInvariants() const
             const std::size_t firstCol = tileCol << kTileShift;
             const std::size_t firstRow = tileRow << kTileShift;
             std::size_t tileFilled = 0;
+            std::size_t tileWide = 0;
             for (std::size_t index = 0; index < tile->cells.size(); ++index) {
                 const std::size_t col = firstCol + (index & (kTileSide - 1));
                 const std::size_t row = firstRow + (index >> kTileShift);
                 const auto length =
                     static_cast<unsigned char>(tile->cells[index].bytes[kInlineCapacity]);
-                if (length == kOutOfLine) {
+                if (length == kWide) {
+                    const auto wideLength = static_cast<unsigned char>(tile->cells[index].bytes[0]);
+                    if (wideLength <= kInlineCapacity || wideLength > kWideCapacity) {
+                        return "a wide length of " + std::to_string(wideLength) + at(col, row);
+                    }
+                    ++tileWide;
+                } else if (length == kOutOfLine) {
                     const auto found =
                         m_longTexts.find(key(static_cast<int>(col), static_cast<int>(row)));
                     if (found == m_longTexts.end()) {
                         return "an out-of-line cell without its long text" + at(col, row);
                     }
-                    if (found->second.size() <= kInlineCapacity) {
-                        return "a long text that fits inline" + at(col, row);
+                    if (found->second.size() <= kWideCapacity) {
+                        return "a long text that fits a wide slot" + at(col, row);
                     }
                     ++outOfLine;
                 } else if (length > kInlineCapacity) {
@@ -323,8 +381,24 @@ std::string CellStore::checkInvariants() const
                 return "a tile counts " + std::to_string(tile->filled) + " filled cells of " +
                        std::to_string(tileFilled) + at(firstCol, firstRow);
             }
+            const WideBlock* block = tileRow < m_wide.size() && tileCol < m_wide[tileRow].size()
+                                         ? m_wide[tileRow][tileCol].get()
+                                         : nullptr;
+            if (tileWide != (block ? block->filled : 0)) {
+                return "a wide block counts " + std::to_string(block ? block->filled : 0) +
+                       " texts of " + std::to_string(tileWide) + at(firstCol, firstRow);
+            }
             filled += tileFilled;
+            wideBlocks += block ? 1 : 0;
         }
+    }
+    std::size_t heldBlocks = 0;
+    for (const WideRow& line : m_wide) {
+        heldBlocks += static_cast<std::size_t>(
+            std::count_if(line.begin(), line.end(), [](const auto& b) { return b != nullptr; }));
+    }
+    if (heldBlocks != wideBlocks) {
+        return std::to_string(heldBlocks - wideBlocks) + " wide blocks belong to no wide text";
     }
     if (filled != m_filled) {
         return "the store counts " + std::to_string(m_filled) + " filled cells of " +
@@ -345,6 +419,13 @@ std::size_t CellStore::storeBytes() const
         bytes += static_cast<std::size_t>(std::count_if(
                      line.begin(), line.end(), [](const auto& t) { return t != nullptr; })) *
                  sizeof(Tile);
+    }
+    bytes += m_wide.capacity() * sizeof(WideRow);
+    for (const WideRow& line : m_wide) {
+        bytes += line.capacity() * sizeof(WideRow::value_type);
+        bytes += static_cast<std::size_t>(std::count_if(
+                     line.begin(), line.end(), [](const auto& b) { return b != nullptr; })) *
+                 sizeof(WideBlock);
     }
     // An out-of-line text: its characters, the map node (key, string, link) and its bucket.
     for (const auto& [k, text] : m_longTexts) {

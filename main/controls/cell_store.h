@@ -2,8 +2,11 @@
 //
 // Cells live in lazily allocated tiles of 8 x 8; a tile is freed again when its last text is
 // cleared, so empty regions cost nothing but their slot in the tile directory. A cell is 23
-// bytes: texts of up to 22 characters (every text numberToText writes) are kept inline, longer
-// texts out of line in a side table. Lookup is constant time: two vector indexes and one tile.
+// bytes: texts of up to 22 characters (every text numberToText writes) are kept inline. Texts of
+// up to 32 characters (a double written in full: numpy's "%.18e" writes up to 26) go to a block
+// of 32-byte slots beside the tile, made with the tile's first such text and freed with its last,
+// so that a table of them costs no allocation per cell; longer texts go out of line to a side
+// table. Lookup is constant time: two vector indexes and one tile.
 // Coordinates are any non-negative int; the directory grows with the largest index written.
 #pragma once
 
@@ -25,6 +28,7 @@ public:
     static constexpr int kTileShift = 3;
     static constexpr int kTileSide = 1 << kTileShift;
     static constexpr std::size_t kInlineCapacity = 22;
+    static constexpr std::size_t kWideCapacity = 32;
 
     // "" for a cell never written. The view stays valid until this cell is written again.
     // Inline: the window's table view asks for thousands of cells per paint.
@@ -91,11 +95,14 @@ public:
 private:
     struct Cell
     {
-        // bytes[kInlineCapacity] holds the length, or kOutOfLine for a text in m_longTexts.
+        // bytes[kInlineCapacity] holds the length, kWide for a text in the tile's wide block
+        // (its length in bytes[0]), or kOutOfLine for a text in m_longTexts.
         std::array<char, kInlineCapacity + 1> bytes{};
     };
     static_assert(sizeof(Cell) == kInlineCapacity + 1);
     static constexpr unsigned char kOutOfLine = 0xFF;
+    static constexpr unsigned char kWide = 0xFE;
+    static_assert(kWideCapacity < kWide);
 
     struct Tile
     {
@@ -103,6 +110,16 @@ private:
         std::uint16_t filled = 0;
     };
     using TileRow = std::vector<std::unique_ptr<Tile>>;
+
+    // The wide texts of one tile, slot by slot as the tile's cells. Beside the tile rather than
+    // in it, so that a tile of short texts costs no pointer more.
+    struct WideBlock
+    {
+        // Not named "slots": the window's files see Qt's macro of that name.
+        std::array<std::array<char, kWideCapacity>, kTileSide * kTileSide> texts;
+        std::uint16_t filled = 0;
+    };
+    using WideRow = std::vector<std::unique_ptr<WideBlock>>;
 
     static std::uint64_t key(int col, int row)
     {
@@ -122,12 +139,26 @@ private:
     std::string_view textOf(const Cell& cell, int col, int row) const
     {
         const auto length = static_cast<unsigned char>(cell.bytes[kInlineCapacity]);
+        if (length == kWide) {
+            return {wideBlock(col, row).texts[cellIndex(col, row)].data(),
+                    static_cast<unsigned char>(cell.bytes[0])};
+        }
         if (length == kOutOfLine) {
             return longText(col, row);
         }
         return {cell.bytes.data(), length};
     }
     std::string_view longText(int col, int row) const;
+    const WideBlock& wideBlock(int col, int row) const
+    {
+        return *m_wide[static_cast<std::size_t>(row >> kTileShift)]
+                      [static_cast<std::size_t>(col >> kTileShift)];
+    }
+    // The wide block of the cell's tile, made where it has none.
+    WideBlock& takeWideBlock(int col, int row);
+    // The cell no longer holds a wide text; the block goes with the tile's last one. Touches
+    // only the slot of the cell's tile, so bands of tiles may release at the same time.
+    void releaseWide(int col, int row);
 
     // What one band of setShortTexts did, summed up by the calling thread afterwards.
     struct BandResult
@@ -141,6 +172,8 @@ private:
     void finishBlock(int cols, int rows, const std::vector<BandResult>& results);
 
     std::vector<TileRow> m_tiles; // [row / kTileSide][col / kTileSide]
+    // As m_tiles, reaching only as far as the tiles that hold wide texts.
+    std::vector<WideRow> m_wide;
     std::unordered_map<std::uint64_t, std::string> m_longTexts;
     std::size_t m_filled = 0;
 };

@@ -40,19 +40,34 @@ blasint size(std::int64_t value)
     return static_cast<blasint>(value);
 }
 
+void product(Update update, CBLAS_TRANSPOSE transposeB, std::int32_t rows, std::int32_t cols,
+             std::int32_t inner, const double* a, std::int64_t lda, const double* b,
+             std::int64_t ldb, double* c, std::int64_t ldc)
+{
+    if (rows == 0 || cols == 0) {
+        return;
+    }
+    singleThreaded();
+    const double alpha = update == Update::Subtract ? -1.0 : 1.0;
+    const double beta = update == Update::Overwrite ? 0.0 : 1.0;
+    cblas_dgemm(CblasRowMajor, CblasNoTrans, transposeB, rows, cols, inner, alpha, a, size(lda), b,
+                size(ldb), beta, c, size(ldc));
+}
+
 } // namespace
 
 void multiply(Update update, std::int32_t rows, std::int32_t cols, std::int32_t inner,
               const double* a, std::int64_t lda, const double* b, std::int64_t ldb, double* c,
               std::int64_t ldc)
 {
-    if (rows == 0 || cols == 0) {
-        return;
-    }
-    singleThreaded();
-    const bool subtract = update == Update::Subtract;
-    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, cols, inner, subtract ? -1.0 : 1.0,
-                a, size(lda), b, size(ldb), subtract ? 1.0 : 0.0, c, size(ldc));
+    product(update, CblasNoTrans, rows, cols, inner, a, lda, b, ldb, c, ldc);
+}
+
+void multiplyTransposed(Update update, std::int32_t rows, std::int32_t cols, std::int32_t inner,
+                        const double* a, std::int64_t lda, const double* b, std::int64_t ldb,
+                        double* c, std::int64_t ldc)
+{
+    product(update, CblasTrans, rows, cols, inner, a, lda, b, ldb, c, ldc);
 }
 
 void solveUnitLower(std::int32_t n, std::int32_t cols, const double* l, std::int64_t ldl, double* b,

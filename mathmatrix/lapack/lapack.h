@@ -18,13 +18,18 @@ namespace mathmatrix::lapack {
 enum class Update
 {
     Overwrite, // C := A B
-    Subtract   // C := C - A B
+    Subtract,  // C := C - A B
+    Add        // C := C + A B
 };
 
 // C (rows x cols) from A (rows x inner) and B (inner x cols).
 void multiply(Update update, std::int32_t rows, std::int32_t cols, std::int32_t inner,
               const double* a, std::int64_t lda, const double* b, std::int64_t ldb, double* c,
               std::int64_t ldc);
+// C (rows x cols) from A (rows x inner) and the transpose of B (cols x inner).
+void multiplyTransposed(Update update, std::int32_t rows, std::int32_t cols, std::int32_t inner,
+                        const double* a, std::int64_t lda, const double* b, std::int64_t ldb,
+                        double* c, std::int64_t ldc);
 
 // B := L^-1 B for the unit lower triangle L of the n x n array l (its diagonal and upper part
 // are not read); B is n x cols.

@@ -10,17 +10,19 @@
 namespace workspace {
 namespace {
 
-const std::string kLong(CellStore::kInlineCapacity + 5, 'L');
+const std::string kWide(CellStore::kInlineCapacity + 5, 'W');
+const std::string kLong(CellStore::kWideCapacity + 5, 'L');
 
-// A store with texts inside and beyond a cols x rows block: short and long ones, and one far
-// text in each band of the block, so that the tile directory needs no growth for the block.
+// A store with texts inside and beyond a cols x rows block: short, wide and long ones, and one
+// far text in each band of the block, so that the tile directory needs no growth for the block.
 void fillAround(CellStore& store, int cols, int rows)
 {
     for (int row = 0; row < rows + CellStore::kTileSide; row += CellStore::kTileSide)
         store.set(cols + CellStore::kTileSide, row, "far");
-    store.set(0, 0, kLong);
+    store.set(0, 0, kWide);
     store.set(cols - 1, rows - 1, kLong);
     store.set(cols, rows - 1, kLong); // beyond the block
+    store.set(cols + 1, rows - 1, kWide);
     store.set(1, 0, "same");
     store.set(2, rows - 1, "old");
 }
@@ -58,7 +60,7 @@ TEST(CellStore, KeepsInlineAndLongTextsApart)
 {
     CellStore store;
     const std::string inlineText(CellStore::kInlineCapacity, 'a');
-    const std::string longText(CellStore::kInlineCapacity + 1, 'b');
+    const std::string longText(CellStore::kWideCapacity + 1, 'b');
     const std::string huge(100000, 'c');
     EXPECT_TRUE(store.set(1, 2, inlineText));
     EXPECT_TRUE(store.set(2, 1, longText));
@@ -77,6 +79,40 @@ TEST(CellStore, KeepsInlineAndLongTextsApart)
     EXPECT_FALSE(store.set(1, 2, longText));
     EXPECT_EQ(store.filledCells(), 3u);
     EXPECT_EQ(store.checkInvariants(), "");
+}
+
+// A cell rewritten from one kind of text to another holds just the new one and costs what the
+// new one alone costs: a wide or long text leaves nothing behind.
+TEST(CellStore, RewritingACellMovesItsTextBetweenKinds)
+{
+    const std::string kinds[] = {"",
+                                 "short",
+                                 std::string(CellStore::kInlineCapacity, 'i'),
+                                 std::string(CellStore::kInlineCapacity + 1, 'w'),
+                                 std::string(CellStore::kWideCapacity, 'W'),
+                                 std::string(CellStore::kWideCapacity + 1, 'l')};
+    for (const std::string& first : kinds) {
+        for (const std::string& second : kinds) {
+            SCOPED_TRACE(std::to_string(first.size()) + " then " + std::to_string(second.size()));
+            CellStore store;
+            store.set(6, 2, "neighbour");
+            store.set(7, 2, kWide);
+            store.set(5, 3, first);
+            EXPECT_EQ(store.set(5, 3, second), first != second);
+            EXPECT_EQ(store.get(5, 3), second);
+            EXPECT_EQ(store.get(7, 2), kWide);
+            EXPECT_EQ(store.checkInvariants(), "");
+            CellStore fresh;
+            fresh.set(6, 2, "neighbour");
+            fresh.set(7, 2, kWide);
+            fresh.set(5, 3, second);
+            EXPECT_EQ(store.storeBytes(), fresh.storeBytes());
+            store.set(7, 2, "");
+            fresh.set(7, 2, "");
+            EXPECT_EQ(store.storeBytes(), fresh.storeBytes());
+            EXPECT_EQ(store.checkInvariants(), "");
+        }
+    }
 }
 
 TEST(CellStore, ClearingTheLastTextOfARegionFreesIt)
@@ -105,20 +141,24 @@ TEST(CellStore, ClearingOutsideABlockKeepsOnlyTheBlock)
     CellStore store;
     fillAround(store, kCols, kRows);
     store.set(kCols - 1, kRows, kLong);
+    store.set(kCols - 2, kRows, kWide);
     store.set(5000, 7000, "x");
+    store.set(5001, 7000, kWide);
     EXPECT_TRUE(store.clearOutside(kCols, kRows));
     EXPECT_EQ(store.checkInvariants(), "");
     EXPECT_EQ(store.filledCells(), 4u);
-    EXPECT_EQ(store.get(0, 0), kLong);
+    EXPECT_EQ(store.get(0, 0), kWide);
     EXPECT_EQ(store.get(kCols - 1, kRows - 1), kLong);
     EXPECT_EQ(store.get(1, 0), "same");
     EXPECT_EQ(store.get(2, kRows - 1), "old");
     EXPECT_EQ(store.get(kCols, kRows - 1), "");
     EXPECT_EQ(store.get(kCols - 1, kRows), "");
+    EXPECT_EQ(store.get(kCols - 2, kRows), "");
     EXPECT_EQ(store.get(5000, 7000), "");
+    EXPECT_EQ(store.get(5001, 7000), "");
     // What is left costs what the four texts written alone cost.
     CellStore alone;
-    alone.set(0, 0, kLong);
+    alone.set(0, 0, kWide);
     alone.set(kCols - 1, kRows - 1, kLong);
     alone.set(1, 0, "same");
     alone.set(2, kRows - 1, "old");
@@ -161,6 +201,22 @@ TEST(CellStore, DenseNumberTextsTakeAtMostTwentyFourBytesPerCell)
             store.set(c, r, text);
     EXPECT_EQ(store.filledCells(), static_cast<std::size_t>(side * side));
     EXPECT_LE(store.storeBytes(), store.filledCells() * 24);
+}
+
+// A table pasted from a program that writes doubles in full: no text of its own allocation.
+TEST(CellStore, DenseFullPrecisionTextsTakeAtMostSixtyBytesPerCell)
+{
+    CellStore store;
+    const int side = 300;
+    const std::string text = "-1.303157231604360922e+00"; // numpy's "%.18e"
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            store.set(c, r, text);
+    EXPECT_EQ(store.get(side - 1, side - 1), text);
+    EXPECT_LE(store.storeBytes(), store.filledCells() * 60);
+    EXPECT_TRUE(store.clearOutside(1, 1));
+    EXPECT_EQ(store.get(0, 0), text);
+    EXPECT_EQ(store.checkInvariants(), "");
 }
 
 TEST(CellStore, FarCellsCostOnlyTheirRegion)

@@ -44,8 +44,9 @@ struct System
 {
     std::string name;
     std::unique_ptr<Matrix> a;
-    std::unique_ptr<Matrix> b;
-    bool wellConditioned; // condition number below 1e14
+    std::unique_ptr<Matrix> b; // the identity for an inverse
+    bool wellConditioned;      // condition number below 1e14
+    bool inverse = false;      // solved by InversePivoting
 };
 
 Rows hilbert(std::int32_t n)
@@ -71,6 +72,50 @@ std::unique_ptr<Matrix> badlyScaled(std::int32_t n, std::uint32_t seed)
         }
     }
     return a;
+}
+
+std::unique_ptr<Matrix> identity(std::int32_t n)
+{
+    auto m = std::make_unique<Matrix>(n, n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        m->Entries[i][i] = 1.0;
+    }
+    return m;
+}
+
+// Inverses large enough for the batch of all columns (sliced residuals, the forecast that
+// settles a column after one correction): entries of every kind and scale, near-dependent rows,
+// rows too far apart in scale for the sliced products, a tiny leading pivot.
+void appendInverseProbes(std::vector<System>& systems)
+{
+    const auto add = [&](std::string name, std::unique_ptr<Matrix> a) {
+        const std::int32_t n = a->Rows;
+        systems.push_back({"inverse of " + name, std::move(a), identity(n), true, true});
+    };
+    add("random 24", testing::randomMatrix(24, 24, 500));
+    add("random 40", testing::randomMatrix(40, 40, 501));
+    auto integers = testing::randomMatrix(32, 32, 502);
+    auto wide = testing::randomMatrix(24, 24, 503);
+    auto close = testing::randomMatrix(30, 30, 504);
+    const auto nudge = testing::randomMatrix(1, 30, 505);
+    for (std::int32_t i = 0; i < 32; ++i) {
+        for (std::int32_t j = 0; j < 32; ++j) {
+            integers->Entries[i][j] = std::round(integers->Entries[i][j] * 100.0);
+            if (i < 24 && j < 24) {
+                wide->Entries[i][j] *= std::pow(10.0, ((i * 7 + j * 13) % 17) - 8.0);
+            }
+        }
+    }
+    for (std::int32_t j = 0; j < 30; ++j) {
+        close->Entries[29][j] = close->Entries[0][j] + 1e-9 * nudge->Entries[0][j];
+    }
+    add("integers 32", std::move(integers));
+    add("entries from 1e-8 to 1e8, 24", std::move(wide));
+    add("two rows 1e-9 apart, 30", std::move(close));
+    add("badly scaled rows 20", badlyScaled(20, 506));
+    auto tiny = testing::randomMatrix(20, 20, 507);
+    tiny->Entries[0][0] = 1e-18;
+    add("tiny leading pivot 20", std::move(tiny));
 }
 
 std::vector<System> probes()
@@ -101,6 +146,7 @@ std::vector<System> probes()
         right->Entries[i][0] *= std::pow(10.0, -150.0 + 300.0 * i / 11);
     }
     systems.push_back({"badly scaled rows", std::move(scaled), std::move(right), true});
+    appendInverseProbes(systems);
     return systems;
 }
 
@@ -145,7 +191,7 @@ for k in range(0, len(lines) - 1, 2):
     out.write(' '.join(repr(x) for x in exact + theirs) + '\n')
 )";
 
-TEST(RefinedSolve, CorrectlyRoundedAndNoLessAccurateThanNumpy)
+TEST(RefinedSolveAndInverse, CorrectlyRoundedAndNoLessAccurateThanNumpy)
 {
     if (std::system("/usr/bin/python3 -c 'import fractions' >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "python3 is not installed";
@@ -183,7 +229,9 @@ TEST(RefinedSolve, CorrectlyRoundedAndNoLessAccurateThanNumpy)
             values >> v;
         }
         Refinement refinement;
-        const auto x = s.a->SolvePivoting(*s.b, {}, &refinement);
+        const auto x = s.inverse ? s.a->InversePivoting({}, &refinement)
+                                 : s.a->SolvePivoting(*s.b, {}, &refinement);
+        std::int32_t notRounded = 0;
         double error = 0.0;
         double numpyError = 0.0;
         double scale = 0.0;
@@ -198,6 +246,12 @@ TEST(RefinedSolve, CorrectlyRoundedAndNoLessAccurateThanNumpy)
                     << "entry " << i << ": " << mine << " for " << want;
                 largestUlps = std::max(largestUlps, ulpsApart(mine, want));
             }
+            notRounded += mine != want ? 1 : 0;
+        }
+        // A column settled by the forecast is as correctly rounded as one that took the
+        // correction that changed nothing.
+        if (s.inverse && s.wellConditioned) {
+            EXPECT_EQ(notRounded, 0);
         }
         EXPECT_LE(error, numpyError)
             << "relative " << error / scale << " against numpy's " << numpyError / scale;
