@@ -184,6 +184,8 @@ void TFormMain::replaceBySession(Session session, const std::string& path)
         addListItem(std::move(stored.value), std::move(stored.name));
     }
 
+    // The mode first, so that the cells' descriptions are those of the mode they are shown in.
+    CBExact.setChecked(session.exact);
     CBSingle.setChecked(false);
     CSpinEditMatrixRows.setValue(session.rows);
     CSpinEditMatrixCols.setValue(session.cols);

@@ -1,6 +1,7 @@
 // The session reader's checks and refusals: the values a key takes, the sizes and keys each
 // part must have once it ends, and the messages that say what is wrong and on which line,
 // the JSON reader's refusals included.
+#include "main/controls/values.h"
 #include "main/session/reader.h"
 
 #include <algorithm>
@@ -28,8 +29,9 @@ constexpr std::size_t kCellBytes = 24;
 const char* keyName(Key key)
 {
     static constexpr const char* kNames[] = {
-        "",     "format", "version", "matrices", "editor", "removeLessThan", "name",
-        "rows", "cols",   "entries", "single",   "cells",  "auto",           "eps"};
+        "",     "format", "version", "matrices", "editor", "removeLessThan",
+        "name", "rows",   "cols",    "entries",  "single", "cells",
+        "auto", "eps",    "exact"};
     return kNames[static_cast<int>(key)];
 }
 
@@ -98,6 +100,9 @@ void SessionReader::number(const Number& number)
             newerVersion();
         }
     } else if (frame == Frame::Item && m_key == Key::Single) {
+        if (m_item.exact) {
+            fail("an exact matrix's \"single\" must be a text such as \"-1/3\".");
+        }
         m_item.single = number.value;
     } else if ((frame == Frame::Item || frame == Frame::Editor) &&
                (m_key == Key::Rows || m_key == Key::Cols)) {
@@ -122,6 +127,13 @@ void SessionReader::entry(double value)
         fail("a matrix row has more than 10000 entries.");
     }
     ItemState& item = m_item;
+    if (item.exact) {
+        fail("the entries of an exact matrix must be texts such as \"1/3\".");
+    }
+    if (!item.heldTexts.empty()) {
+        wrongTextValue();
+    }
+    ++item.numberEntries;
     if (item.matrix) {
         // Entries beyond the sizes are only counted: their row, or the matrix, is refused.
         if (item.entryRows < item.rows && m_rowLength < item.cols) {
@@ -132,6 +144,46 @@ void SessionReader::entry(double value)
     }
     ++m_rowLength;
     ++m_heldEntries;
+}
+
+void SessionReader::textEntry(std::string_view text)
+{
+    if (m_rowLength >= kMaxGridSize) {
+        fail("a matrix row has more than 10000 entries.");
+    }
+    ItemState& item = m_item;
+    // Texts stand only in an exact matrix: refused where "exact" is known to be false, or
+    // among numbers.
+    if ((seen(Frame::Item, Key::Exact) && !item.exact) || item.numberEntries > 0) {
+        wrongTextValue();
+    }
+    if (item.exact) {
+        item.exactEntries.push_back(exactValue(text));
+    } else {
+        item.heldTexts.emplace_back(text);
+    }
+    ++m_rowLength;
+    ++m_heldEntries;
+}
+
+exact::Rational SessionReader::exactValue(std::string_view text) const
+{
+    std::optional<exact::Rational> value = exact::Rational::parse(text);
+    if (!value) {
+        std::string quoted(text.substr(0, 40));
+        fail("an exact matrix holds \"" + quoted + (text.size() > 40 ? "...\"" : "\"") +
+             ", which is no number such as \"1/3\".");
+    }
+    return std::move(*value);
+}
+
+void SessionReader::wrongTextValue() const
+{
+    // The messages of a text where a number belongs, as a reader without exact values gives.
+    if (m_item.exactSingle) {
+        fail("\"single\" must be a number.");
+    }
+    fail("a matrix entry must be a number.");
 }
 
 void SessionReader::wrongType() const
@@ -164,6 +216,7 @@ void SessionReader::wrongType() const
         {Key::Cells, "a list of rows"},
         {Key::Auto, "true or false"},
         {Key::Eps, "a text"},
+        {Key::Exact, "true or false"},
     };
     if (top() == Frame::Root && m_key == Key::Format) {
         notASession();
@@ -199,7 +252,7 @@ void SessionReader::startEntries()
     // Room for what the sizes promise, but never more than the rest of the document can hold
     // (each entry takes at least two characters), so that a short hostile file cannot make it
     // allocate gigabytes.
-    if (item.rows >= 0 && item.cols >= 0) {
+    if (!item.exact && item.rows >= 0 && item.cols >= 0) {
         const std::size_t promised = static_cast<std::size_t>(item.rows) * item.cols;
         const std::size_t total = m_json.size();
         const std::size_t room = (total - std::min(total, m_json.consumed())) / 2;
@@ -253,6 +306,13 @@ void SessionReader::finishItem()
     ItemState& item = m_item;
     // The frame's keys are still recorded under Frame::Item until the next item starts.
     require(Frame::Item, Key::Name, "a matrix");
+    if (item.exact) {
+        finishExactItem();
+        return;
+    }
+    if (item.exactSingle || !item.heldTexts.empty()) {
+        wrongTextValue(); // texts, and "exact" never said
+    }
     if (item.single && item.hasEntries) {
         fail("a matrix has both \"single\" and \"entries\".");
     }
@@ -286,6 +346,50 @@ void SessionReader::finishItem()
     }
     matrix->DeterminantStale = 1;
     m_session.matrices.push_back({std::move(item.name), std::move(matrix)});
+}
+
+void SessionReader::finishExactItem()
+{
+    ItemState& item = m_item;
+    if (item.exactSingle && item.hasEntries) {
+        fail("a matrix has both \"single\" and \"entries\".");
+    }
+    if (item.exactSingle) {
+        m_session.matrices.push_back(
+            {std::move(item.name), std::make_unique<ExactSingle>(exactValue(*item.exactSingle))});
+        return;
+    }
+    if (!item.hasEntries) {
+        fail("a matrix has neither \"entries\" nor \"single\".");
+    }
+    require(Frame::Item, Key::Rows, "a matrix");
+    require(Frame::Item, Key::Cols, "a matrix");
+    if (item.entryRows != item.rows) {
+        fail("a matrix has " + std::to_string(item.entryRows) + " rows, " +
+             std::to_string(item.rows) + " expected.");
+    }
+    if (item.rows > 0 && item.firstRowLength != item.cols) {
+        fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
+             std::to_string(item.cols) + " expected.");
+    }
+    // Entries read before "exact" was met are read now.
+    for (const std::string& text : item.heldTexts) {
+        item.exactEntries.push_back(exactValue(text));
+    }
+    std::vector<std::string>().swap(item.heldTexts);
+    exact::RationalMatrix matrix(item.rows, item.cols);
+    for (int r = 0; r < item.rows; ++r) {
+        for (int c = 0; c < item.cols; ++c) {
+            exact::Rational& entry = item.exactEntries[static_cast<std::size_t>(r) * item.cols + c];
+            if (!entry.isZero()) {
+                matrix.set(r, c, entry);
+            }
+        }
+    }
+    std::vector<exact::Rational>().swap(item.exactEntries);
+    item.matrix.reset();
+    m_session.matrices.push_back(
+        {std::move(item.name), std::make_unique<ExactMatrix>(std::move(matrix))});
 }
 
 void SessionReader::finishEditor()

@@ -36,12 +36,11 @@ namespace workspace {
 
 inline constexpr std::string_view kSessionFormat = "tabulon-session";
 inline constexpr int kSessionVersion = 1;
-// The version of a document that stores exact values, written only then, so that a reader of
-// version 1 refuses it as newer instead of reading its fractions as something else:
+// Exact values are stored as their texts "p/q", marked exact, which a reader without them refuses
+// (a text where a number belongs) instead of reading something else:
 //   {"name": "A", "exact": true, "rows": 1, "cols": 2, "entries": [["1/3", "-2"]]},
 //   {"name": "x", "exact": true, "single": "-22/7"}
 // and the editor's exact mode as "exact": true beside "single".
-inline constexpr int kExactSessionVersion = 2;
 // How much of a document the reader parses at a time.
 inline constexpr std::size_t kSessionWindowBytes = std::size_t{256} << 10;
 
@@ -66,6 +65,7 @@ struct Session
     int rows = 1;
     int cols = 1;
     bool single = false;
+    bool exact = false; // the editor's exact mode
     // The editor's texts at (column, row) inside rows x cols; never null after reading.
     std::unique_ptr<CellStore> cells;
     bool removeLessThan = true;

@@ -20,6 +20,19 @@ void SessionReader::boolean(bool value)
     }
     if (top() == Frame::Editor && m_key == Key::Single) {
         m_session.single = value;
+    } else if (top() == Frame::Editor && m_key == Key::Exact) {
+        m_session.exact = value;
+    } else if (top() == Frame::Item && m_key == Key::Exact) {
+        m_item.exact = value;
+        if (value && m_item.single) {
+            fail("an exact matrix's \"single\" must be a text such as \"-1/3\".");
+        }
+        if (value && m_item.numberEntries > 0) {
+            fail("the entries of an exact matrix must be texts such as \"1/3\".");
+        }
+        if (!value && (m_item.exactSingle || !m_item.heldTexts.empty())) {
+            wrongTextValue();
+        }
     } else if (top() == Frame::Clean && m_key == Key::Auto) {
         m_session.removeLessThan = value;
     } else {
@@ -32,7 +45,18 @@ void SessionReader::string(std::string_view text)
     if (!scalar() || m_skip) {
         return;
     }
-    if (top() == Frame::CellRow) {
+    if (top() == Frame::EntryRow) {
+        textEntry(text);
+    } else if (top() == Frame::Item && m_key == Key::Single) {
+        // Only an exact item's number is a text: "exact" is known now, or read later.
+        if (seen(Frame::Item, Key::Exact) && !m_item.exact) {
+            wrongType();
+        }
+        m_item.exactSingle = std::string(text);
+        if (m_item.exact) {
+            exactValue(text);
+        }
+    } else if (top() == Frame::CellRow) {
         if (m_rowLength >= kMaxGridSize) {
             fail("an editor row has more than 10000 cells.");
         }
@@ -186,10 +210,12 @@ Key SessionReader::lookUp(Frame frame, std::string_view name)
         {Frame::Item, "cols", Key::Cols},
         {Frame::Item, "entries", Key::Entries},
         {Frame::Item, "single", Key::Single},
+        {Frame::Item, "exact", Key::Exact},
         {Frame::Editor, "rows", Key::Rows},
         {Frame::Editor, "cols", Key::Cols},
         {Frame::Editor, "single", Key::Single},
         {Frame::Editor, "cells", Key::Cells},
+        {Frame::Editor, "exact", Key::Exact},
         {Frame::Clean, "auto", Key::Auto},
         {Frame::Clean, "eps", Key::Eps},
     };

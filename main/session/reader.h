@@ -7,6 +7,7 @@
 // where its value is taken (number(), string(), boolean(), startArray(), startObject()).
 #pragma once
 
+#include "exact/exact.h"
 #include "main/session/document.h"
 #include "main/session/json_events.h"
 
@@ -42,7 +43,8 @@ enum class Key : std::uint8_t
     Single,
     Cells,
     Auto,
-    Eps
+    Eps,
+    Exact
 };
 
 const char* keyName(Key key);
@@ -105,6 +107,14 @@ private:
         std::vector<double> entries;
         int entryRows = 0;
         int firstRowLength = -1;
+        // An exact item ("exact": true): its number and its entries are texts "p/q", read
+        // where they come once "exact" has been met, and held as texts until it is otherwise
+        // (keys come in any order). A number entry or a text entry counts to tell the kinds.
+        bool exact = false;
+        std::optional<std::string> exactSingle;
+        std::vector<exact::Rational> exactEntries;
+        std::vector<std::string> heldTexts;
+        std::size_t numberEntries = 0;
     };
 
     static bool isObject(Frame frame)
@@ -125,7 +135,14 @@ private:
     // A scalar value; returns false when it belongs to an unknown key (and is skipped).
     bool scalar();
     void entry(double value);
+    void textEntry(std::string_view text);
+    // The exact value of an item's text, refused as no number otherwise.
+    exact::Rational exactValue(std::string_view text) const;
+    void finishExactItem();
     [[noreturn]] void wrongType() const;
+    // A text among a matrix's numbers, or in one that is not exact: refused as the reader of a
+    // version without exact values refuses it.
+    [[noreturn]] void wrongTextValue() const;
     // An array or object where the format has none: one level deeper than a row of the format
     // is nested too deeply; elsewhere it is the wrong type.
     [[noreturn]] void wrongContainer() const;
