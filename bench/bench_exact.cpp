@@ -35,6 +35,7 @@ bool goOn(double)
 void ExactDeterminant(benchmark::State& state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
+    exact::SetThreadCount(static_cast<std::int32_t>(state.range(1)));
     const exact::RationalMatrix a = randomIntegers(n, n, 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(a.Determinant(goOn));
@@ -60,6 +61,7 @@ void FlintDeterminant(benchmark::State& state)
 void ExactInverse(benchmark::State& state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
+    exact::SetThreadCount(static_cast<std::int32_t>(state.range(1)));
     const exact::RationalMatrix a = randomIntegers(n, n, 2);
     for (auto _ : state) {
         benchmark::DoNotOptimize(a.Inverse(goOn));
@@ -81,6 +83,7 @@ void FlintInverse(benchmark::State& state)
 void ExactSolve(benchmark::State& state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
+    exact::SetThreadCount(static_cast<std::int32_t>(state.range(1)));
     const exact::RationalMatrix a = randomIntegers(n, n, 3);
     const exact::RationalMatrix b = randomIntegers(n, 1, 4);
     for (auto _ : state) {
@@ -104,6 +107,7 @@ void FlintSolve(benchmark::State& state)
 void ExactMultiply(benchmark::State& state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
+    exact::SetThreadCount(static_cast<std::int32_t>(state.range(1)));
     const exact::RationalMatrix a = randomIntegers(n, n, 5).Inverse();
     const exact::RationalMatrix b = randomIntegers(n, n, 6);
     for (auto _ : state) {
@@ -128,13 +132,23 @@ void FlintMultiply(benchmark::State& state)
 
 // The orders of the targets: Det and Solve at 500, Inv at 200; the smaller ones show the trend
 // and are those the sympy comparison takes (Inv 50, Det 100).
-BENCHMARK(ExactDeterminant)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+// The library's runs take a second argument, the worker count (0: one per CPU, as in the
+// window); FLINT's calls use one thread.
+BENCHMARK(ExactDeterminant)
+    ->Args({100, 1})
+    ->Args({500, 1})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintDeterminant)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExactInverse)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactInverse)
+    ->Args({50, 1})
+    ->Args({200, 1})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintInverse)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExactSolve)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactSolve)->Args({500, 1})->Args({500, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintSolve)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExactMultiply)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactMultiply)->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintMultiply)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

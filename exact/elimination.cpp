@@ -2,6 +2,7 @@
 #include "exact/detail/memory.h"
 #include "exact/detail/modular.h"
 #include "exact/detail/modular_lu.h"
+#include "exact/detail/parallel.h"
 #include "exact/exact.h"
 
 #include <algorithm>
@@ -61,25 +62,27 @@ RationalMatrix RationalMatrix::Triangular(const Progress& progress) const
         }
         // A row whose factor is 0 is scaled by pivot / previous all the same, as the next
         // step divides every row below by this pivot.
-        for (slong p = k + 1; p < n; ++p) {
-            detail::eliminateRow(m, p, k, k, k + 1, previous, meter,
-                                 detail::eliminationProgress(k, n));
-        }
+        detail::forEachMetered(
+            k + 1, n, detail::rowUnits(n - k, fmpz_mat_entry(m, k, k)),
+            [&](slong p) { return detail::eliminateRow(m, p, k, k, k + 1, previous); }, meter,
+            detail::eliminationProgress(k, n), detail::eliminationProgress(k + 1, n));
         fmpz_set(previous, fmpz_mat_entry(m, k, k));
     }
     RationalMatrix result(rows(), rows());
-    detail::Integer divisor;
     detail::Meter last(reporter.part(0.95, 1.0));
-    for (slong i = 0; i < n; ++i) {
-        fmpz_mul(divisor, f.divisors[i], f.integer.scales[f.origin[i]]);
-        for (slong j = i; j < n; ++j) {
-            fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), fmpz_mat_entry(m, i, j),
-                               divisor);
-        }
-        last.add(static_cast<double>(n - i) *
-                     detail::gcdUnits(static_cast<double>(fmpz_size(divisor))),
-                 static_cast<double>(i) / n);
-    }
+    detail::forEachMetered(
+        0, n, static_cast<double>(n) * detail::gcdUnits(static_cast<double>(fmpz_size(previous))),
+        [&](slong i) {
+            detail::Integer divisor;
+            fmpz_mul(divisor, f.divisors[i], f.integer.scales[f.origin[i]]);
+            for (slong j = i; j < n; ++j) {
+                fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), fmpz_mat_entry(m, i, j),
+                                   divisor);
+            }
+            return static_cast<double>(n - i) *
+                   detail::gcdUnits(static_cast<double>(fmpz_size(divisor)));
+        },
+        last);
     return result;
 }
 
@@ -107,8 +110,6 @@ void RationalMatrix::DecomposeLU(RationalMatrix& L, RationalMatrix& U,
     RationalMatrix lower(rows(), rows());
     detail::Integer previous;
     fmpz_one(previous);
-    detail::Integer numerator;
-    detail::Integer denominator;
     const detail::Reporter work = reporter.part(0.02, 0.95);
     detail::Meter meter(work);
     for (slong k = 0; k < n; ++k) {
@@ -127,30 +128,35 @@ void RationalMatrix::DecomposeLU(RationalMatrix& L, RationalMatrix& U,
             }
             continue;
         }
-        for (slong p = k + 1; p < n; ++p) {
-            fmpz_mul(numerator, fmpz_mat_entry(m, p, k), f.integer.scales[k]);
-            fmpz_mul(denominator, pivot, f.integer.scales[p]);
-            fmpq_set_fmpz_frac(fmpq_mat_entry(lower.m_value, p, k), numerator, denominator);
-            meter.add(detail::gcdUnits(static_cast<double>(fmpz_size(denominator))),
-                      detail::eliminationProgress(k, n));
-            detail::eliminateRow(m, p, k, k, k + 1, previous, meter,
-                                 detail::eliminationProgress(k, n));
-        }
+        detail::forEachMetered(
+            k + 1, n, detail::rowUnits(n - k, pivot),
+            [&](slong p) {
+                detail::Integer numerator;
+                detail::Integer denominator;
+                fmpz_mul(numerator, fmpz_mat_entry(m, p, k), f.integer.scales[k]);
+                fmpz_mul(denominator, pivot, f.integer.scales[p]);
+                fmpq_set_fmpz_frac(fmpq_mat_entry(lower.m_value, p, k), numerator, denominator);
+                return detail::gcdUnits(static_cast<double>(fmpz_size(denominator))) +
+                       detail::eliminateRow(m, p, k, k, k + 1, previous);
+            },
+            meter, detail::eliminationProgress(k, n), detail::eliminationProgress(k + 1, n));
         fmpz_set(previous, pivot);
     }
     RationalMatrix upper(rows(), rows());
-    detail::Integer divisor;
     detail::Meter last(reporter.part(0.95, 1.0));
-    for (slong i = 0; i < n; ++i) {
-        fmpz_mul(divisor, f.divisors[i], f.integer.scales[i]);
-        for (slong j = i; j < n; ++j) {
-            fmpq_set_fmpz_frac(fmpq_mat_entry(upper.m_value, i, j), fmpz_mat_entry(m, i, j),
-                               divisor);
-        }
-        last.add(static_cast<double>(n - i) *
-                     detail::gcdUnits(static_cast<double>(fmpz_size(divisor))),
-                 static_cast<double>(i) / n);
-    }
+    detail::forEachMetered(
+        0, n, static_cast<double>(n) * detail::gcdUnits(static_cast<double>(fmpz_size(previous))),
+        [&](slong i) {
+            detail::Integer divisor;
+            fmpz_mul(divisor, f.divisors[i], f.integer.scales[i]);
+            for (slong j = i; j < n; ++j) {
+                fmpq_set_fmpz_frac(fmpq_mat_entry(upper.m_value, i, j), fmpz_mat_entry(m, i, j),
+                                   divisor);
+            }
+            return static_cast<double>(n - i) *
+                   detail::gcdUnits(static_cast<double>(fmpz_size(divisor)));
+        },
+        last);
     reporter.report(1.0);
     L = std::move(lower);
     U = std::move(upper);
@@ -210,12 +216,12 @@ void reduceRows(Reduced& r, const detail::Reporter& reporter)
             continue;
         }
         fmpz_mat_swap_rows(m, nullptr, row, p);
-        for (slong i = 0; i < rows; ++i) {
-            if (i != row) {
-                detail::eliminateRow(m, i, row, c, 0, r.pivot, meter,
-                                     static_cast<double>(row) / steps);
-            }
-        }
+        detail::forEachMetered(
+            0, rows, detail::rowUnits(cols, fmpz_mat_entry(m, row, c)),
+            [&](slong i) {
+                return i == row ? 0.0 : detail::eliminateRow(m, i, row, c, 0, r.pivot);
+            },
+            meter, static_cast<double>(row) / steps, static_cast<double>(row + 1) / steps);
         fmpz_set(r.pivot, fmpz_mat_entry(m, row, c));
         r.pivotColumns.push_back(c);
         ++row;

@@ -273,6 +273,13 @@ private:
     fmpq_mat_t m_value;
 };
 
+// Worker threads of the long operations. 0, the default, means one per CPU the calling thread
+// may run on (its affinity mask); 1 keeps all work on the calling thread; a negative count
+// counts as 0. Results never depend on it; progress reports come after the same work for a
+// given count. One process-wide setting.
+void SetThreadCount(std::int32_t count);
+std::int32_t ThreadCount();
+
 // The memory of the computer as the refusals count it: by default its physical memory (or the
 // container's limit where that is lower). An operation whose estimated peak (result and working
 // storage) exceeds three quarters of it throws ResultTooLarge before it starts. Set for tests,

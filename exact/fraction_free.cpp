@@ -5,8 +5,8 @@
 
 namespace exact::detail {
 
-void eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong from,
-                  const fmpz_t previous, Meter& meter, double fraction)
+double eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong from,
+                    const fmpz_t previous)
 {
     const fmpz* pivot = fmpz_mat_entry(m, pivotRow, c);
     fmpz* row = m->rows[p];
@@ -31,7 +31,7 @@ void eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong fr
         units += 3.0 * productUnits(limbs, limbs);
     }
     fmpz_zero(row + c);
-    meter.add(units, fraction);
+    return units;
 }
 
 double eliminationBytes(const fmpz_mat_struct* m)

@@ -3,6 +3,7 @@
 #include "exact/detail/integer_inverse.h"
 #include "exact/detail/memory.h"
 #include "exact/detail/modular.h"
+#include "exact/detail/parallel.h"
 #include "exact/exact.h"
 
 #include <algorithm>
@@ -58,18 +59,22 @@ RationalMatrix RationalMatrix::Inverse(const Progress& progress) const
     detail::IntegerInverse inverse(n);
     detail::integerInverse(inverse, m_value, reporter.part(0.0, 0.9));
 
-    // Each entry reduced by its own gcd with det B.
+    // Each entry reduced by its own gcd with det B, rows on all workers.
     RationalMatrix result(rows(), rows());
     detail::Meter meter(reporter.part(0.9, 1.0));
-    const double units = detail::gcdUnits(static_cast<double>(fmpz_size(inverse.det)));
-    detail::Integer numerator;
-    for (slong i = 0; i < n; ++i) {
-        for (slong j = 0; j < n; ++j) {
-            fmpz_mul(numerator, inverse.adjugate.at(i, j), inverse.integer.scales[j]);
-            fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), numerator, inverse.det);
-            meter.add(units, static_cast<double>(i) / n);
-        }
-    }
+    const double rowUnits =
+        static_cast<double>(n) * detail::gcdUnits(static_cast<double>(fmpz_size(inverse.det)));
+    detail::forEachMetered(
+        0, n, rowUnits,
+        [&](slong i) {
+            detail::Integer numerator;
+            for (slong j = 0; j < n; ++j) {
+                fmpz_mul(numerator, inverse.adjugate.at(i, j), inverse.integer.scales[j]);
+                fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), numerator, inverse.det);
+            }
+            return rowUnits;
+        },
+        meter);
     return result;
 }
 

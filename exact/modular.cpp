@@ -1,5 +1,7 @@
 #include "exact/detail/modular.h"
 
+#include "exact/detail/parallel.h"
+
 #include <flint/ulong_extras.h>
 
 namespace exact::detail {
@@ -104,11 +106,6 @@ void reduce(nmod_mat_struct* target, const fmpz_mat_struct* a, const Reporter& r
     }
 }
 
-void crtStep(fmpz_t x, const fmpz_t modulus, mp_limb_t r, mp_limb_t p)
-{
-    fmpz_CRT_ui(x, x, modulus, r, p, 1);
-}
-
 void CrtMatrix::add(const nmod_mat_struct* residues, const Reporter& reporter)
 {
     const mp_limb_t p = residues->mod.n;
@@ -132,18 +129,22 @@ void CrtMatrix::add(const nmod_mat_struct* residues, const Reporter& reporter)
     Meter meter(reporter);
     nmod_t mod;
     nmod_init(&mod, p);
-    for (slong i = 0; i < rows; ++i) {
-        for (slong j = 0; j < cols; ++j) {
-            fmpz* x = m_values.at(i, j);
-            const mp_limb_t current = fmpz_fdiv_ui(x, p);
-            const mp_limb_t wanted = nmod_mat_entry(residues, i, j);
-            const mp_limb_t t = nmod_mul(nmod_sub(wanted, current, mod), inverse, mod);
-            if (t != 0) {
-                fmpz_addmul_ui(x, m_modulus, t);
+    const double rowUnits = static_cast<double>(cols) * (2.0 + 2.0 * size);
+    forEachMetered(
+        0, rows, rowUnits,
+        [&](slong i) {
+            for (slong j = 0; j < cols; ++j) {
+                fmpz* x = m_values.at(i, j);
+                const mp_limb_t current = fmpz_fdiv_ui(x, p);
+                const mp_limb_t wanted = nmod_mat_entry(residues, i, j);
+                const mp_limb_t t = nmod_mul(nmod_sub(wanted, current, mod), inverse, mod);
+                if (t != 0) {
+                    fmpz_addmul_ui(x, m_modulus, t);
+                }
             }
-        }
-        meter.add(static_cast<double>(cols) * (2.0 + 2.0 * size), static_cast<double>(i) / rows);
-    }
+            return rowUnits;
+        },
+        meter);
     fmpz_mul_ui(m_modulus, m_modulus, p);
 }
 

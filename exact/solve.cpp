@@ -3,6 +3,7 @@
 #include "exact/detail/integer_determinant.h"
 #include "exact/detail/memory.h"
 #include "exact/detail/modular.h"
+#include "exact/detail/parallel.h"
 #include "exact/exact.h"
 
 #include <algorithm>
@@ -100,16 +101,20 @@ RationalMatrix RationalMatrix::Solve(const RationalMatrix& b, const Progress& pr
         }
         detail::IntegerMatrix y(n, m);
         detail::adjugateSolve(y, a, c, det, bound, reporter.part(0.3, 0.98));
-        detail::Integer denominator;
         detail::Meter meter(reporter.part(0.98, 1.0));
-        for (slong j = 0; j < m; ++j) {
-            fmpz_mul(denominator, det, d[j]);
-            const double units = detail::gcdUnits(static_cast<double>(fmpz_size(denominator)));
-            for (slong i = 0; i < n; ++i) {
-                fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), y.at(i, j), denominator);
-                meter.add(units, static_cast<double>(j) / m);
-            }
-        }
+        detail::forEachMetered(
+            0, m, static_cast<double>(n) * detail::gcdUnits(static_cast<double>(fmpz_size(det))),
+            [&](slong j) {
+                detail::Integer denominator;
+                fmpz_mul(denominator, det, d[j]);
+                for (slong i = 0; i < n; ++i) {
+                    fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), y.at(i, j),
+                                       denominator);
+                }
+                return static_cast<double>(n) *
+                       detail::gcdUnits(static_cast<double>(fmpz_size(denominator)));
+            },
+            meter);
         reporter.report(1.0);
         return result;
     }

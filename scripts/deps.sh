@@ -3,7 +3,7 @@
 # test.sh and fuzz/run.sh.
 # What building and running the window needs; ./run.sh installs only these.
 tabulon_packages=(cmake g++ make ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-    nlohmann-json3-dev libflint-dev libopenblas-dev liblapacke-dev)
+    libsimdjson-dev libflint-dev libopenblas-dev liblapacke-dev)
 # What only the tests, the sanitizer and fuzz builds and the benchmarks need; ./test.sh adds
 # them.
 # (clang-format: the format check; desktop-file-utils to file: the checks of the desktop files

@@ -224,7 +224,9 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     grid->setCurrentIndex(grid->model()->index(0, 0));
     connect(grid, &GridView::clearCellsRequested, this,
             [this](int left, int top, int right, int bottom) {
-                m_dispatcher.run([&] { m_form.SGMatrixClearCells(left, top, right, bottom); });
+                // It reads the whole editor for Undo: seconds on a full large one.
+                m_dispatcher.run([&] { m_form.SGMatrixClearCells(left, top, right, bottom); },
+                                 Dispatcher::Cursor::Busy);
             });
     // Queued: the import's progress dialog must not run inside the desktop's drop.
     connect(

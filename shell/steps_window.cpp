@@ -148,6 +148,7 @@ StepsWindow::StepsWindow(StepsPanel& panel, Dispatcher& dispatcher, const Scalin
 
     m_heading = named(new QLabel(this), "StepsHeading");
     m_heading->setWordWrap(true);
+    m_heading->setTextFormat(Qt::PlainText); // matrix names and texts as they are
     m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_heading);
 
@@ -171,6 +172,7 @@ StepsWindow::StepsWindow(StepsPanel& panel, Dispatcher& dispatcher, const Scalin
     m_matrix->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_result = named(new QLabel(right), "StepsResult");
     m_result->setWordWrap(true);
+    m_result->setTextFormat(Qt::PlainText); // matrix names and texts as they are
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rightLayout->addWidget(m_matrix, 1);
     rightLayout->addWidget(m_result);
@@ -181,6 +183,7 @@ StepsWindow::StepsWindow(StepsPanel& panel, Dispatcher& dispatcher, const Scalin
     splitter->setSizes({scaling.px(300), scaling.px(740)});
     m_message = named(new QLabel(m_pages), "StepsMessage");
     m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText); // matrix names and texts as they are
     m_message->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(splitter);
     m_pages->addWidget(m_message);

@@ -7,10 +7,14 @@
 //   tabulon_session_bench huge N FOLDER
 //       The same once, printing time and peak resident memory of each step, and that a
 //       cancelled save and open change nothing.
+//   tabulon_session_bench read FILE REPEATS
+//       Reading the session file alone (readSessionFile): prints "read_seconds bytes" (the best
+//       of REPEATS).
 #include "memory_platform.h"
 #include "peak_memory.h"
 
 #include "main/form/main.h"
+#include "main/session/document.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,8 +106,10 @@ int huge(int n, const std::string& folder)
         platform.answerSaveFile(path);
         start = std::chrono::steady_clock::now();
         form.SaveSessionAs1Click();
-        std::printf("save: %.1f s, %zu bytes, peak %zu MiB, %d progress reports\n", seconds(start),
-                    fileSize(path), peak.peakMiB(), platform.progressCalls());
+        std::printf("save: %.1f s, %zu bytes, peak %zu MiB (%zu MiB above its start), %d progress "
+                    "reports\n",
+                    seconds(start), fileSize(path), peak.peakMiB(), peak.growthMiB(),
+                    platform.progressCalls());
     }
     {
         const reliability::PeakMemory peak;
@@ -111,8 +117,9 @@ int huge(int n, const std::string& folder)
         platform.answerSaveChanges(workspace::SaveChangesAnswer::Discard);
         start = std::chrono::steady_clock::now();
         form.OpenSession1Click();
-        std::printf("open over the same session: %.1f s, peak %zu MiB, %d progress reports\n",
-                    seconds(start), peak.peakMiB(), platform.progressCalls());
+        std::printf("open over the same session: %.1f s, peak %zu MiB (%zu MiB above its start), "
+                    "%d progress reports\n",
+                    seconds(start), peak.peakMiB(), peak.growthMiB(), platform.progressCalls());
     }
     const std::size_t bytes = fileSize(path);
     form.EditEPS.setText("changed");
@@ -127,6 +134,22 @@ int huge(int n, const std::string& folder)
     return unchanged ? 0 : 1;
 }
 
+int read(const std::string& path, int repeats)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const workspace::Session session = workspace::readSessionFile(path);
+        best = std::min(best, seconds(start));
+        if (session.matrices.empty()) {
+            std::fprintf(stderr, "the session holds no matrix\n");
+            return 1;
+        }
+    }
+    std::printf("%.4f %zu\n", best, fileSize(path));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -136,6 +159,9 @@ int main(int argc, char* argv[])
         return compare(std::atoi(argv[2]), argv[3], std::max(1, std::atoi(argv[4])));
     if (mode == "huge" && argc == 4)
         return huge(std::atoi(argv[2]), argv[3]);
-    std::fprintf(stderr, "usage: %s compare N FOLDER REPEATS | huge N FOLDER\n", argv[0]);
+    if (mode == "read" && argc == 4)
+        return read(argv[2], std::max(1, std::atoi(argv[3])));
+    std::fprintf(stderr, "usage: %s compare N FOLDER REPEATS | huge N FOLDER | read FILE REPEATS\n",
+                 argv[0]);
     return 2;
 }

@@ -12,10 +12,19 @@
 namespace exact::detail {
 
 // Row p := (pivot x row p - m(p, c) x pivot row) / previous over the columns [from, cols) but
-// c, where pivot = m(pivotRow, c); then m(p, c) := 0. The division is exact. The meter counts
-// the work and reports fraction.
-void eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong from,
-                  const fmpz_t previous, Meter& meter, double fraction);
+// c, where pivot = m(pivotRow, c); then m(p, c) := 0. The division is exact. Returns the units
+// of work done. Rows other than p and the pivot row are not touched, so the rows of one step
+// may be eliminated on several threads at once.
+double eliminateRow(fmpz_mat_struct* m, slong p, slong pivotRow, slong c, slong from,
+                    const fmpz_t previous);
+
+// The expected units of eliminating one row of the given length against a pivot row whose
+// entries have about the pivot's size.
+inline double rowUnits(slong length, const fmpz* pivot)
+{
+    const double limbs = static_cast<double>(fmpz_size(pivot));
+    return static_cast<double>(length) * 3.0 * productUnits(limbs, limbs);
+}
 
 // The fraction of an elimination's work done before step k of n.
 inline double eliminationProgress(slong k, slong n)

@@ -69,7 +69,4 @@ private:
     bool m_first = true;
 };
 
-// x := the number in (-M/2, M/2] that is x modulo M and r modulo p (M and p coprime).
-void crtStep(fmpz_t x, const fmpz_t modulus, mp_limb_t r, mp_limb_t p);
-
 } // namespace exact::detail

@@ -94,27 +94,31 @@ std::string problemWith(const Session& session)
 std::string checkSessionFileInput(std::span<const std::uint8_t> input)
 {
     const std::string_view document(reinterpret_cast<const char*>(input.data()), input.size());
-    // Streamed and parallel reading must agree: the same refusal, or the same session.
-    std::string streamedRefusal;
-    Session streamed;
+    // Reading in one window and in small ones, cut at every place a window may end, must agree:
+    // the same refusal, or the same session.
+    const std::size_t smallWindow = 1 + input.size() % 16;
+    std::string smallRefusal;
+    Session small;
     try {
-        streamed = workspace::readSession(document, {}, workspace::SessionParsing::Streamed);
+        small = workspace::readSession(document, {}, smallWindow);
     } catch (const workspace::SessionError& error) {
-        streamedRefusal = error.what();
+        smallRefusal = error.what();
     }
     Session first;
     try {
-        first = workspace::readSession(document, {}, workspace::SessionParsing::Parallel);
+        first = workspace::readSession(document);
     } catch (const workspace::SessionError& error) {
-        if (error.what() != streamedRefusal)
-            return "parallel reading refuses with \"" + std::string(error.what()) +
-                   "\", streamed reading with \"" + streamedRefusal + "\"";
+        if (error.what() != smallRefusal)
+            return "reading whole refuses with \"" + std::string(error.what()) +
+                   "\", in windows of " + std::to_string(smallWindow) + " bytes with \"" +
+                   smallRefusal + "\"";
         return {};
     }
-    if (!streamedRefusal.empty())
-        return "streamed reading refuses with \"" + streamedRefusal + "\", parallel accepts";
-    if (fingerprint(streamed) != fingerprint(first))
-        return "streamed and parallel reading give different sessions";
+    if (!smallRefusal.empty())
+        return "reading in windows of " + std::to_string(smallWindow) + " bytes refuses with \"" +
+               smallRefusal + "\", reading whole accepts";
+    if (fingerprint(small) != fingerprint(first))
+        return "reading whole and in small windows give different sessions";
     if (std::string problem = problemWith(first); !problem.empty())
         return problem;
     const std::string written = workspace::writeSession(viewOf(first));

@@ -1,10 +1,13 @@
 #include "fuzz_inputs.h"
 
+#include "main/table/spreadsheet_numbers.h"
 #include "main/table/table_text.h"
+#include "main/text/number_text.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace reliability {
 namespace {
@@ -63,6 +66,35 @@ std::string checkShape(const TextTable& table)
     return {};
 }
 
+// The spreadsheet numbers of the table under either separator: rewrites in row-major order
+// within the table, each one a text the editor reads, and no more non-numbers than fields.
+std::string checkNumbers(const TextTable& table, bool pointFields)
+{
+    for (const char separator : {'.', ','}) {
+        const workspace::TableNumbers numbers =
+            workspace::readSpreadsheetNumbers(table, separator, pointFields && separator == ',');
+        std::size_t fields = 0;
+        for (int r = 0; r < table.rows(); ++r)
+            fields += static_cast<std::size_t>(table.fieldCount(r));
+        if (numbers.nonNumbers + numbers.rewrites.size() > fields)
+            return "more rewrites and non-numbers than fields";
+        for (std::size_t i = 0; i < numbers.rewrites.size(); ++i) {
+            const auto& rewrite = numbers.rewrites[i];
+            if (rewrite.row < 0 || rewrite.row >= table.rows() || rewrite.col < 0 ||
+                rewrite.col >= table.fieldCount(rewrite.row))
+                return "a rewrite outside the table";
+            if (i > 0 && std::pair(numbers.rewrites[i - 1].row, numbers.rewrites[i - 1].col) >=
+                             std::pair(rewrite.row, rewrite.col))
+                return "rewrites out of order";
+            std::string text = rewrite.text;
+            std::replace(text.begin(), text.end(), separator == ',' ? '.' : ',', separator);
+            if (!workspace::textToNumber(text, separator))
+                return "a rewrite the editor does not read: " + rewrite.text;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::string checkTableTextInput(std::span<const std::uint8_t> input)
@@ -96,8 +128,11 @@ std::string checkTableTextInput(std::span<const std::uint8_t> input)
         return cancelAfter < 0 || reports++ < cancelAfter;
     };
     try {
-        const TextTable table = workspace::readTable(text, commaSeparates, progress);
+        const bool pointFields = workspace::isTableOfPointNumbers(text);
+        const TextTable table = workspace::readTable(text, commaSeparates || pointFields, progress);
         if (std::string problem = checkShape(table); !problem.empty())
+            return problem;
+        if (std::string problem = checkNumbers(table, pointFields); !problem.empty())
             return problem;
         return compare(table, workspace::readTable(quotedText(table), commaSeparates));
     } catch (const TableError& error) {

@@ -21,6 +21,23 @@ void TFormMain::Copy1Click()
     }
 }
 
+namespace {
+
+// Whether text holds what Paste leaves inside its cells, as a spreadsheet's or a text
+// editor's table does: a tab, or a line end other than CR LF.
+bool holdsTableText(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\t' || (c == '\n' && (i == 0 || text[i - 1] != '\r')) ||
+            (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TFormMain::Paste1Click()
 {
     const std::string text = m_platform.clipboardText();
@@ -40,6 +57,12 @@ void TFormMain::Paste1Click()
             SGMatrix.setCell(c, static_cast<int>(r), fields.next());
         }
     }
+    // What to do first: the bar shortens a long note in its middle.
+    StatusBar1.setText(StatusBar::Part::Note,
+                       holdsTableText(text)
+                           ? "Paste as Table (Ctrl+Shift+V) splits the tabs and line "
+                             "ends that Paste kept in the cells."
+                           : "");
 }
 
 } // namespace workspace

@@ -108,10 +108,15 @@ void TFormMain::showExactValue(const MatrixObject& value)
             return 1;
         },
         bandRunner(textWorkers(cells)));
+    // Each text is freed once the grid holds it, so that the two copies of a large result's
+    // text (hundreds of megabytes for a 500 x 500 inverse) never exist side by side whole.
     for (int row = 0; row < rows; ++row) {
-        for (const auto& [col, text] : longTexts[static_cast<std::size_t>(row)]) {
+        auto& texts = longTexts[static_cast<std::size_t>(row)];
+        for (auto& [col, text] : texts) {
             SGMatrix.setCell(col, row, text);
+            std::string().swap(text);
         }
+        decltype(longTexts)::value_type().swap(texts);
     }
 }
 

@@ -235,6 +235,8 @@ private:
     std::uint8_t PendingOperation = 0;
 
 private:
+    // Appends an item with exactly this caption (AddToList makes the name unique first).
+    void addListItem(std::unique_ptr<mathmatrix::MatrixObject> value, std::string caption);
     // Reads one cell for ReadEditor: normalises, converts, writes "0" where it does not convert.
     double readCell(int col, int row, char separator, char wrong, char right);
     // A guarded block: a std::exception escaping block goes to ShowError; returns whether block

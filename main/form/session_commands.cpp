@@ -178,10 +178,14 @@ void TFormMain::replaceBySession(Session session, const std::string& path)
     while (LVMatrix.count() > 0) {
         LVMatrix.deleteItem(LVMatrix.count() - 1);
     }
+    // Each name as saved: an in-place rename may have repeated one, and the list comes back as
+    // it was, not with A1 for the second A.
     for (Session::Item& stored : session.matrices) {
-        AddToList(std::move(stored.value), stored.name);
+        addListItem(std::move(stored.value), std::move(stored.name));
     }
 
+    // The mode first, so that the cells' descriptions are those of the mode they are shown in.
+    CBExact.setChecked(session.exact);
     CBSingle.setChecked(false);
     CSpinEditMatrixRows.setValue(session.rows);
     CSpinEditMatrixCols.setValue(session.cols);

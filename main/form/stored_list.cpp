@@ -49,9 +49,13 @@ void TFormMain::BtnAddClick()
 
 void TFormMain::AddToList(std::unique_ptr<mathmatrix::MatrixObject> value, const std::string& name)
 {
-    const std::string caption = MakeUniqueName(name);
+    addListItem(std::move(value), MakeUniqueName(name));
+}
+
+void TFormMain::addListItem(std::unique_ptr<mathmatrix::MatrixObject> value, std::string caption)
+{
     ListItem& item = LVMatrix.addItem();
-    item.setCaption(caption);
+    item.setCaption(std::move(caption));
     item.setSubItems(sizeTexts(*value));
     item.setValue(std::move(value));
 }

@@ -1,12 +1,20 @@
 // The session reader's checks and refusals: the values a key takes, the sizes and keys each
 // part must have once it ends, and the messages that say what is wrong and on which line,
-// the JSON library's own included.
+// the JSON reader's refusals included.
+#include "main/controls/values.h"
 #include "main/session/reader.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace workspace::session_reader {
+namespace {
+
+// What a stored entry and a cell of the editor take in memory, about.
+constexpr std::size_t kEntryBytes = sizeof(double);
+constexpr std::size_t kCellBytes = 24;
+
+} // namespace
 
 [[noreturn]] void notASession()
 {
@@ -21,73 +29,52 @@ namespace workspace::session_reader {
 const char* keyName(Key key)
 {
     static constexpr const char* kNames[] = {
-        "",     "format", "version", "matrices", "editor", "removeLessThan", "name",
-        "rows", "cols",   "entries", "single",   "cells",  "auto",           "eps"};
+        "",     "format", "version", "matrices", "editor", "removeLessThan",
+        "name", "rows",   "cols",    "entries",  "single", "cells",
+        "auto", "eps",    "exact"};
     return kNames[static_cast<int>(key)];
 }
 
-void SessionReader::failJson(std::size_t line, int id, std::string detail) const
+void SessionReader::refuse(const JsonFault& fault) const
 {
+    // Before its format is known, a document that is not even JSON is not a session.
     if (!m_formatSeen) {
         notASession();
     }
-    // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."
-    const auto column = detail.find(", column ");
-    const auto colon = detail.find(": ", column == std::string::npos ? 0 : column);
-    if (colon != std::string::npos) {
-        detail.erase(0, colon + 2);
-    } else if (const auto bracket = detail.find("] "); bracket != std::string::npos) {
-        detail.erase(0, bracket + 2);
+    const std::string what = fault.what();
+    switch (fault.kind()) {
+    case JsonFault::Kind::EndsEarly:
+        failAt(fault.line(), "the session ends too early; the file may be cut off.");
+    case JsonFault::Kind::BeyondDoubles:
+        failAt(fault.line(), "a number is beyond the range of doubles (" + what + ").");
+    case JsonFault::Kind::TooDeep:
+        failAt(fault.line(), "the session is nested too deeply (more than " +
+                                 std::to_string(session_json::kMaxDepth) + " levels).");
+    case JsonFault::Kind::NulByte:
+        failAt(fault.line(), "the session holds a NUL byte, which no text holds.");
+    case JsonFault::Kind::Invalid:
+        break;
     }
-    // The characters last read are left out: they may be anything, bytes that are no text
-    // included, and the line says where to look.
-    // They may hold "'; expected " themselves: only the library's own ending is kept.
-    if (const auto read = detail.find("; last read: '"); read != std::string::npos) {
-        const std::string_view ending = expectedEnding(detail);
-        detail.erase(read, detail.size() - ending.size() - read);
-    }
-    if (detail.find("unexpected end of input") != std::string::npos) {
-        failAt(line, "the session ends too early; the file may be cut off.");
-    }
-    // 406: a number too large for a double, which JSON itself allows.
-    if (id == 406) {
-        failAt(line, "a number is beyond the range of doubles (" + detail + ").");
-    }
-    failAt(line, "this is not valid JSON (" + detail + ").");
+    failAt(fault.line(), "this is not valid JSON (" + what + ").");
 }
 
-std::string_view SessionReader::expectedEnding(std::string_view detail)
+std::size_t SessionReader::memoryEstimate(std::size_t consumed, std::size_t total) const
 {
-    static constexpr std::string_view kTokens[] = {"<uninitialized>",
-                                                   "true literal",
-                                                   "false literal",
-                                                   "null literal",
-                                                   "string literal",
-                                                   "number literal",
-                                                   "'['",
-                                                   "'{'",
-                                                   "']'",
-                                                   "'}'",
-                                                   "':'",
-                                                   "','",
-                                                   "<parse error>",
-                                                   "end of input",
-                                                   "'[', '{', or a literal",
-                                                   "unknown token"};
-    for (const std::string_view token : kTokens) {
-        const std::size_t length = std::string_view("'; expected ").size() + token.size();
-        if (detail.size() >= length &&
-            detail.substr(detail.size() - length, 12) == "'; expected " &&
-            detail.ends_with(token)) {
-            return detail.substr(detail.size() - length + 1);
-        }
+    const std::size_t held = m_heldEntries * kEntryBytes + m_heldCells * kCellBytes;
+    std::size_t promised = held;
+    if (m_item.rows > 0 && m_item.cols > 0) {
+        promised += static_cast<std::size_t>(m_item.rows) * m_item.cols * kEntryBytes;
     }
-    return {};
+    const double extrapolated = static_cast<double>(held) * static_cast<double>(total) /
+                                static_cast<double>(std::max<std::size_t>(consumed, 1));
+    // A document holds numbers of about 20 characters (8 bytes each) and cells of about as many
+    // (24 bytes each): its size is a floor for what a session of it takes.
+    return std::max({static_cast<std::size_t>(extrapolated), promised, total / 2});
 }
 
 void SessionReader::fail(const std::string& what) const
 {
-    failAt(m_replaying ? m_leaves->lineOf(m_replayLeaf, m_replayScalar) : m_input.line(), what);
+    failAt(m_json.line(), what);
 }
 
 void SessionReader::failAt(std::size_t line, const std::string& what) const
@@ -95,19 +82,16 @@ void SessionReader::failAt(std::size_t line, const std::string& what) const
     throw SessionError("Line " + std::to_string(line) + ": " + what);
 }
 
-void SessionReader::number(double value, std::optional<std::int64_t> whole)
+void SessionReader::number(const Number& number)
 {
     if (!scalar() || m_skip) {
         return;
     }
     const Frame frame = top();
     if (frame == Frame::EntryRow) {
-        if (m_rowLength >= kMaxGridSize) {
-            fail("a matrix row has more than 10000 entries.");
-        }
-        m_item.entries.push_back(value);
-        ++m_rowLength;
+        entry(number.value);
     } else if (frame == Frame::Root && m_key == Key::Version) {
+        const std::optional<std::int64_t> whole = number.whole();
         if (!whole || *whole < 1) {
             fail("\"version\" must be a whole number, 1 or greater.");
         }
@@ -116,9 +100,13 @@ void SessionReader::number(double value, std::optional<std::int64_t> whole)
             newerVersion();
         }
     } else if (frame == Frame::Item && m_key == Key::Single) {
-        m_item.single = value;
+        if (m_item.exact) {
+            fail("an exact matrix's \"single\" must be a text such as \"-1/3\".");
+        }
+        m_item.single = number.value;
     } else if ((frame == Frame::Item || frame == Frame::Editor) &&
                (m_key == Key::Rows || m_key == Key::Cols)) {
+        const std::optional<std::int64_t> whole = number.whole();
         const int least = frame == Frame::Item ? 0 : 1;
         if (!whole || *whole < least || *whole > kMaxGridSize) {
             fail(std::string("\"") + keyName(m_key) + "\" of " +
@@ -131,6 +119,71 @@ void SessionReader::number(double value, std::optional<std::int64_t> whole)
     } else {
         wrongType();
     }
+}
+
+void SessionReader::entry(double value)
+{
+    if (m_rowLength >= kMaxGridSize) {
+        fail("a matrix row has more than 10000 entries.");
+    }
+    ItemState& item = m_item;
+    if (item.exact) {
+        fail("the entries of an exact matrix must be texts such as \"1/3\".");
+    }
+    if (!item.heldTexts.empty()) {
+        wrongTextValue();
+    }
+    ++item.numberEntries;
+    if (item.matrix) {
+        // Entries beyond the sizes are only counted: their row, or the matrix, is refused.
+        if (item.entryRows < item.rows && m_rowLength < item.cols) {
+            item.matrix->Entries[item.entryRows][m_rowLength] = value;
+        }
+    } else {
+        item.entries.push_back(value);
+    }
+    ++m_rowLength;
+    ++m_heldEntries;
+}
+
+void SessionReader::textEntry(std::string_view text)
+{
+    if (m_rowLength >= kMaxGridSize) {
+        fail("a matrix row has more than 10000 entries.");
+    }
+    ItemState& item = m_item;
+    // Texts stand only in an exact matrix: refused where "exact" is known to be false, or
+    // among numbers.
+    if ((seen(Frame::Item, Key::Exact) && !item.exact) || item.numberEntries > 0) {
+        wrongTextValue();
+    }
+    if (item.exact) {
+        item.exactEntries.push_back(exactValue(text));
+    } else {
+        item.heldTexts.emplace_back(text);
+    }
+    ++m_rowLength;
+    ++m_heldEntries;
+}
+
+exact::Rational SessionReader::exactValue(std::string_view text) const
+{
+    std::optional<exact::Rational> value = exact::Rational::parse(text);
+    if (!value) {
+        std::string quoted(text.substr(0, 40));
+        fail("an exact matrix holds \"" + quoted + (text.size() > 40 ? "...\"" : "\"") +
+             ", which is no number such as \"1/3\".");
+    }
+    return std::move(*value);
+}
+
+void SessionReader::wrongTextValue() const
+{
+    // The messages of a text where a number belongs, as a reader without exact values gives.
+    if (m_item.exactSingle) {
+        fail("\"single\" must be a number.");
+    }
+    fail("a matrix entry must be a number.");
 }
 
 void SessionReader::wrongType() const
@@ -163,6 +216,7 @@ void SessionReader::wrongType() const
         {Key::Cells, "a list of rows"},
         {Key::Auto, "true or false"},
         {Key::Eps, "a text"},
+        {Key::Exact, "true or false"},
     };
     if (top() == Frame::Root && m_key == Key::Format) {
         notASession();
@@ -178,19 +232,36 @@ void SessionReader::wrongType() const
     fail("unexpected value.");
 }
 
+void SessionReader::wrongContainer() const
+{
+    if (top() == Frame::EntryRow) {
+        fail("a matrix row is nested too deeply: its entries must be numbers.");
+    }
+    if (top() == Frame::CellRow) {
+        fail("an editor row is nested too deeply: its cells must be texts.");
+    }
+    wrongType();
+}
+
 void SessionReader::startEntries()
 {
-    m_item.hasEntries = true;
-    m_item.entryRows = 0;
-    m_item.firstRowLength = -1;
-    // Room for what the sizes promise, but never more than the rest of the document can
-    // hold (each entry takes at least two characters), so a short hostile file cannot
-    // make it allocate gigabytes.
-    if (m_item.rows >= 0 && m_item.cols >= 0) {
-        const std::size_t promised = static_cast<std::size_t>(m_item.rows) * m_item.cols;
-        const std::size_t room =
-            (m_input.total() - std::min(m_input.total(), m_input.consumed())) / 2;
-        m_item.entries.reserve(std::min(promised, room));
+    ItemState& item = m_item;
+    item.hasEntries = true;
+    item.entryRows = 0;
+    item.firstRowLength = -1;
+    // Room for what the sizes promise, but never more than the rest of the document can hold
+    // (each entry takes at least two characters), so that a short hostile file cannot make it
+    // allocate gigabytes.
+    if (!item.exact && item.rows >= 0 && item.cols >= 0) {
+        const std::size_t promised = static_cast<std::size_t>(item.rows) * item.cols;
+        const std::size_t total = m_json.size();
+        const std::size_t room = (total - std::min(total, m_json.consumed())) / 2;
+        if (promised <= room) {
+            item.matrix = std::make_unique<mathmatrix::Matrix>(item.rows, item.cols,
+                                                               mathmatrix::Matrix::Unfilled{});
+        } else {
+            item.entries.reserve(room);
+        }
     }
     push(Frame::Entries);
 }
@@ -235,6 +306,13 @@ void SessionReader::finishItem()
     ItemState& item = m_item;
     // The frame's keys are still recorded under Frame::Item until the next item starts.
     require(Frame::Item, Key::Name, "a matrix");
+    if (item.exact) {
+        finishExactItem();
+        return;
+    }
+    if (item.exactSingle || !item.heldTexts.empty()) {
+        wrongTextValue(); // texts, and "exact" never said
+    }
     if (item.single && item.hasEntries) {
         fail("a matrix has both \"single\" and \"entries\".");
     }
@@ -256,15 +334,62 @@ void SessionReader::finishItem()
         fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
              std::to_string(item.cols) + " expected.");
     }
-    auto matrix =
-        std::make_unique<mathmatrix::Matrix>(item.rows, item.cols, mathmatrix::Matrix::Unfilled{});
-    for (int r = 0; r < item.rows; ++r) {
-        std::copy_n(item.entries.data() + static_cast<std::size_t>(r) * item.cols, item.cols,
-                    matrix->Entries[r]);
+    std::unique_ptr<mathmatrix::Matrix> matrix = std::move(item.matrix);
+    if (!matrix) {
+        matrix = std::make_unique<mathmatrix::Matrix>(item.rows, item.cols,
+                                                      mathmatrix::Matrix::Unfilled{});
+        for (int r = 0; r < item.rows; ++r) {
+            std::copy_n(item.entries.data() + static_cast<std::size_t>(r) * item.cols, item.cols,
+                        matrix->Entries[r]);
+        }
+        std::vector<double>().swap(item.entries);
     }
     matrix->DeterminantStale = 1;
-    std::vector<double>().swap(item.entries);
     m_session.matrices.push_back({std::move(item.name), std::move(matrix)});
+}
+
+void SessionReader::finishExactItem()
+{
+    ItemState& item = m_item;
+    if (item.exactSingle && item.hasEntries) {
+        fail("a matrix has both \"single\" and \"entries\".");
+    }
+    if (item.exactSingle) {
+        m_session.matrices.push_back(
+            {std::move(item.name), std::make_unique<ExactSingle>(exactValue(*item.exactSingle))});
+        return;
+    }
+    if (!item.hasEntries) {
+        fail("a matrix has neither \"entries\" nor \"single\".");
+    }
+    require(Frame::Item, Key::Rows, "a matrix");
+    require(Frame::Item, Key::Cols, "a matrix");
+    if (item.entryRows != item.rows) {
+        fail("a matrix has " + std::to_string(item.entryRows) + " rows, " +
+             std::to_string(item.rows) + " expected.");
+    }
+    if (item.rows > 0 && item.firstRowLength != item.cols) {
+        fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
+             std::to_string(item.cols) + " expected.");
+    }
+    // Entries read before "exact" was met are read now.
+    for (const std::string& text : item.heldTexts) {
+        item.exactEntries.push_back(exactValue(text));
+    }
+    std::vector<std::string>().swap(item.heldTexts);
+    exact::RationalMatrix matrix(item.rows, item.cols);
+    for (int r = 0; r < item.rows; ++r) {
+        for (int c = 0; c < item.cols; ++c) {
+            exact::Rational& entry = item.exactEntries[static_cast<std::size_t>(r) * item.cols + c];
+            if (!entry.isZero()) {
+                matrix.set(r, c, entry);
+            }
+        }
+    }
+    std::vector<exact::Rational>().swap(item.exactEntries);
+    item.matrix.reset();
+    m_session.matrices.push_back(
+        {std::move(item.name), std::make_unique<ExactMatrix>(std::move(matrix))});
 }
 
 void SessionReader::finishEditor()
@@ -303,4 +428,5 @@ void SessionReader::finishRoot()
     require(Frame::Root, Key::Editor, "the session");
     require(Frame::Root, Key::RemoveLessThan, "the session");
 }
+
 } // namespace workspace::session_reader

@@ -1,71 +1,68 @@
-// Reading session documents, from a text or a file: streamed in one pass, or with the rows
-// parsed on several threads (main/session/reader.h holds the reader both feed).
+// Reading session documents, from a text or a file: the JSON reader's events
+// (main/session/json_events.h) go to the session reader (main/session/reader.h).
 #include "main/session/document.h"
 
-#include "main/files/file_io.h"
+#include "main/files/file.h"
 #include "main/session/input.h"
-#include "main/session/leaves.h"
 #include "main/session/reader.h"
 
-#include <unistd.h>
+#include <cmath>
+#include <cstdio>
+#include <new>
 
 namespace workspace {
 namespace {
 
-using session_input::FileInput;
-using session_input::Input;
-using session_input::InputIterator;
-using session_input::TextInput;
-using session_input::WholeDocument;
+using session_json::EventReader;
+using session_json::JsonFault;
 using session_reader::SessionReader;
 
-Session readStreamed(Input& input)
+std::string notEnoughMemory(std::size_t bytes)
 {
-    SessionReader reader(input, nullptr, {}, 0);
-    nlohmann::json::sax_parse(InputIterator(&input), InputIterator(), &reader);
-    return reader.take();
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.1f", std::ceil(static_cast<double>(bytes) / 1e8) / 10);
+    return std::string("Not enough memory to open this session (it needs about ") + amount +
+           " GB).";
 }
 
-// The skeleton is read as a stream; the rows it lacks come from the workers.
-Session readParallel(std::string_view document, const mathmatrix::Progress& progress)
+Session read(session_input::Source& source, const mathmatrix::Progress& progress,
+             std::size_t windowBytes)
 {
-    const session_leaves::Skeleton skeleton = session_leaves::splitLeaves(document);
-    session_leaves::LeafScalars leaves(document, skeleton.leaves, mathmatrix::ThreadCount());
-    const mathmatrix::Progress none;
-    TextInput input(skeleton.text, none);
-    SessionReader reader(input, &leaves, progress, skeleton.leaves.size());
-    nlohmann::json::sax_parse(InputIterator(&input), InputIterator(), &reader);
-    return reader.take();
+    std::size_t needs = 0;
+    try {
+        EventReader json(source, progress, windowBytes);
+        SessionReader reader(json);
+        try {
+            json.read(reader);
+        } catch (const JsonFault& fault) {
+            reader.refuse(fault);
+        } catch (const std::bad_alloc&) {
+            needs = reader.memoryEstimate(json.consumed(), source.size());
+            throw;
+        }
+        return reader.take();
+    } catch (const std::bad_alloc&) {
+        // What the reading held is given back by now, so the message can be made.
+        if (needs == 0)
+            needs = source.size();
+    }
+    throw SessionError(notEnoughMemory(needs));
 }
 
 } // namespace
 
 Session readSession(std::string_view document, const mathmatrix::Progress& progress,
-                    SessionParsing parsing)
+                    std::size_t windowBytes)
 {
-    if (parsing == SessionParsing::Parallel ||
-        (parsing == SessionParsing::Automatic && document.size() <= kParallelReadLimit)) {
-        return readParallel(document, progress);
-    }
-    TextInput input(document, progress);
-    return readStreamed(input);
+    session_input::TextSource source(document);
+    return read(source, progress, windowBytes);
 }
 
 Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress,
-                        SessionParsing parsing)
+                        std::size_t windowBytes)
 {
-    const auto [fd, size] = openRegularFile(path);
-    if (parsing == SessionParsing::Parallel ||
-        (parsing == SessionParsing::Automatic && size <= kParallelReadLimit)) {
-        if (progress && !progress(0.0)) {
-            ::close(fd);
-            throw mathmatrix::Cancelled();
-        }
-        const WholeDocument document(fd, size, path);
-        return readSession(document.text(), progress, SessionParsing::Parallel);
-    }
-    FileInput input(fd, size, path, progress);
-    return readStreamed(input);
+    session_input::FileSource source(File::openForReading(path));
+    return read(source, progress, windowBytes);
 }
 
 } // namespace workspace

@@ -36,12 +36,13 @@ namespace workspace {
 
 inline constexpr std::string_view kSessionFormat = "tabulon-session";
 inline constexpr int kSessionVersion = 1;
-// The version of a document that stores exact values, written only then, so that a reader of
-// version 1 refuses it as newer instead of reading its fractions as something else:
+// Exact values are stored as their texts "p/q", marked exact, which a reader without them refuses
+// (a text where a number belongs) instead of reading something else:
 //   {"name": "A", "exact": true, "rows": 1, "cols": 2, "entries": [["1/3", "-2"]]},
 //   {"name": "x", "exact": true, "single": "-22/7"}
 // and the editor's exact mode as "exact": true beside "single".
-inline constexpr int kExactSessionVersion = 2;
+// How much of a document the reader parses at a time.
+inline constexpr std::size_t kSessionWindowBytes = std::size_t{256} << 10;
 
 // A document refused, with what is wrong and where, for the error box:
 // "Line 12: a matrix row has 3 entries, 4 expected.", "This is not a Tabulon session.",
@@ -64,6 +65,7 @@ struct Session
     int rows = 1;
     int cols = 1;
     bool single = false;
+    bool exact = false; // the editor's exact mode
     // The editor's texts at (column, row) inside rows x cols; never null after reading.
     std::unique_ptr<CellStore> cells;
     bool removeLessThan = true;
@@ -95,26 +97,18 @@ std::string writeSession(const SessionView& session, const mathmatrix::Progress&
 void writeSession(const SessionView& session, const mathmatrix::Progress& progress,
                   const std::function<void(std::string_view)>& write);
 
-// How a document is parsed: in one pass as it streams in, or with its rows parsed on several
-// threads (main/session/leaves.h). Both accept and refuse the same documents with the same
-// messages; Automatic takes the parallel way for documents of up to kParallelReadLimit.
-enum class SessionParsing : std::uint8_t
-{
-    Automatic,
-    Streamed,
-    Parallel
-};
-inline constexpr std::size_t kParallelReadLimit = std::size_t{1} << 30;
-
 // Reads and validates a whole document. Throws SessionError, or mathmatrix::Cancelled when
-// progress cancels.
+// progress cancels. The document is read a window of about windowBytes at a time (the tests
+// use small windows), so that reading holds about ten times that beside the session it builds,
+// whatever the document's size or shape: blanks are not kept, nesting is refused beyond the
+// format's own levels (and beyond 1000 levels inside unknown keys), a NUL byte anywhere is
+// refused. When memory runs out, the SessionError says so and about how much the session needs.
 Session readSession(std::string_view document, const mathmatrix::Progress& progress = {},
-                    SessionParsing parsing = SessionParsing::Automatic);
+                    std::size_t windowBytes = kSessionWindowBytes);
 
-// The same from a file. A file larger than kParallelReadLimit is streamed, so that a document
-// of gigabytes is never held whole. Also throws FileError (main/files/file_io.h) when the file
-// cannot be read.
+// The same from a file. Also throws FileError (main/files/file_io.h) when the file cannot be
+// read or changes while it is read.
 Session readSessionFile(const std::string& path, const mathmatrix::Progress& progress = {},
-                        SessionParsing parsing = SessionParsing::Automatic);
+                        std::size_t windowBytes = kSessionWindowBytes);
 
 } // namespace workspace

@@ -1,83 +1,31 @@
 #include "main/session/input.h"
 
-#include "main/files/file_io.h"
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <utility>
 
 namespace workspace::session_input {
 
-std::string_view TextInput::fetch()
+std::size_t TextSource::read(char* out, std::size_t room)
 {
-    const std::string_view chunk = m_rest.substr(0, kChunkBytes);
-    m_rest.remove_prefix(chunk.size());
-    return chunk;
+    const std::string_view piece = m_rest.substr(0, room);
+    std::memcpy(out, piece.data(), piece.size());
+    m_rest.remove_prefix(piece.size());
+    return piece.size();
 }
 
-FileInput::FileInput(int fd, std::size_t size, std::string path,
-                     const mathmatrix::Progress& progress)
-    : Input(size, progress), m_fd(fd), m_path(std::move(path)), m_buffer(kChunkBytes)
+FileSource::FileSource(File file) : Source(file.size()), m_file(std::move(file))
 {
 }
 
-FileInput::~FileInput()
+std::size_t FileSource::read(char* out, std::size_t room)
 {
-    ::close(m_fd);
-}
-
-std::string_view FileInput::fetch()
-{
-    for (;;) {
-        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-        if (got >= 0) {
-            return {m_buffer.data(), static_cast<std::size_t>(got)};
-        }
-        if (errno != EINTR) {
-            throw FileError("Cannot read \"" + m_path + "\": " + std::strerror(errno) + ".");
-        }
+    const std::size_t got = m_file.read(out, room);
+    m_done += got;
+    // A file that grew or shrank while it was read would give a document that never was.
+    if (m_done > size() || (got < room && m_done != size())) {
+        throw FileError("Cannot read \"" + m_file.name() + "\": it changed while it was read.");
     }
-}
-
-WholeDocument::WholeDocument(int fd, std::size_t size, const std::string& path)
-{
-    const std::size_t capacity = (size / kHugePage + 1) * kHugePage;
-    m_data = static_cast<char*>(std::aligned_alloc(kHugePage, capacity));
-    if (m_data == nullptr) {
-        ::close(fd);
-        throw std::bad_alloc();
-    }
-    ::madvise(m_data, capacity, MADV_HUGEPAGE);
-    std::size_t done = 0;
-    int error = 0;
-    // One byte more than the size shows a file that grew while it was read.
-    while (done <= size) {
-        const ssize_t got = ::read(fd, m_data + done, capacity - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    if (error != 0 || done != size) {
-        std::free(m_data);
-        throw FileError("Cannot read \"" + path + "\": " +
-                        (error != 0 ? std::string(std::strerror(error)) + "."
-                                    : std::string("it changed while it was read.")));
-    }
-    m_size = size;
-}
-
-WholeDocument::~WholeDocument()
-{
-    std::free(m_data);
+    return got;
 }
 
 } // namespace workspace::session_input

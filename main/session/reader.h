@@ -1,28 +1,29 @@
-// The reader of session documents: a SAX handler that validates every key and value as the
-// parser meets them and builds the Session aside, fed either straight from the stream or from
-// the skeleton with its rows parsed on several threads (main/session/leaves.h). Its handling of
-// the parser's events is in reader.cpp; the checks of keys and values, and the
-// messages of refusals, in checks.cpp.
+// The reader of session documents: it takes the events of the JSON reader
+// (main/session/json_events.h), validates every key and value as they come and builds the
+// Session aside. Where each event belongs (the frames of objects and arrays, unknown keys) is
+// in reader.cpp; the checks of keys and values, and the messages of refusals, in checks.cpp.
+//
+// A key of the format is one row of lookUp's table (its frame, its name, its Key) and a case
+// where its value is taken (number(), string(), boolean(), startArray(), startObject()).
 #pragma once
 
+#include "exact/exact.h"
 #include "main/session/document.h"
-#include "main/session/input.h"
-#include "main/session/leaves.h"
+#include "main/session/json_events.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace workspace::session_reader {
 
-using session_input::Input;
-using Json = nlohmann::json;
+using session_json::EventReader;
+using session_json::JsonFault;
+using session_json::Number;
 
 [[noreturn]] void notASession();
 [[noreturn]] void newerVersion();
@@ -42,11 +43,15 @@ enum class Key : std::uint8_t
     Single,
     Cells,
     Auto,
-    Eps
+    Eps,
+    Exact
 };
 
 const char* keyName(Key key);
 
+// The format's own levels: the root object, the list of matrices, a matrix, its rows and a
+// row, the editor, its rows and a row, the clean-up settings. Anything deeper outside unknown
+// keys is refused where it starts.
 enum class Frame : std::uint8_t
 {
     Root,
@@ -60,49 +65,35 @@ enum class Frame : std::uint8_t
     Clean
 };
 
-// Builds a Session from the parser's events, refusing anything that is not one. Errors are
-// thrown at once (the parser lets them pass), so nothing is built on after the first fault.
-class SessionReader final : public nlohmann::json_sax<Json>
+class SessionReader final : public session_json::Events
 {
 public:
-    // leaves, when given, hold the scalars of the arrays that the input has emptied.
-    SessionReader(Input& input, session_leaves::LeafScalars* leaves,
-                  const mathmatrix::Progress& progress, std::size_t leafCount)
-        : m_input(input), m_leaves(leaves), m_progress(progress), m_leafCount(leafCount)
+    // json says where the reader stands, for the lines that refusals name.
+    explicit SessionReader(const EventReader& json) : m_json(json)
     {
         m_session.cells = std::make_unique<CellStore>();
     }
 
     Session take() { return std::move(m_session); }
 
-    bool null() override;
-    bool boolean(bool value) override;
-    bool number_integer(number_integer_t value) override;
-    bool number_unsigned(number_unsigned_t value) override;
-    bool number_float(number_float_t value, const string_t&) override;
-    bool string(string_t& value) override;
-    bool binary(binary_t&) override { return true; }
+    void startObject() override;
+    void key(std::string_view name) override;
+    void endObject() override;
+    void startArray() override;
+    void endArray() override;
+    void number(const Number& number) override;
+    void string(std::string_view text) override;
+    void boolean(bool value) override;
+    void null() override;
 
-    bool start_object(std::size_t) override;
-    bool start_array(std::size_t) override;
-    bool key(string_t& name) override;
-    bool end_object() override;
-    bool end_array() override;
+    // The refusal of a document that the JSON reader refused.
+    [[noreturn]] void refuse(const JsonFault& fault) const;
 
-    bool parse_error(std::size_t, const std::string&,
-                     const nlohmann::detail::exception& error) override;
+    // About how many bytes the whole session would take, from what it holds so far and the
+    // sizes it promises, for a message when memory runs out.
+    std::size_t memoryEstimate(std::size_t consumed, std::size_t total) const;
 
 private:
-    // A refusal of the JSON library, at line.
-    [[noreturn]] void failJson(std::size_t line, int id, std::string detail) const;
-
-    // "; expected <token>" where the library's message ends with it after what it last read,
-    // or nothing.
-    static std::string_view expectedEnding(std::string_view detail);
-
-    // The scalars of an emptied array, as if the parser met them where it stands.
-    void replayLeaf(std::size_t index);
-
     struct ItemState
     {
         std::string name;
@@ -110,9 +101,20 @@ private:
         int cols = -1;
         std::optional<double> single;
         bool hasEntries = false;
+        // Entries go straight into the matrix where its sizes came first and the rest of the
+        // document can hold them; otherwise they are collected and copied at its end.
+        std::unique_ptr<mathmatrix::Matrix> matrix;
         std::vector<double> entries;
         int entryRows = 0;
         int firstRowLength = -1;
+        // An exact item ("exact": true): its number and its entries are texts "p/q", read
+        // where they come once "exact" has been met, and held as texts until it is otherwise
+        // (keys come in any order). A number entry or a text entry counts to tell the kinds.
+        bool exact = false;
+        std::optional<std::string> exactSingle;
+        std::vector<exact::Rational> exactEntries;
+        std::vector<std::string> heldTexts;
+        std::size_t numberEntries = 0;
     };
 
     static bool isObject(Frame frame)
@@ -132,8 +134,18 @@ private:
 
     // A scalar value; returns false when it belongs to an unknown key (and is skipped).
     bool scalar();
-    void number(double value, std::optional<std::int64_t> whole);
+    void entry(double value);
+    void textEntry(std::string_view text);
+    // The exact value of an item's text, refused as no number otherwise.
+    exact::Rational exactValue(std::string_view text) const;
+    void finishExactItem();
     [[noreturn]] void wrongType() const;
+    // A text among a matrix's numbers, or in one that is not exact: refused as the reader of a
+    // version without exact values refuses it.
+    [[noreturn]] void wrongTextValue() const;
+    // An array or object where the format has none: one level deeper than a row of the format
+    // is nested too deeply; elsewhere it is the wrong type.
+    [[noreturn]] void wrongContainer() const;
     void startEntries();
     void finishEntryRow();
     void finishCellRow();
@@ -149,30 +161,21 @@ private:
     void finishClean();
     void finishRoot();
 
-    Input& m_input;
-    session_leaves::LeafScalars* m_leaves;
-    const mathmatrix::Progress& m_progress;
-    std::size_t m_leafCount;
-    std::size_t m_nextLeaf = 0;
-    // Set by start_array, cleared by every other event: an array that ends right after it
-    // starts is one that the skeleton emptied.
-    bool m_justOpened = false;
-    std::string m_scratch;
-    // The scalar being replayed, whose line a message names.
-    bool m_replaying = false;
-    std::size_t m_replayLeaf = 0;
-    std::size_t m_replayScalar = 0;
+    const EventReader& m_json;
     Session m_session;
     std::vector<Frame> m_frames;
     std::uint32_t m_seen[static_cast<int>(Frame::Clean) + 1] = {};
     Key m_key = Key::Unknown;
-    int m_skip = 0;
+    // Levels of an unknown key's value that are open: counted, never recorded.
+    std::size_t m_skip = 0;
     bool m_formatSeen = false;
     std::int64_t m_version = 0;
     ItemState m_item;
     int m_rowLength = 0;
     int m_cellRows = 0;
     int m_firstCellRowLength = -1;
+    std::size_t m_heldEntries = 0;
+    std::size_t m_heldCells = 0;
 };
 
 } // namespace workspace::session_reader

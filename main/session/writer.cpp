@@ -88,7 +88,6 @@ public:
                 m_total += static_cast<std::size_t>(rowsOf(*item.value)) *
                            static_cast<std::size_t>(colsOf(*item.value));
             }
-            m_holdsExact = m_holdsExact || isExact(*item.value);
         }
         m_total += static_cast<std::size_t>(session.rows) * session.cols;
         m_total = std::max<std::size_t>(m_total, 1);
@@ -108,9 +107,7 @@ private:
         mathmatrix::reportProgress(m_progress, 0.0);
         m_out += "{\"format\": ";
         appendString(m_out, kSessionFormat);
-        m_out += ", \"version\": " +
-                 std::to_string(m_holdsExact ? kExactSessionVersion : kSessionVersion) +
-                 ",\n \"matrices\": [";
+        m_out += ", \"version\": " + std::to_string(kSessionVersion) + ",\n \"matrices\": [";
         for (std::size_t i = 0; i < m_session.matrices.size(); ++i) {
             m_out += i == 0 ? "\n  " : ",\n  ";
             writeItem(m_session.matrices[i]);
@@ -233,7 +230,6 @@ private:
     const std::function<void(std::string_view)>* m_write;
     std::string m_out;
     std::size_t m_total = 0;
-    bool m_holdsExact = false;
     std::size_t m_done = 0;
     std::size_t m_nextReport = kWriteReportStep;
 };

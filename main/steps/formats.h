@@ -19,7 +19,7 @@ std::string plainText(const StepsDocument& document);
 std::string htmlPage(const StepsDocument& document);
 
 // A document for pdflatex with the packages of Debian's texlive-latex-base: the operations
-// in math mode, each matrix a bmatrix (with a column specification for the bars), fractions
+// in math mode, each matrix a bmatrix (with a column format for the bars), fractions
 // as \frac.
 std::string latexDocument(const StepsDocument& document);
 

@@ -10,7 +10,7 @@
 namespace workspace::steps {
 namespace {
 
-// amsmath's bmatrix takes an optional column specification, so that the augmented part and
+// amsmath's bmatrix takes an optional column format, so that the augmented part and
 // the control column get their bars: \begin{bmatrix}[rrr|r] ... \end{bmatrix}.
 constexpr const char* kPreamble = R"(\documentclass[11pt]{article}
 \usepackage[utf8]{inputenc}
@@ -118,19 +118,19 @@ std::string pageSetup(const Layout& layout)
 
 // Columns [first, end) with their bars: "|" before the augmented part, "||" before the
 // control column.
-std::string columnSpecification(const StepsDocument& d, std::int32_t first, std::int32_t end)
+std::string columnFormat(const StepsDocument& d, std::int32_t first, std::int32_t end)
 {
-    std::string spec;
+    std::string format;
     for (std::int32_t j = first; j < end; ++j) {
         if (j > first && j == d.columns && d.augmented > 0) {
-            spec += '|';
+            format += '|';
         }
         if (j > first && j == d.width()) {
-            spec += "||";
+            format += "||";
         }
-        spec += 'r';
+        format += 'r';
     }
-    return spec;
+    return format;
 }
 
 std::string matrixOf(const StepsDocument& d, const DocumentStep& step, const Layout& layout)
@@ -141,7 +141,7 @@ std::string matrixOf(const StepsDocument& d, const DocumentStep& step, const Lay
             out += joined("\\text{columns ", std::to_string(first + 1), "--", std::to_string(end),
                           ":}\\quad\n");
         }
-        out += "\\begin{bmatrix}[" + columnSpecification(d, first, end) + "]\n";
+        out += "\\begin{bmatrix}[" + columnFormat(d, first, end) + "]\n";
         for (std::int32_t i = 0; i < d.rows; ++i) {
             for (std::int32_t j = first; j < end; ++j) {
                 out += (j > first ? " & " : "") + cellOf(d, step, i, j);

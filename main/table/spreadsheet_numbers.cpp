@@ -99,9 +99,28 @@ std::optional<std::string> ungrouped(std::string_view text, char group, char dec
     return out;
 }
 
+// What a table's fields show of its digit grouping, and how it reads the fields that are a
+// number both with and without it ("1.234" under a comma: 1,234 or 1234).
+struct Grouping
+{
+    bool preferred = false; // such fields are read grouped
+    bool proven = false;    // a field reads only grouped ("1.000.000", "1.234,5")
+    bool ambiguous = false; // a field reads both ways
+};
+
+// The text without its single group separator when the editor also reads it as a decimal:
+// "1.234" and "-12.500" under a comma, "1,234" under a point. A leading 0 groups nothing.
+std::optional<std::string> ambiguouslyGrouped(std::string_view text, char separator)
+{
+    const std::size_t lead = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (lead >= text.size() || text[lead] == '0')
+        return std::nullopt;
+    return ungrouped(text, separator == ',' ? '.' : ',', separator);
+}
+
 // The editor's text of a spreadsheet number, or nullopt when the field is none.
 std::optional<std::string> spreadsheetNumber(std::string_view field, char separator,
-                                             std::string& scratch)
+                                             std::string& scratch, Grouping& grouping)
 {
     std::string text = replaceAll(replaceAll(field, kMinusSign, "-"), kFigureDash, "-");
     trimEnd(text);
@@ -114,6 +133,13 @@ std::optional<std::string> spreadsheetNumber(std::string_view field, char separa
     if (!value) {
         const char group = separator == ',' ? '.' : ',';
         if (auto plain = ungrouped(text, group, separator)) {
+            text = std::move(*plain);
+            value = editorValue(text, separator, scratch);
+            grouping.proven = grouping.proven || value.has_value();
+        }
+    } else if (auto plain = ambiguouslyGrouped(text, separator)) {
+        grouping.ambiguous = true;
+        if (grouping.preferred) {
             text = std::move(*plain);
             value = editorValue(text, separator, scratch);
         }
@@ -147,8 +173,12 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
     const int chunkRows = std::max(1, std::min(rows, 1 << 20) / std::max(1, workers * 8));
     const int chunks = (rows + chunkRows - 1) / chunkRows;
     std::vector<TableNumbers> found(static_cast<std::size_t>(chunks));
+    std::vector<Grouping> groupings(static_cast<std::size_t>(chunks));
+    bool preferGrouping = false;
     const auto runChunk = [&](std::int32_t chunk) {
         TableNumbers& mine = found[static_cast<std::size_t>(chunk)];
+        Grouping& grouping = groupings[static_cast<std::size_t>(chunk)];
+        grouping.preferred = preferGrouping;
         std::string scratch;
         const int end = std::min(rows, (chunk + 1) * chunkRows);
         for (int row = chunk * chunkRows; row < end; ++row) {
@@ -164,8 +194,14 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
                     }
                     continue;
                 }
-                if (editorValue(field, decimalSeparator, scratch))
+                if (editorValue(field, decimalSeparator, scratch)) {
+                    if (auto plain = ambiguouslyGrouped(field, decimalSeparator)) {
+                        grouping.ambiguous = true;
+                        if (preferGrouping)
+                            mine.rewrites.push_back({row, col, std::move(*plain)});
+                    }
                     continue;
+                }
                 if (field.find('/') != std::string_view::npos && exact::Rational::parse(field)) {
                     if (fractions == FractionFields::Nearest) {
                         if (auto text = floatingFractionText(field, decimalSeparator)) {
@@ -176,7 +212,7 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
                         continue;
                     }
                 }
-                if (auto text = spreadsheetNumber(field, decimalSeparator, scratch)) {
+                if (auto text = spreadsheetNumber(field, decimalSeparator, scratch, grouping)) {
                     mine.rewrites.push_back({row, col, std::move(*text)});
                     continue;
                 }
@@ -187,10 +223,24 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
         }
     };
     const std::int32_t wave = std::max<std::int32_t>(1, workers);
-    for (std::int32_t first = 0; first < chunks; first += wave) {
-        const std::int32_t count = std::min(wave, chunks - first);
-        mathmatrix::runChunks(workers, count, [&](std::int32_t i) { runChunk(first + i); });
-        mathmatrix::reportProgress(progress, static_cast<double>(first + count) / chunks);
+    const auto runAll = [&](double from, double to) {
+        for (std::int32_t first = 0; first < chunks; first += wave) {
+            const std::int32_t count = std::min(wave, chunks - first);
+            mathmatrix::runChunks(workers, count, [&](std::int32_t i) { runChunk(first + i); });
+            mathmatrix::reportProgress(progress, from + (to - from) * (first + count) / chunks);
+        }
+    };
+    runAll(0.0, 1.0);
+    // A field that reads both ways is read grouped where another field of the table reads
+    // only grouped: "-1.234" beside "1.000.000" is -1234. Such tables are read once more.
+    const auto any = [&groupings](bool Grouping::*flag) {
+        return std::any_of(groupings.begin(), groupings.end(),
+                           [flag](const Grouping& g) { return g.*flag; });
+    };
+    if (!pointFields && any(&Grouping::proven) && any(&Grouping::ambiguous)) {
+        preferGrouping = true;
+        std::fill(found.begin(), found.end(), TableNumbers{});
+        runAll(1.0, 1.0); // the second pass only asks for Cancel: its share is small
     }
     TableNumbers all;
     for (TableNumbers& part : found) {
@@ -230,8 +280,9 @@ bool isTableOfPointNumbers(const std::string& text)
                 number.remove_prefix(1);
             while (!number.empty() && number.back() == ' ')
                 number.remove_suffix(1);
+            Grouping grouping;
             everyLineOneNumber = editorValue(number, ',', scratch).has_value() ||
-                                 spreadsheetNumber(number, ',', scratch).has_value();
+                                 spreadsheetNumber(number, ',', scratch, grouping).has_value();
         }
         std::string_view fields = line;
         for (;;) {

@@ -9,7 +9,9 @@
 //     spaces (U+202F), divides by 100: "25.00%" -> 0.25;
 //   - digit grouping of the locale, where it cannot be read otherwise: "1.234,5" and
 //     "1.000.000" under a comma, "1,234.5" under a point (groups of three digits, the first of
-//     one to three). "1.234" alone is left to the editor (1,234 under a comma).
+//     one to three). "1.234" alone is left to the editor (1,234 under a comma), unless another
+//     field of the table reads only grouped: beside "1.000.000" it is 1234, as a spreadsheet
+//     column in a grouped format holds both.
 // A fraction "p/q" (main/text/exact_text.h) is a number too: the floating mode rewrites it as
 // the shortest text of the double nearest to p/q, exact mode keeps it as it is.
 // A field read so is rewritten as the editor reads it; what is still no number is counted,

@@ -66,6 +66,25 @@ TEST_P(ClipboardTest, PasteSplitsLinesAndFieldsAsTheyCome)
     }
 }
 
+TEST_P(ClipboardTest, PasteOfATableTextSaysThatPasteAsTableSplitsIt)
+{
+    // A spreadsheet's cells land whole in the first cell of each row, where they read as 0:
+    // the status bar says what splits them.
+    const std::string hint = "Paste as Table (Ctrl+Shift+V) splits the tabs and line ends "
+                             "that Paste kept in the cells.";
+    for (const char* text : {"1\t2\r\n3\t4", "1;2\n3;4\n", "7\r8"}) {
+        SCOPED_TRACE(text);
+        form->StatusBar1.clear(StatusBar::Part::Note);
+        platform.setClipboardText(text);
+        form->Paste1Click();
+        EXPECT_EQ(form->StatusBar1.text(StatusBar::Part::Note), hint);
+    }
+    // Text that Paste splits as it is meant to carries no hint.
+    platform.setClipboardText("1;2\r\n3;4\r\n");
+    form->Paste1Click();
+    EXPECT_EQ(form->StatusBar1.text(StatusBar::Part::Note), "");
+}
+
 TEST_P(ClipboardTest, PasteWritesOnlyTheCellsItsFieldsReach)
 {
     type(Texts{{"a", "b", "c"}, {"d", "e", "f"}});

@@ -2,7 +2,9 @@
 #include "workspace_fixture.h"
 
 #include "main/files/file_io.h"
+#include "main/session/document.h"
 
+#include <algorithm>
 #include <bit>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -171,7 +173,25 @@ TEST_F(SessionCommandsTest, OpenReplacesTextsOutsideTheEditorToo)
     EXPECT_EQ(shown(), (Texts{{"7", "x y", ""}, {"", "1e3", ""}, {"", "", ""}}));
 }
 
-TEST_F(SessionCommandsTest, ClashingNamesAreMadeUniqueAsAddDoes)
+TEST_F(SessionCommandsTest, RepeatedNamesOpenAsTheyWereSaved)
+{
+    // Renaming in place takes the text as typed, a repeated name too; such a list saves and
+    // opens as it was, not as A, A1.
+    form->EditName.setText("A");
+    form->BtnAddClick();
+    form->EditName.setText("B");
+    form->BtnAddClick();
+    form->LVMatrix.userRename(form->LVMatrix.item(1), "A");
+    saveAs("twice.tabulon");
+    openFile("twice.tabulon");
+    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A"}));
+    // Add still makes a name unique among them.
+    form->EditName.setText("A");
+    form->BtnAddClick();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A", "A1"}));
+}
+
+TEST_F(SessionCommandsTest, NamesOpenExactlyAsTheFileHoldsThem)
 {
     folder.write("names.tabulon",
                  R"({"format": "tabulon-session", "version": 1, "matrices": [
@@ -180,7 +200,7 @@ TEST_F(SessionCommandsTest, ClashingNamesAreMadeUniqueAsAddDoes)
                     "editor": {"rows": 1, "cols": 1, "single": true, "cells": [["4"]]},
                     "removeLessThan": {"auto": true, "eps": "0,000001"}})");
     openFile("names.tabulon");
-    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A1", "A11", ""}));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"A", "A", "A1", ""}));
     EXPECT_TRUE(form->CBSingle.checked());
     EXPECT_TRUE(form->CBSingle.enabled());
 }
@@ -263,6 +283,37 @@ TEST_F(SessionCommandsTest, CancelledOpenAndSaveChangeNothing)
     EXPECT_TRUE(platform.errors().empty());
 }
 
+// A session of megabytes: the open reports its progress as the file is read, from the
+// first window on, not only at its start and end.
+TEST_F(SessionCommandsTest, OpenShowsProgressThroughTheReading)
+{
+    form->CSpinEditMatrixRows.setValue(300);
+    form->CSpinEditMatrixCols.setValue(300);
+    for (int r = 0; r < 300; ++r)
+        for (int c = 0; c < 300; ++c)
+            form->SGMatrix.setCell(c, r, std::to_string(r * 1000 + c) + ",125");
+    form->EditName.setText("M");
+    form->BtnAddClick();
+    saveAs("big.tabulon");
+    const std::size_t bytes = folder.read("big.tabulon").size();
+    ASSERT_GT(bytes, std::size_t{1} << 20);
+
+    std::vector<double> fractions;
+    platform.watchProgress([&fractions](double fraction) { fractions.push_back(fraction); });
+    platform.answerSaveChanges(SaveChangesAnswer::Discard);
+    openFile("big.tabulon");
+    ASSERT_TRUE(platform.errors().empty()) << platform.errors().front();
+    // A report for each window of the file, rising steadily.
+    const auto within = [&](double low, double high) {
+        return std::count_if(fractions.begin(), fractions.end(),
+                             [&](double f) { return f > low && f < high; });
+    };
+    EXPECT_GE(fractions.size(), bytes / kSessionWindowBytes);
+    EXPECT_GT(within(0.0, 0.5), 2);
+    EXPECT_GT(within(0.5, 1.0), 2);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+}
+
 TEST_F(SessionCommandsTest, FailedSaveKeepsTheOldFileAndSaysWhy)
 {
     fillSession();
@@ -339,6 +390,27 @@ TEST_F(SessionCommandsTest, SaveAsksBeforeReplacingAReadOnlySession)
     ASSERT_EQ(::stat(folder.file("work.tabulon").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0444u);
     EXPECT_TRUE(platform.errors().empty());
+}
+
+// Save writes the file a symbolic link points to; the session keeps the link's name.
+TEST_F(SessionCommandsTest, SaveThroughASymbolicLinkWritesTheLinkedFile)
+{
+    fillSession();
+    saveAs("real.tabulon");
+    const std::string old = folder.read("real.tabulon");
+    ASSERT_EQ(::symlink("real.tabulon", folder.file("link.tabulon").c_str()), 0);
+    form->EditEPS.setText("0,25");
+    saveAs("link.tabulon");
+    EXPECT_TRUE(platform.errors().empty());
+    EXPECT_NE(folder.read("real.tabulon"), old);
+    EXPECT_NE(folder.read("real.tabulon").find("0,25"), std::string::npos);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::lstat(folder.file("link.tabulon").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(form->sessionPath(), folder.file("link.tabulon"));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link.tabulon", "real.tabulon"}));
 }
 
 // A name that is not UTF-8 saves and opens; messages show its odd byte escaped.

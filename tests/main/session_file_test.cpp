@@ -53,8 +53,8 @@ TEST(SessionFile, DoublesComeBackBitForBit)
     for (double x : kHardDoubles)
         source.matrices.emplace_back("single", std::make_unique<MatrixSingle>(x));
     const std::string document = writeSession(source.view());
-    for (const SessionParsing parsing : {SessionParsing::Streamed, SessionParsing::Parallel}) {
-        const Session session = readSession(document, {}, parsing);
+    for (const std::size_t window : {kSessionWindowBytes, std::size_t{1}}) {
+        const Session session = readSession(document, {}, window);
         expectHardDoubles(session);
     }
 }

@@ -1,5 +1,5 @@
-// Streamed and parallel reading give the same sessions: from texts and files, over many
-// batches of rows, rows of every form; and both can be cancelled.
+// Reading a window at a time gives the same sessions for every window: from texts and files,
+// over many windows, rows of every form; and reading can be cancelled.
 #include "session_source.h"
 #include "temp_folder.h"
 
@@ -7,6 +7,8 @@
 #include "main/session/document.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -17,7 +19,7 @@ namespace {
 
 using mathmatrix::Matrix;
 
-TEST(SessionFile, StreamedFromAFileAsFromText)
+TEST(SessionFile, FilesReadInWindowsAsTexts)
 {
     const TempFolder folder;
     Source source;
@@ -34,19 +36,22 @@ TEST(SessionFile, StreamedFromAFileAsFromText)
     ASSERT_GT(document.size(), std::size_t{2} << 20); // several read chunks
     folder.write("big.tabulon", document);
 
-    for (const SessionParsing parsing : {SessionParsing::Streamed, SessionParsing::Parallel}) {
-        SCOPED_TRACE(parsing == SessionParsing::Streamed ? "streamed" : "parallel");
+    for (const std::size_t window : {kSessionWindowBytes, std::size_t{64} << 10}) {
+        SCOPED_TRACE(window);
+        // Progress comes through the reading, a report for each window.
         int reports = 0;
+        double last = 0;
         const Session session = readSessionFile(
             folder.file("big.tabulon"),
-            [&reports](double fraction) {
-                EXPECT_GE(fraction, 0.0);
+            [&](double fraction) {
+                EXPECT_GE(fraction, last);
                 EXPECT_LE(fraction, 1.0);
+                last = fraction;
                 ++reports;
                 return true;
             },
-            parsing);
-        EXPECT_GT(reports, 1);
+            window);
+        EXPECT_GE(reports, static_cast<int>(document.size() / window)) << document.size();
         for (int r = 0; r < 300; r += 37)
             for (int c = 0; c < 300; c += 41) {
                 EXPECT_EQ(matrixOf(session, 0).Entries[r][c], r * 0.1 + c / 7.0);
@@ -55,9 +60,9 @@ TEST(SessionFile, StreamedFromAFileAsFromText)
     }
 }
 
-// A document larger than one batch of rows parsed in parallel: the rows of every batch come
-// back, and a fault in a late batch is named at its line as streamed reading names it.
-TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
+// A document of many windows: the rows of every window come back, and a fault in a late
+// window is named at its line as a window that holds it whole names it.
+TEST(SessionFile, DocumentsOfManyWindowsReadAsWhole)
 {
     Source source;
     auto big = std::make_unique<Matrix>(1200, 500);
@@ -67,8 +72,8 @@ TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
     source.matrices.emplace_back("big", std::move(big));
     const std::string document = writeSession(source.view());
     ASSERT_GT(document.size(), std::size_t{10} << 20);
-    const Session parallel = readSession(document, {}, SessionParsing::Parallel);
-    const Matrix& read = matrixOf(parallel, 0);
+    const Session windowed = readSession(document, {}, std::size_t{1} << 20);
+    const Matrix& read = matrixOf(windowed, 0);
     ASSERT_EQ(read.Rows, 1200);
     for (int r = 0; r < 1200; r += 7)
         for (int c = 0; c < 500; c += 11)
@@ -83,10 +88,10 @@ TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
     const std::size_t lastComma = damaged.rfind(',', rowEnd);
     damaged.erase(lastComma, rowEnd - lastComma);
     std::string messages[2];
-    const SessionParsing parsings[] = {SessionParsing::Streamed, SessionParsing::Parallel};
+    const std::size_t windows[] = {std::size_t{32} << 20, std::size_t{100} << 10};
     for (int i = 0; i < 2; ++i) {
         try {
-            readSession(damaged, {}, parsings[i]);
+            readSession(damaged, {}, windows[i]);
         } catch (const SessionError& error) {
             messages[i] = error.what();
         }
@@ -97,10 +102,10 @@ TEST(SessionFile, DocumentsOfManyBatchesReadAsStreamed)
 
 // What a reading gives, to compare two readings: the refusal, or the row's entries as bits and
 // the editor's row of texts.
-std::string outcomeOf(const std::string& document, SessionParsing parsing)
+std::string outcomeOf(const std::string& document, std::size_t window)
 {
     try {
-        const Session session = readSession(document, {}, parsing);
+        const Session session = readSession(document, {}, window);
         std::string outcome;
         const Matrix& row = matrixOf(session, 0);
         for (int c = 0; c < row.Cols; ++c)
@@ -115,9 +120,9 @@ std::string outcomeOf(const std::string& document, SessionParsing parsing)
     }
 }
 
-// Rows are read on the workers without the JSON library where they hold only plain numbers and
-// texts; every other form goes to the library. Both ways give what streamed reading gives.
-TEST(SessionFile, RowsOfEveryFormReadAsStreamed)
+// Rows of every form, cut into windows of a byte (so at every place where a window may end),
+// read as they do whole.
+TEST(SessionFile, RowsOfEveryFormReadAlikeInEveryWindow)
 {
     struct Row
     {
@@ -165,9 +170,10 @@ TEST(SessionFile, RowsOfEveryFormReadAsStreamed)
 "editor": {"rows": 1, "cols": )" +
             std::to_string(row.cellCols) + R"(, "single": false, "cells": [)" + row.cells +
             R"(]}, "removeLessThan": {"auto": true, "eps": "1"}})";
-        const std::string streamed = outcomeOf(document, SessionParsing::Streamed);
-        EXPECT_EQ(outcomeOf(document, SessionParsing::Parallel), streamed);
-        EXPECT_EQ(streamed.starts_with("refused: "), !row.accepted) << streamed;
+        const std::string whole = outcomeOf(document, kSessionWindowBytes);
+        EXPECT_EQ(outcomeOf(document, 1), whole);
+        EXPECT_EQ(outcomeOf(document, 5), whole);
+        EXPECT_EQ(whole.starts_with("refused: "), !row.accepted) << whole;
     }
 }
 
@@ -180,8 +186,13 @@ TEST(SessionFile, ProgressCancelsReadingAndWriting)
     const auto cancel = [](double) { return false; };
     EXPECT_THROW(writeSession(source.view(), cancel), mathmatrix::Cancelled);
     const std::string document = writeSession(source.view());
-    EXPECT_THROW(readSession(document, cancel, SessionParsing::Streamed), mathmatrix::Cancelled);
-    EXPECT_THROW(readSession(document, cancel, SessionParsing::Parallel), mathmatrix::Cancelled);
+    EXPECT_THROW(readSession(document, cancel), mathmatrix::Cancelled);
+    // Cancelled after the first window, not only before the reading starts.
+    int reports = 0;
+    EXPECT_THROW(readSession(
+                     document, [&reports](double) { return ++reports < 2; }, 4096),
+                 mathmatrix::Cancelled);
+    EXPECT_EQ(reports, 2);
 }
 
 TEST(SessionFile, FilesThatCannotBeReadSayWhy)
@@ -201,6 +212,38 @@ TEST(SessionFile, FilesThatCannotBeReadSayWhy)
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot read \"" + folder.path() + "\": it is not a regular file.");
+    }
+}
+
+// A file that grows or shrinks between two windows is refused: what was read would be no
+// document that ever was.
+TEST(SessionFile, AFileThatChangesWhileItIsReadIsRefused)
+{
+    const TempFolder folder;
+    Source source;
+    source.matrices.emplace_back("m", std::make_unique<Matrix>(300, 300));
+    const std::string document = writeSession(source.view());
+    const std::string path = folder.file("s.tabulon");
+    for (const bool grow : {true, false}) {
+        SCOPED_TRACE(grow ? "grows" : "shrinks");
+        folder.write("s.tabulon", document);
+        int reports = 0;
+        const auto change = [&](double) {
+            if (++reports == 2) {
+                if (grow)
+                    std::ofstream(path, std::ios::app) << "   ";
+                else
+                    std::filesystem::resize_file(path, document.size() / 2);
+            }
+            return true;
+        };
+        try {
+            readSessionFile(path, change, 4096);
+            FAIL() << "accepted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read \"" + path + "\": it changed while it was read.");
+        }
     }
 }
 

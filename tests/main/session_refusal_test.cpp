@@ -1,5 +1,5 @@
-// Damaged session documents are refused with what is wrong and on which line, alike by
-// streamed and parallel reading.
+// Damaged session documents are refused with what is wrong and on which line, alike for every
+// size of the reader's window.
 #include "main/session/document.h"
 
 #include <gtest/gtest.h>
@@ -148,24 +148,26 @@ const std::vector<Refusal>& refusals()
     return table;
 }
 
-std::vector<std::pair<Refusal, SessionParsing>> cases()
+// The reader's window: the usual one, which holds each document whole, and windows so small
+// that the documents are cut at every place where a window may end.
+std::vector<std::pair<Refusal, std::size_t>> cases()
 {
-    std::vector<std::pair<Refusal, SessionParsing>> all;
-    for (const SessionParsing parsing : {SessionParsing::Streamed, SessionParsing::Parallel})
+    std::vector<std::pair<Refusal, std::size_t>> all;
+    for (const std::size_t window : {kSessionWindowBytes, std::size_t{1}, std::size_t{7}})
         for (const Refusal& refusal : refusals())
-            all.emplace_back(refusal, parsing);
+            all.emplace_back(refusal, window);
     return all;
 }
 
-// Streamed and parallel reading refuse alike.
+// Every window refuses alike.
 TEST(SessionFile, DamagedDocumentsAreRefusedWithWhatAndWhere)
 {
-    for (const auto& [refusal, parsing] : cases()) {
+    for (const auto& [refusal, window] : cases()) {
         SCOPED_TRACE(refusal.name);
-        SCOPED_TRACE(parsing == SessionParsing::Streamed ? "streamed" : "parallel");
+        SCOPED_TRACE("window of " + std::to_string(window) + " bytes");
         std::string message = "nothing thrown";
         try {
-            readSession(refusal.document, {}, parsing);
+            readSession(refusal.document, {}, window);
         } catch (const SessionError& error) {
             message = error.what();
         }

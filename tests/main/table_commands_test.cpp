@@ -207,6 +207,33 @@ TEST_P(TableCommandsTest, SpreadsheetNumbersReadAsNumbersAndTheRestIsCounted)
     EXPECT_EQ(form->StatusBar1.text(StatusBar::Part::Note), "");
 }
 
+TEST_P(TableCommandsTest, ATableThatGroupsItsDigitsGroupsThemInEveryField)
+{
+    // A spreadsheet's column in the format "#,##0" written as displayed: 1.000.000 proves
+    // the grouping, so its -1.234 is -1234 too, not -1,234 (-1.234 under a point locale). A
+    // leading 0 groups nothing.
+    const char g = comma() ? '.' : ',';
+    const char d = comma() ? ',' : '.';
+    const auto t = [g, d](std::string text) {
+        for (char& c : text)
+            c = c == 'g' ? g : c == 'd' ? d : c;
+        return text;
+    };
+    platform.setClipboardText(t("1g000g000\t\xE2\x88\x92"
+                                "1g234\t999\n1g234\t-5g678%\t0g125\n"));
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), (Texts{{"1000000", "-1234", "999"}, {"1234", t("-56d78"), t("0g125")}}));
+    // One number with grouping and decimals is proof as well.
+    platform.setClipboardText(t("1g234d5\t2g500\n"));
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), (Texts{{t("1234d5"), "2500"}}));
+    // Without such proof a single group stays the editor's decimal: 2,500 is 2.5.
+    platform.setClipboardText(t("2g500\t7\n"));
+    form->PasteTable1Click();
+    EXPECT_EQ(shown(), (Texts{{t("2g500"), "7"}}));
+    EXPECT_EQ(readMatrix(), (Rows{{2.5, 7}}));
+}
+
 TEST_P(TableCommandsTest, EnglishCommaSeparatedNumbersSplitInEitherLocale)
 {
     platform.setClipboardText("1.5,2.5\n3.5,4.5\n");

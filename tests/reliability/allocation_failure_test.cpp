@@ -4,11 +4,13 @@
 #include "form_fixture.h"
 #include "invariants.h"
 #include "peak_memory.h"
+#include "temp_folder.h"
 
 #include "main/form/main.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
@@ -175,6 +177,71 @@ TEST(AllocationFailure, CommandsOnAnEditorTooLargeForMemoryLoseNothing)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A session of one rows x cols matrix of 0.5 and a 1 x 1 editor, written to path a row at a
+// time (memory that a test frees is taken again by the next allocations, beyond any limit).
+void writeSessionOf(const std::string& path, int rows, int cols)
+{
+    std::ofstream out(path);
+    out << "{\"format\": \"tabulon-session\", \"version\": 1, \"matrices\": [{\"name\": \"big\", "
+        << "\"rows\": " << rows << ", \"cols\": " << cols << ", \"entries\": [";
+    std::string row = "[";
+    for (int c = 0; c < cols; ++c)
+        row += c == 0 ? "0.5" : ",0.5";
+    row += "]";
+    for (int r = 0; r < rows; ++r)
+        out << (r == 0 ? "\n" : ",\n") << row;
+    out << "]}],\n\"editor\": {\"rows\": 1, \"cols\": 1, \"single\": false, \"cells\": "
+        << "[[\"1\"]]}, \"removeLessThan\": {\"auto\": true, \"eps\": \"0,1\"}}\n";
+}
+
+// The session's 2000 x 2000 matrix needs 32 MB where 16 MB are left: the open says so in words
+// and changes nothing; with memory back, the same file opens.
+std::string openOutOfAddressSpace(const std::string& path)
+{
+    FormFixture f;
+    typeMatrix(f.form, {{"1", "2"}});
+    f.form.BtnAddClick();
+    f.platform.answerOpenFile(path);
+    f.platform.answerSaveChanges(workspace::SaveChangesAnswer::Discard);
+    {
+        const AddressLimit limit(16);
+        f.platform.clearErrors();
+        if (std::string escaped = pressAsWindow([&] { f.form.OpenSession1Click(); });
+            !escaped.empty())
+            return "escaped: " + escaped;
+    }
+    const std::string expected =
+        "Cannot open \"big.tabulon\". Not enough memory to open this session (it needs about ";
+    if (f.platform.errors().size() != 1 || !f.platform.errors()[0].starts_with(expected) ||
+        !f.platform.errors()[0].ends_with(" GB)."))
+        return "shows " + (f.platform.errors().empty() ? "nothing" : f.platform.errors()[0]);
+    if (f.form.LVMatrix.count() != 1 || f.form.SGMatrix.cell(1, 0) != "2")
+        return "the window's state changed";
+    f.platform.clearErrors();
+    f.form.OpenSession1Click();
+    if (!f.platform.errors().empty() || f.form.LVMatrix.count() != 1 ||
+        f.form.LVMatrix.item(0)->caption() != "big")
+        return "the session does not open once memory is back";
+    return {};
+}
+
+TEST(AllocationFailure, OpeningASessionTooLargeForMemorySaysSoInWords)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: no address limit applies";
+#endif
+    const workspace::TempFolder folder;
+    const std::string path = folder.file("big.tabulon");
+    writeSessionOf(path, 2000, 2000);
+    EXPECT_EXIT(
+        {
+            const std::string problem = openOutOfAddressSpace(path);
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            std::_Exit(problem.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Every long computation runs out of memory: the first time it reports progress, or at its
 // end when it reports none (its result would be the next allocation).
 class OutOfMemoryPlatform final : public workspace::MemoryPlatform
@@ -248,6 +315,29 @@ TEST_P(AllocationFailureInLongComputation, IsReportedAndLeavesTheEditorAndTheLis
     form.BtnDefClick();
     EXPECT_TRUE(platform.errors().empty());
     EXPECT_EQ(form.SGMatrix.cell(0, 0), "18") << "Det once memory is back";
+}
+
+// Opening a session whose reading runs out of memory at once: the error box says so in words,
+// with about what the session needs, never "std::bad_alloc"; the list and editor stay.
+TEST(AllocationFailure, OpeningASessionSaysHowMuchMemoryItNeeds)
+{
+    const workspace::TempFolder folder;
+    const std::string path = folder.file("s.tabulon");
+    writeSessionOf(path, 3, 3);
+    OutOfMemoryPlatform platform;
+    TFormMain form(platform);
+    typeMatrix(form, {{"1", "2"}});
+    form.BtnAddClick();
+    platform.answerOpenFile(path);
+    platform.answerSaveChanges(workspace::SaveChangesAnswer::Discard);
+    platform.setFailing(true);
+    const std::string escaped = pressAsWindow([&] { form.OpenSession1Click(); });
+    EXPECT_EQ(escaped, "");
+    EXPECT_EQ(platform.errors(),
+              std::vector<std::string>{"Cannot open \"s.tabulon\". Not enough memory to open "
+                                       "this session (it needs about 0.1 GB)."});
+    EXPECT_EQ(form.LVMatrix.count(), 1);
+    EXPECT_EQ(form.SGMatrix.cell(1, 0), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(

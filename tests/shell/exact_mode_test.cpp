@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSettings>
 
@@ -41,6 +42,34 @@ TEST_F(ExactModeTest, CheckBoxSitsBesideSingleOffAtStart)
     EXPECT_GT(exact->geometry().left(), single->geometry().right());
     EXPECT_EQ(exact->geometry().top(), single->geometry().top());
     EXPECT_TRUE(exact->toolTip().contains(QStringLiteral("fractions")));
+}
+
+// The box stays drawn as itself, checked, after a click on it or on the other check boxes: no
+// control of the window covers it and the window's picture holds the box's own picture there.
+TEST_F(ExactModeTest, CheckBoxStaysDrawnAfterClicks)
+{
+    auto* exact = widget<QCheckBox>("CBExact");
+    for (const char* clicked : {"CBExact", "CBSingle", "CBAutoEPS", "CBSingle", "CBAutoEPS"}) {
+        SCOPED_TRACE(clicked);
+        QTest::mouseClick(widget<QCheckBox>(clicked), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(exact->isVisible());
+        EXPECT_TRUE(exact->isChecked());
+        EXPECT_TRUE(form().CBExact.checked());
+        const QRect place(exact->mapTo(&window(), QPoint(0, 0)), exact->size());
+        EXPECT_TRUE(exact->parentWidget()->rect().contains(exact->geometry()));
+        EXPECT_EQ(window().childAt(place.center()), exact);
+        for (QWidget* other : window().findChildren<QWidget*>()) {
+            if (other == exact || !other->isVisible() || other->isAncestorOf(exact) ||
+                exact->isAncestorOf(other) || other->isWindow())
+                continue;
+            const QRect otherPlace(other->mapTo(&window(), QPoint(0, 0)), other->size());
+            EXPECT_FALSE(otherPlace.intersects(place)) << other->objectName().toStdString();
+        }
+        const QImage shown = window().grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage own = exact->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown == own) << "the window shows something else where the box is";
+    }
 }
 
 TEST_F(ExactModeTest, KeysComputeFractionsAndCellsTellTheirDecimal)

@@ -1,8 +1,11 @@
 #include "program_fixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QStyleHints>
 #include <QTest>
+
+#include <vector>
 
 namespace shell::testing {
 namespace {
@@ -134,6 +137,25 @@ TEST_F(GridViewTest, ShiftArrowsSelectABlockThatDeleteClearsInOneUndoStep)
     QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(cell(2, 2), "9");
     EXPECT_EQ(cell(1, 0), "0");
+}
+
+TEST_F(GridViewTest, DeleteClearsUnderTheBusyCursor)
+{
+    // Clearing reads the whole editor for Undo first: on a full 10000 x 10000 editor that
+    // takes seconds, which must not pass with the arrow cursor.
+    std::vector<const QCursor*> cursors;
+    QObject::connect(grid()->model(), &QAbstractItemModel::dataChanged, grid(),
+                     [&cursors] { cursors.push_back(QApplication::overrideCursor()); });
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->model()->index(0, 0));
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_EQ(cell(0, 0), "");
+    ASSERT_FALSE(cursors.empty());
+    for (const QCursor* cursor : cursors) {
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 class FirstStartTest : public ProgramFixture

@@ -94,6 +94,20 @@ TEST_F(StatusBindingTest, ALongCellTextIsElidedInTheMiddleNeverCut)
     EXPECT_NE(label->shownText(), label->text());
 }
 
+TEST_F(StatusBindingTest, ACellTextWithTabsAndLineEndsStaysOnItsLine)
+{
+    // Edit > Paste keeps a spreadsheet's tabs and LF line ends in the cell: the bar, one line
+    // high, would show the text's second line cut through.
+    window().resize(1600, window().height());
+    form().SGMatrix.setCell(0, 0, "1,5\t2\r\n3\t4\n");
+    auto* label = widget<ElidingLabel>("StatusCell");
+    const QString whole = QStringLiteral("Row 1, column 1: 1,5\t2\r\n3\t4\n");
+    ASSERT_EQ(label->text(), whole);
+    EXPECT_EQ(label->shownText(),
+              QStringLiteral("Row 1, column 1: 1,5\u21E52\u21B53\u21E54\u21B5"));
+    EXPECT_TRUE(label->toolTip().contains(QStringLiteral("3\t4")));
+}
+
 TEST_F(StatusBindingTest, LUNoteStaysUntilTheNextKey)
 {
     QTest::keyClicks(widget<QLineEdit>("EditName"), QStringLiteral("A"));
