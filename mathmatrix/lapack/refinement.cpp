@@ -20,7 +20,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // From this many columns on, a batch's residuals come from the sliced products of dgemm
 // (sliced_residual.h), in pieces of kPanelColumns columns and kPanelRows rows, sizes fixed by
-// nothing else.
+// nothing else; but only where the batch is at least half as wide as A, so that the slices of
+// A (three copies) cost no more memory than the refinement's own arrays of the columns. For
+// fewer columns the per-entry residuals are about as fast.
 constexpr std::int32_t kSlicedBatch = 16;
 constexpr std::int32_t kPanelColumns = 64;
 constexpr std::int32_t kPanelRows = 256;
@@ -371,7 +373,7 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
         });
     }
     std::unique_ptr<SlicedResidual> sliced;
-    if (m >= kSlicedBatch) {
+    if (m >= kSlicedBatch && 2 * std::int64_t(m) >= n) {
         sliced = std::make_unique<SlicedResidual>(a);
     }
     double from = 0.2;
