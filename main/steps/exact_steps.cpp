@@ -1,7 +1,7 @@
 #include "main/steps/compute.h"
 #include "main/steps/exact_arithmetic.h"
 #include "main/steps/procedure_document.h"
-#include "main/steps/step_elimination.h"
+#include "main/steps/step_input.h"
 
 #include <optional>
 

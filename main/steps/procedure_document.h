@@ -4,7 +4,9 @@
 
 #include "main/steps/compute.h"
 #include "main/steps/document_builder.h"
-#include "main/steps/step_elimination.h"
+#include "main/steps/gauss_jordan_steps.h"
+#include "main/steps/reduced_echelon_steps.h"
+#include "main/steps/triangular_steps.h"
 
 #include <stdexcept>
 
