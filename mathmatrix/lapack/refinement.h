@@ -31,4 +31,13 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
                                         Refinement* report,
                                         const detail::ProgressReporter& reporter);
 
+// The same from single-precision factors (LuFactors' Precision::Single), but only where every
+// column settles with its entries within kSettledRange of its largest (below that, a float
+// solve's corrections of the small entries lose digits in its narrow range): null otherwise, as
+// soon as a column ends unsettled, and then the caller solves with double factors.
+inline constexpr double kSettledRange = 0x1p-60;
+std::unique_ptr<Matrix> settledSolution(const Matrix& a, const LuFactors& lu, const Matrix* b,
+                                        Refinement* report,
+                                        const detail::ProgressReporter& reporter);
+
 } // namespace mathmatrix::lapack
