@@ -8,7 +8,7 @@
 // as a half-unit tie allows), or three corrections in a row have not halved the smallest one
 // so far, or ten corrections have been made; a column that does not settle keeps the x of its
 // smallest correction. Below a condition number of about 1e14 the columns settle in two or
-// three corrections from double factors (in four to six from single ones, below about 1e5).
+// three corrections from double factors (in four to seven from single ones, up to about 1e9).
 // The settled x depends only on A and b, not on the bits of the first LU
 // solution, so the result is the same for every worker count.
 #pragma once
