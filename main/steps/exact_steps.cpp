@@ -1,9 +1,9 @@
 #include "main/steps/compute.h"
-#include "main/steps/document_builder.h"
 #include "main/steps/exact_arithmetic.h"
-#include "main/steps/step_elimination.h"
+#include "main/steps/procedure_document.h"
+#include "main/steps/step_input.h"
 
-#include <stdexcept>
+#include <optional>
 
 namespace workspace::steps {
 namespace {
@@ -56,33 +56,12 @@ void splitSystem(const exact::RationalMatrix& editor, exact::RationalMatrix& a,
 StepsDocument exactSteps(const StepsRequest& request, const exact::RationalMatrix& a,
                          const exact::RationalMatrix* b, const mathmatrix::Progress& progress)
 {
-    using A = ExactArithmetic;
-    const std::int32_t cols =
-        a.cols() + (request.procedure == Procedure::Solve && b ? b->cols() : 0);
-    requireStepsSize(request.procedure, a.rows(), cols);
-    const StepInput<exact::Rational> input = inputOf(a);
-    Trace<exact::Rational> trace;
-    switch (request.procedure) {
-    case Procedure::Triangular:
-        trace = triangularSteps<A>(input, request.rule, request.control, progress);
-        break;
-    case Procedure::Determinant:
-        trace = determinantSteps<A>(input, request.rule, request.control, progress);
-        break;
-    case Procedure::Inverse:
-        trace = inverseSteps<A>(input, request.rule, request.control, progress);
-        break;
-    case Procedure::Solve:
-        if (!b) {
-            throw std::invalid_argument("Solving isn't allowed for this matrixes.");
-        }
-        trace = solveSteps<A>(input, inputOf(*b), request.rule, request.control, progress);
-        break;
-    case Procedure::ReducedEchelon:
-        trace = reducedEchelonSteps<A>(input, request.rule, request.control, progress);
-        break;
-    }
-    return makeDocument<A>(trace, request.checkTolerance, request.decimalSeparator);
+    const bool solve = request.procedure == Procedure::Solve && b != nullptr;
+    requireStepsSize(request.procedure, a.rows(), a.cols() + (solve ? b->cols() : 0));
+    const std::optional<StepInput<exact::Rational>> right =
+        solve ? std::optional(inputOf(*b)) : std::nullopt;
+    return detail::procedureDocument<ExactArithmetic>(request, inputOf(a),
+                                                      right ? &*right : nullptr, progress);
 }
 
 } // namespace workspace::steps

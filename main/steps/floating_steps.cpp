@@ -1,8 +1,9 @@
 #include "main/steps/compute.h"
-#include "main/steps/document_builder.h"
 #include "main/steps/floating_arithmetic.h"
-#include "main/steps/step_elimination.h"
+#include "main/steps/procedure_document.h"
+#include "main/steps/step_input.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -66,32 +67,12 @@ void splitSystem(const mathmatrix::Matrix& editor, std::unique_ptr<mathmatrix::M
 StepsDocument floatingSteps(const StepsRequest& request, const mathmatrix::Matrix& a,
                             const mathmatrix::Matrix* b, const mathmatrix::Progress& progress)
 {
-    using A = FloatingArithmetic;
-    const std::int32_t cols = a.Cols + (request.procedure == Procedure::Solve && b ? b->Cols : 0);
-    requireStepsSize(request.procedure, a.Rows, cols);
-    const StepInput<double> input = inputOf(a);
-    Trace<double> trace;
-    switch (request.procedure) {
-    case Procedure::Triangular:
-        trace = triangularSteps<A>(input, request.rule, request.control, progress);
-        break;
-    case Procedure::Determinant:
-        trace = determinantSteps<A>(input, request.rule, request.control, progress);
-        break;
-    case Procedure::Inverse:
-        trace = inverseSteps<A>(input, request.rule, request.control, progress);
-        break;
-    case Procedure::Solve:
-        if (!b) {
-            throw std::invalid_argument("Solving isn't allowed for this matrixes.");
-        }
-        trace = solveSteps<A>(input, inputOf(*b), request.rule, request.control, progress);
-        break;
-    case Procedure::ReducedEchelon:
-        trace = reducedEchelonSteps<A>(input, request.rule, request.control, progress);
-        break;
-    }
-    return makeDocument<A>(trace, request.checkTolerance, request.decimalSeparator);
+    const bool solve = request.procedure == Procedure::Solve && b != nullptr;
+    requireStepsSize(request.procedure, a.Rows, a.Cols + (solve ? b->Cols : 0));
+    const std::optional<StepInput<double>> right =
+        solve ? std::optional(inputOf(*b)) : std::nullopt;
+    return detail::procedureDocument<FloatingArithmetic>(request, inputOf(a),
+                                                         right ? &*right : nullptr, progress);
 }
 
 } // namespace workspace::steps

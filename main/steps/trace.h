@@ -2,7 +2,8 @@
 //
 // A trace is what one elimination did, in the numbers it computed with: every elementary row
 // operation in order, each with the matrix after it and the control column carried alongside.
-// The elimination that records it (main/steps/step_elimination.h) is generic over its
+// The procedures that record it (main/steps/triangular_steps.h, gauss_jordan_steps.h and
+// reduced_echelon_steps.h, on the elimination of forward_elimination.h) are generic over their
 // arithmetic, so the same code runs on the floating library's doubles and on exact rationals;
 // main/steps/document.h turns a trace into texts for the window and the formats.
 #pragma once

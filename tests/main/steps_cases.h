@@ -4,7 +4,7 @@
 #pragma once
 
 #include "exact/exact.h"
-#include "main/steps/step_elimination.h"
+#include "main/steps/step_input.h"
 
 #include <cstdint>
 #include <string>

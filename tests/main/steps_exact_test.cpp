@@ -7,8 +7,10 @@
 #include "main/steps/document_builder.h"
 #include "main/steps/exact_arithmetic.h"
 #include "main/steps/formats.h"
+#include "main/steps/gauss_jordan_steps.h"
 #include "main/steps/notation.h"
-#include "main/steps/step_elimination.h"
+#include "main/steps/reduced_echelon_steps.h"
+#include "main/steps/triangular_steps.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -7,7 +7,9 @@
 #include "main/steps/document_builder.h"
 #include "main/steps/floating_arithmetic.h"
 #include "main/steps/formats.h"
-#include "main/steps/step_elimination.h"
+#include "main/steps/gauss_jordan_steps.h"
+#include "main/steps/reduced_echelon_steps.h"
+#include "main/steps/triangular_steps.h"
 #include "mathmatrix/mathmatrix.h"
 #include "mathmatrix/row_echelon.h"
 
