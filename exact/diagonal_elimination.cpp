@@ -265,7 +265,6 @@ void eliminationIntegers(EliminationIntegers& out, const fmpz_mat_struct* b, boo
         n <= kDiagonalDirectOrder
             ? std::clamp<slong>(static_cast<slong>(kBatchUnits / perPrime), 1, workers())
             : 1;
-    const Progress none;
     Primes primes;
     double done = 0.0;
     while (!decided || fmpz_cmp(crt.modulus(), bounds.proof) <= 0) {
@@ -290,14 +289,8 @@ void eliminationIntegers(EliminationIntegers& out, const fmpz_mat_struct* b, boo
             eliminateModulo(a.residues, b, a.elimination, tryFlint, inside);
             toIntegers(a.residues, a.elimination, lower);
         };
-        if (count == 1) {
-            eliminate(0, step.part(0.0, 0.8));
-        } else {
-            forEach(
-                0, count, [&](slong i) { eliminate(i, Reporter(none)); },
-                perPrime * static_cast<double>(count));
-            step.report(0.8);
-        }
+        forEachReporting(count, perPrime * static_cast<double>(count), step.part(0.0, 0.8),
+                         eliminate);
 
         std::vector<const nmod_mat_struct*> accepted;
         for (const std::unique_ptr<Attempt>& a : attempts) {

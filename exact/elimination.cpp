@@ -13,15 +13,33 @@
 namespace exact {
 namespace {
 
-// The fractions of the elimination of A = S^-1 B (B integer, scales S) from its integers: row i
-// of U is N(i, j) / (d_i s_origin(i)) for j >= i, d_i the last pivot N(k, k) before i (1 for
-// none), as the elimination of A exchanges the same rows as that of B and row i of B's form is
-// s_origin(i) times A's. With lower (no exchanges), L(p, k) = M(p, k) s_k / (N(k, k) s_p): B's
-// multiplier M(p, k) / N(k, k) scaled back to A's rows. Each entry is reduced by its own gcd,
-// rows on all workers.
-void fractionsOf(RationalMatrix& upper, RationalMatrix* lower, const detail::EliminationIntegers& e,
-                 const detail::IntegerVector& scales, const detail::Reporter& reporter)
+// The elimination of A = S^-1 B behind Triangular and LU: B's integers on primes, with the row
+// exchanges refused for LU.
+struct Eliminated
 {
+    Eliminated(const fmpq_mat_struct* a, bool lu, const detail::Reporter& reporter)
+        : integer(a->r, a->r), e(a->r)
+    {
+        detail::clearRowDenominators(integer, a, reporter.part(0.0, 0.02));
+        detail::requireMemory((lu ? 3.0 : 2.0) * detail::eliminationBytes(integer.numerators));
+        detail::eliminationIntegers(e, integer.numerators, lu, lu, reporter.part(0.02, 1.0));
+    }
+    void fractions(RationalMatrix& upper, RationalMatrix* lower,
+                   const detail::Reporter& reporter) const;
+
+    detail::IntegerRows integer;
+    detail::EliminationIntegers e;
+};
+
+// The fractions of the elimination of A from B's integers: row i of U is N(i, j) / (d_i
+// s_origin(i)) for j >= i, d_i the last pivot N(k, k) before i (1 for none), as the elimination of
+// A exchanges the same rows as that of B and row i of B's form is s_origin(i) times A's. With lower
+// (no exchanges), L(p, k) = M(p, k) s_k / (N(k, k) s_p): B's multiplier M(p, k) / N(k, k) scaled
+// back to A's rows. Each entry is reduced by its own gcd, rows on all workers.
+void Eliminated::fractions(RationalMatrix& upper, RationalMatrix* lower,
+                           const detail::Reporter& reporter) const
+{
+    const detail::IntegerVector& scales = integer.scales;
     const slong n = e.values.rows();
     if (n == 0) {
         return;
@@ -75,15 +93,10 @@ RationalMatrix RationalMatrix::Triangular(const Progress& progress) const
     if (!IsSquare()) {
         throw std::logic_error("This matrix isn't square.");
     }
-    const slong n = rows();
     const detail::Reporter reporter(progress);
-    detail::IntegerRows integer(n, n);
-    detail::clearRowDenominators(integer, m_value, reporter.part(0.0, 0.02));
-    detail::requireMemory(2.0 * detail::eliminationBytes(integer.numerators));
-    detail::EliminationIntegers e(n);
-    detail::eliminationIntegers(e, integer.numerators, false, false, reporter.part(0.02, 0.9));
+    const Eliminated eliminated(m_value, false, reporter.part(0.0, 0.9));
     RationalMatrix result(rows(), rows());
-    fractionsOf(result, nullptr, e, integer.scales, reporter.part(0.9, 1.0));
+    eliminated.fractions(result, nullptr, reporter.part(0.9, 1.0));
     return result;
 }
 
@@ -101,16 +114,11 @@ void RationalMatrix::DecomposeLU(RationalMatrix& L, RationalMatrix& U,
     if (!U.IsSquare() || U.rows() != rows()) {
         throw std::logic_error("Matrix U has the different size with the source matrix.");
     }
-    const slong n = rows();
     const detail::Reporter reporter(progress);
-    detail::IntegerRows integer(n, n);
-    detail::clearRowDenominators(integer, m_value, reporter.part(0.0, 0.02));
-    detail::requireMemory(3.0 * detail::eliminationBytes(integer.numerators));
-    detail::EliminationIntegers e(n);
-    detail::eliminationIntegers(e, integer.numerators, true, true, reporter.part(0.02, 0.9));
+    const Eliminated eliminated(m_value, true, reporter.part(0.0, 0.9));
     RationalMatrix lower(rows(), rows());
     RationalMatrix upper(rows(), rows());
-    fractionsOf(upper, &lower, e, integer.scales, reporter.part(0.9, 1.0));
+    eliminated.fractions(upper, &lower, reporter.part(0.9, 1.0));
     reporter.report(1.0);
     L = std::move(lower);
     U = std::move(upper);
