@@ -19,8 +19,9 @@ std::string plainText(const StepsDocument& document);
 std::string htmlPage(const StepsDocument& document);
 
 // A document for pdflatex with the packages of Debian's texlive-latex-base: the operations
-// in math mode, each matrix a bmatrix (with a column format for the bars), fractions
-// as \frac.
+// in math mode, each matrix a bmatrix (with a column format for the bars) with its rows
+// labelled beside it (a changed row's label marked by an arrow, \changedrow), fractions as
+// \frac.
 std::string latexDocument(const StepsDocument& document);
 
 // The format a file name asks for, by its extension (case-insensitive).

@@ -11,7 +11,9 @@ namespace workspace::steps {
 namespace {
 
 // amsmath's bmatrix takes an optional column format, so that the augmented part and
-// the control column get their bars: \begin{bmatrix}[rrr|r] ... \end{bmatrix}.
+// the control column get their bars: \begin{bmatrix}[rrr|r] ... \end{bmatrix}. The rows are
+// labelled beside the brackets, a row the step changed by \changedrow (an arrow before its
+// label), the others by \samerow; redefining the two restyles the mark.
 constexpr const char* kPreamble = R"(\documentclass[11pt]{article}
 \usepackage[utf8]{inputenc}
 \usepackage{amsmath}
@@ -22,6 +24,8 @@ constexpr const char* kPreamble = R"(\documentclass[11pt]{article}
   \let\@ifnextchar\new@ifnextchar
   \array{#1}}
 \makeatother
+\newcommand*\changedrow[1]{\rightarrow R_{#1}}
+\newcommand*\samerow[1]{\phantom{\rightarrow} R_{#1}}
 \setlength{\parindent}{0pt}
 \allowdisplaybreaks
 )";
@@ -68,8 +72,10 @@ Layout layoutOf(const StepsDocument& d)
             }
         }
     }
+    // The row labels: an arrow, "R" and the row's number.
+    const double labelCharacters = 3.0 + double(std::to_string(d.rows).size());
     const auto widthOf = [&](std::int32_t first, std::int32_t end, double points) {
-        double width = 30.0; // the brackets
+        double width = 30.0 + 0.53 * points * labelCharacters + 10.0; // brackets and labels
         for (std::int32_t j = first; j < end; ++j) {
             width += 0.53 * points * characters[j] + 10.0;
         }
@@ -133,6 +139,24 @@ std::string columnFormat(const StepsDocument& d, std::int32_t first, std::int32_
     return format;
 }
 
+// The labels of the rows beside columns [first, end): each as high and deep as its row's
+// cells, so that a label stands level with its row whatever the cells hold (fractions).
+std::string labelsOf(const StepsDocument& d, const DocumentStep& step, std::int32_t first,
+                     std::int32_t end)
+{
+    std::string out = "\\begin{matrix}[r]\n";
+    for (std::int32_t i = 0; i < d.rows; ++i) {
+        out += joined(step.changed[i] ? "\\changedrow{" : "\\samerow{", std::to_string(i + 1),
+                      "}\\vphantom{");
+        for (std::int32_t j = first; j < end; ++j) {
+            out += j > first ? " " : "";
+            out += cellOf(d, step, i, j);
+        }
+        out += i + 1 < d.rows ? "} \\\\\n" : "}\n";
+    }
+    return out + "\\end{matrix}\n";
+}
+
 std::string matrixOf(const StepsDocument& d, const DocumentStep& step, const Layout& layout)
 {
     std::string out;
@@ -141,6 +165,7 @@ std::string matrixOf(const StepsDocument& d, const DocumentStep& step, const Lay
             out += joined("\\text{columns ", std::to_string(first + 1), "--", std::to_string(end),
                           ":}\\quad\n");
         }
+        out += labelsOf(d, step, first, end);
         out += "\\begin{bmatrix}[" + columnFormat(d, first, end) + "]\n";
         for (std::int32_t i = 0; i < d.rows; ++i) {
             for (std::int32_t j = first; j < end; ++j) {

@@ -1,10 +1,34 @@
 #include "main/text/cell_reader.h"
 
+#include "exact/exact.h"
 #include "main/text/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace workspace {
+namespace {
+
+// Exact mode writes fractions into cells, so a user who switches the mode off meets them: a
+// fraction reads as the double nearest to it, rounded once from the exact quotient (dividing
+// the two rounded doubles would round twice). One beyond the double range does not convert.
+std::optional<double> fractionNumber(std::string_view text)
+{
+    if (text.find('/') == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<exact::Rational> fraction = exact::Rational::parse(text);
+    if (!fraction) {
+        return std::nullopt;
+    }
+    const double nearest = fraction->toDouble();
+    if (!std::isfinite(nearest)) {
+        return std::nullopt;
+    }
+    return nearest;
+}
+
+} // namespace
 
 CellReading readCellText(std::string_view text, char separator, char wrong, char right,
                          std::string& scratch)
@@ -19,6 +43,10 @@ CellReading readCellText(std::string_view text, char separator, char wrong, char
     }
     if (const auto number = textToNumber(text, separator)) {
         return {*number, replaced ? std::optional(text) : std::nullopt};
+    }
+    // A separator in a fraction makes it no fraction, so the text here is as typed.
+    if (const auto number = fractionNumber(text)) {
+        return {*number, std::nullopt};
     }
     return {0.0, std::string_view("0")};
 }

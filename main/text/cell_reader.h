@@ -16,9 +16,11 @@ struct CellReading
 };
 
 // Every `wrong` separator becomes `right`, then the text converts with textToNumber(text,
-// separator). A text that does not convert reads as 0 and is rewritten "0"; a text that
-// converts is rewritten only when a separator was replaced. A rewrite may view scratch, which
-// must outlive it.
+// separator), or as a fraction "p/q" (exact::Rational::parse: integers, q not 0) to the double
+// nearest to p/q, the text kept: "1/3" reads as 0.3333333333333333. A text that does not
+// convert, a fraction beyond the double range included, reads as 0 and is rewritten "0"; a
+// text that converts is rewritten only when a separator was replaced. A rewrite may view
+// scratch, which must outlive it.
 CellReading readCellText(std::string_view text, char separator, char wrong, char right,
                          std::string& scratch);
 

@@ -48,6 +48,18 @@ void solveUnitLowerRight(std::int32_t rows, std::int32_t n, const double* l, std
 std::int32_t factorColumnMajor(std::int32_t m, std::int32_t n, double* a, std::int64_t lda,
                                std::int32_t* pivots);
 
+// The same in single precision, for the factors that only propose corrections (a refinement
+// with extra-precise residuals makes them exact to double's last digit).
+void multiply(Update update, std::int32_t rows, std::int32_t cols, std::int32_t inner,
+              const float* a, std::int64_t lda, const float* b, std::int64_t ldb, float* c,
+              std::int64_t ldc);
+void solveUnitLower(std::int32_t n, std::int32_t cols, const float* l, std::int64_t ldl, float* b,
+                    std::int64_t ldb);
+void solveUpper(std::int32_t n, std::int32_t cols, const float* u, std::int64_t ldu, float* b,
+                std::int64_t ldb);
+std::int32_t factorColumnMajor(std::int32_t m, std::int32_t n, float* a, std::int64_t lda,
+                               std::int32_t* pivots);
+
 // The name of the OpenBLAS kernels chosen for this CPU ("Haswell", "SkylakeX", ...), for the
 // benchmarks' notes.
 const char* kernelName();

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 namespace mathmatrix::lapack {
 namespace {
@@ -52,13 +53,14 @@ double largestMagnitude(const double* values, std::int32_t count)
     return largest;
 }
 
-// The dependency graph of the blocked factorisation. Column block c (the columns of panel c)
-// takes the panels 0 .. c-1 in order (Update), then is factored (Factor), which makes panel c's
-// factors available to the blocks right of it.
-class Schedule
+// The dependency graph of the blocked factorisation, on factors of doubles or floats. Column
+// block c (the columns of panel c) takes the panels 0 .. c-1 in order (Update), then is factored
+// (Factor), which makes panel c's factors available to the blocks right of it.
+template <class T> class Schedule
 {
 public:
-    Schedule(std::int32_t n, std::int32_t width, DenseRows& f, std::vector<std::int32_t>& origin)
+    Schedule(std::int32_t n, std::int32_t width, BasicDenseRows<T>& f,
+             std::vector<std::int32_t>& origin)
         : m_n(n), m_width(width), m_blocks((n + width - 1) / width), m_f(f), m_origin(origin),
           m_applied(static_cast<std::size_t>(m_blocks), 0),
           m_busy(static_cast<std::size_t>(m_blocks), false),
@@ -184,9 +186,9 @@ private:
         const std::int32_t first = begin(c);
         const std::int32_t width = size(c);
         const std::int32_t rows = m_n - first;
-        std::vector<double> panel(static_cast<std::size_t>(rows) * width);
+        std::vector<T> panel(static_cast<std::size_t>(rows) * width);
         for (std::int32_t i = 0; i < rows; ++i) {
-            const double* source = m_f.at(first + i, first);
+            const T* source = m_f.at(first + i, first);
             for (std::int32_t j = 0; j < width; ++j) {
                 panel[static_cast<std::size_t>(j) * rows + i] = source[j];
             }
@@ -195,7 +197,7 @@ private:
         pivots.resize(static_cast<std::size_t>(width));
         factorColumnMajor(rows, width, panel.data(), rows, pivots.data());
         for (std::int32_t i = 0; i < rows; ++i) {
-            double* target = m_f.at(first + i, first);
+            T* target = m_f.at(first + i, first);
             for (std::int32_t j = 0; j < width; ++j) {
                 target[j] = panel[static_cast<std::size_t>(j) * rows + i];
             }
@@ -213,7 +215,7 @@ private:
         const std::vector<std::int32_t>& pivots = m_pivots[static_cast<std::size_t>(k)];
         for (std::int32_t i = 0; i < width; ++i) {
             if (pivots[i] != i) {
-                double* a = m_f.at(first + i, left);
+                T* a = m_f.at(first + i, left);
                 std::swap_ranges(a, a + cols, m_f.at(first + pivots[i], left));
             }
         }
@@ -227,7 +229,7 @@ private:
     std::int32_t m_n;
     std::int32_t m_width;
     std::int32_t m_blocks;
-    DenseRows& m_f;
+    BasicDenseRows<T>& m_f;
     std::vector<std::int32_t>& m_origin;
 
     std::mutex m_mutex;
@@ -241,13 +243,13 @@ private:
     double m_total = 0.0;
 };
 
-} // namespace
-
-LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
-    : m_n(a.Rows), m_factors(a.Rows, a.Rows), m_origin(static_cast<std::size_t>(a.Rows)),
-      m_rowScales(static_cast<std::size_t>(a.Rows))
+// Copies a into f (rounded, for floats) with each row's largest magnitude, factors f in place and
+// brings every block of L into the final row order; returns whether the exchanges were odd.
+template <class T>
+bool factorRows(const Matrix& a, BasicDenseRows<T>& f, std::vector<std::int32_t>& origin,
+                std::vector<double>& rowScales, const detail::ProgressReporter& reporter)
 {
-    const std::int32_t n = m_n;
+    const std::int32_t n = a.Rows;
     const double size = n;
     const std::int32_t workers = workersFor(size * size * size / 3.0);
     // The copy and each row's largest magnitude, in chunks of rows.
@@ -261,17 +263,17 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
                 for (std::int32_t i = chunk * kChunkRows; i < std::min(n, (chunk + 1) * kChunkRows);
                      ++i) {
                     const double* source = a.Entries[i];
-                    std::copy(source, source + n, m_factors.row(i));
-                    m_rowScales[static_cast<std::size_t>(i)] = largestMagnitude(source, n);
-                    m_origin[static_cast<std::size_t>(i)] = i;
+                    std::copy(source, source + n, f.row(i));
+                    rowScales[static_cast<std::size_t>(i)] = largestMagnitude(source, n);
+                    origin[static_cast<std::size_t>(i)] = i;
                 }
             }
         });
     }
     if (n == 0) {
-        return;
+        return false;
     }
-    Schedule schedule(n, panelWidth(n), m_factors, m_origin);
+    Schedule<T> schedule(n, panelWidth(n), f, origin);
     {
         detail::Team team(workers);
         team.run([&](std::int32_t worker) { schedule.work(worker, reporter); });
@@ -284,7 +286,6 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
             exchanges += schedule.pivots(k)[static_cast<std::size_t>(i)] != i ? 1 : 0;
         }
     }
-    m_oddExchanges = exchanges % 2 != 0;
     {
         detail::ChunkQueue queue(schedule.blocks());
         detail::Team team(workers);
@@ -297,24 +298,86 @@ LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter)
                     const std::vector<std::int32_t>& pivots = schedule.pivots(k);
                     for (std::int32_t i = 0; i < schedule.size(k); ++i) {
                         if (pivots[i] != i) {
-                            double* row = m_factors.at(first + i, left);
-                            std::swap_ranges(row, row + cols,
-                                             m_factors.at(first + pivots[i], left));
+                            T* row = f.at(first + i, left);
+                            std::swap_ranges(row, row + cols, f.at(first + pivots[i], left));
                         }
                     }
                 }
             }
         });
     }
+    return exchanges % 2 != 0;
+}
+
+// Blocks of columns of a solve, of a width fixed by the column count alone.
+constexpr std::int32_t kBlockColumns = 64;
+
+// Solves with float factors: each column of the block is scaled by a power of two that brings
+// its largest entry near 1 (the float range is narrow; the scaling is exact), rounded to floats,
+// solved, and scaled back.
+void solveSingle(const SingleDenseRows& f, double* x, std::int64_t ldx, std::int32_t width,
+                 std::vector<float>& scratch)
+{
+    const std::int32_t n = f.rows();
+    scratch.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(width));
+    std::vector<int> exponents(static_cast<std::size_t>(width));
+    for (std::int32_t t = 0; t < width; ++t) {
+        double largest = 0.0;
+        for (std::int32_t k = 0; k < n; ++k) {
+            largest = std::max(largest, std::fabs(x[k * ldx + t]));
+        }
+        int exponent = 0;
+        if (largest > 0.0 && std::isfinite(largest)) {
+            std::frexp(largest, &exponent);
+        }
+        exponents[static_cast<std::size_t>(t)] = exponent;
+        for (std::int32_t k = 0; k < n; ++k) {
+            scratch[static_cast<std::size_t>(k) * width + t] =
+                static_cast<float>(std::ldexp(x[k * ldx + t], -exponent));
+        }
+    }
+    solveUnitLower(n, width, f.row(0), f.stride(), scratch.data(), width);
+    solveUpper(n, width, f.row(0), f.stride(), scratch.data(), width);
+    for (std::int32_t k = 0; k < n; ++k) {
+        for (std::int32_t t = 0; t < width; ++t) {
+            x[k * ldx + t] = std::ldexp(double(scratch[static_cast<std::size_t>(k) * width + t]),
+                                        exponents[static_cast<std::size_t>(t)]);
+        }
+    }
+}
+
+} // namespace
+
+LuFactors::LuFactors(const Matrix& a, const detail::ProgressReporter& reporter, Precision precision)
+    : m_n(a.Rows), m_precision(precision), m_factors(precision == Precision::Double ? a.Rows : 0,
+                                                     precision == Precision::Double ? a.Rows : 0),
+      m_single(precision == Precision::Single ? a.Rows : 0,
+               precision == Precision::Single ? a.Rows : 0),
+      m_origin(static_cast<std::size_t>(a.Rows)), m_rowScales(static_cast<std::size_t>(a.Rows))
+{
+    m_oddExchanges = precision == Precision::Double
+                         ? factorRows(a, m_factors, m_origin, m_rowScales, reporter)
+                         : factorRows(a, m_single, m_origin, m_rowScales, reporter);
+    if (precision == Precision::Single) {
+        return; // float factors only propose corrections; their range is checked by the solves
+    }
     // Entries beyond the double range spread into every result that uses them, which the
     // callers test, except through an infinite pivot, which turns what it divides into zeros.
-    for (std::int32_t k = 0; k < n; ++k) {
+    for (std::int32_t k = 0; k < m_n; ++k) {
         detail::requireFinite(pivot(k));
     }
 }
 
+double LuFactors::pivot(std::int32_t k) const
+{
+    return m_precision == Precision::Double ? *m_factors.at(k, k) : double(*m_single.at(k, k));
+}
+
 bool LuFactors::singular() const
 {
+    if (m_precision != Precision::Double) {
+        throw std::logic_error("The singularity rule takes double-precision factors.");
+    }
     const std::int32_t n = m_n;
     std::vector<const double*> rows(static_cast<std::size_t>(n));
     std::vector<double> pivots(static_cast<std::size_t>(n));
@@ -344,8 +407,6 @@ void LuFactors::solve(double* x, std::int64_t ldx, std::int32_t cols,
 {
     const std::int32_t n = m_n;
     const std::int64_t ld = m_factors.stride();
-    // Blocks of columns of a width fixed by the column count alone.
-    constexpr std::int32_t kBlockColumns = 64;
     const std::int32_t blocks = (cols + kBlockColumns - 1) / kBlockColumns;
     const double size = n;
     const std::int32_t workers = std::min(blocks, workersFor(size * size * cols));
@@ -353,12 +414,17 @@ void LuFactors::solve(double* x, std::int64_t ldx, std::int32_t cols,
     std::atomic<std::int32_t> done{0};
     detail::Team team(workers);
     team.run([&](std::int32_t worker) {
+        std::vector<float> scratch;
         for (std::int32_t block = queue.next(); block >= 0 && !team.stopRequested();
              block = queue.next()) {
             const std::int32_t first = block * kBlockColumns;
             const std::int32_t width = std::min(cols - first, kBlockColumns);
-            solveUnitLower(n, width, m_factors.row(0), ld, x + first, ldx);
-            solveUpper(n, width, m_factors.row(0), ld, x + first, ldx);
+            if (m_precision == Precision::Single) {
+                solveSingle(m_single, x + first, ldx, width, scratch);
+            } else {
+                solveUnitLower(n, width, m_factors.row(0), ld, x + first, ldx);
+                solveUpper(n, width, m_factors.row(0), ld, x + first, ldx);
+            }
             const std::int32_t finished = done.fetch_add(1) + 1;
             if (worker == 0) {
                 reporter.report(double(finished) / blocks);

@@ -19,23 +19,36 @@
 
 namespace mathmatrix::lapack {
 
+// Single: factors rounded to floats, at twice the speed, only to propose the corrections of a
+// refinement whose residuals are extra-precise (as LAPACK's mixed-precision gesv does); such
+// factors say nothing of singularity, and their solves may come out infinite or NaN, which the
+// refinement takes as not settling.
+enum class Precision
+{
+    Double,
+    Single
+};
+
 class LuFactors
 {
 public:
     // Factors the square matrix a. Reports fractions of the reporter's range and throws Cancelled
-    // when asked to stop; throws FloatingPointError (overflow) where the factors leave the
+    // when asked to stop; throws FloatingPointError (overflow) where double factors leave the
     // double range.
-    LuFactors(const Matrix& a, const detail::ProgressReporter& reporter);
+    LuFactors(const Matrix& a, const detail::ProgressReporter& reporter,
+              Precision precision = Precision::Double);
 
     std::int32_t order() const { return m_n; }
-    // L's entries below the diagonal (its diagonal is 1), U's on and above it.
+    Precision precision() const { return m_precision; }
+    // L's entries below the diagonal (its diagonal is 1), U's on and above it (double factors).
     const DenseRows& factors() const { return m_factors; }
-    double pivot(std::int32_t k) const { return *m_factors.at(k, k); }
+    double pivot(std::int32_t k) const;
     // The row of a that ended in position k.
     std::int32_t origin(std::int32_t k) const { return m_origin[static_cast<std::size_t>(k)]; }
     bool oddExchanges() const { return m_oddExchanges; }
     // Whether a is singular to working precision by the library's one rule
-    // (mathmatrix/elimination/singularity.h), from the pivots and the error scales of the rows.
+    // (mathmatrix/elimination/singularity.h), from the pivots and the error scales of the rows;
+    // for double factors only.
     bool singular() const;
     // Whether a pivot is zero in a row of a that holds only zeros: no column can pivot there, as
     // the 80-bit eliminations find a column without a pivot (a zero pivot left by cancellation
@@ -50,7 +63,9 @@ public:
 
 private:
     std::int32_t m_n;
+    Precision m_precision;
     DenseRows m_factors;
+    SingleDenseRows m_single;
     std::vector<std::int32_t> m_origin;
     std::vector<double> m_rowScales; // the largest magnitude of a's row origin(k)
     bool m_oddExchanges = false;

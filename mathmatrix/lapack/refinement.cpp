@@ -234,6 +234,7 @@ void correct(std::int32_t c, std::int32_t t, Work& w, DenseRows& xt, DenseRows& 
     const double size = largestMagnitude(d, n, w.ld);
     const double scale = largestMagnitude(x, n, 1);
     const double relative = scale > 0.0 ? size / scale : (size > 0.0 ? kInfinity : 0.0);
+
     bool changes = false;
     for (std::int32_t i = 0; i < n && !changes; ++i) {
         changes = x[i] + d[i * w.ld] != x[i];
@@ -340,11 +341,82 @@ Forecast inverseForecast(const Matrix& a, const DenseRows& xt, const Work& w)
     return forecast;
 }
 
-} // namespace
+// Corrections from single-precision factors are only about rho (their contraction, 1e-4 at
+// order 2000) accurate: near the end, where a correction is a unit in the last place, that
+// would round some entries back and forth without end. From a correction this small on, each
+// one is itself refined kInnerSteps times (d += LU \ (r - A d), the product in double, which is
+// accurate enough for a term this small) to about rho^3, as good as double factors give.
+constexpr double kInnerFrom = 0x1p-20;
+constexpr std::int32_t kInnerSteps = 2;
 
-std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, const Matrix* b,
-                                        Refinement* report,
-                                        const detail::ProgressReporter& reporter)
+// a[0] x[0] + ... + a[n-1] x[n-1] in eight lanes, so that the sums need not wait for each other;
+// the order is fixed, so the bits are too.
+double laneDot(const double* a, const double* x, std::int32_t n)
+{
+    constexpr std::int32_t kLanes = 8;
+    double lanes[kLanes] = {};
+    std::int32_t j = 0;
+    for (; j + kLanes <= n; j += kLanes) {
+        for (std::int32_t l = 0; l < kLanes; ++l) {
+            lanes[l] += a[j + l] * x[j + l];
+        }
+    }
+    double sum = 0.0;
+    for (const double lane : lanes) {
+        sum += lane;
+    }
+    for (; j < n; ++j) {
+        sum += a[j] * x[j];
+    }
+    return sum;
+}
+
+// w := LU \ w for the residuals w of the active columns, refined as above.
+void innerRefinedSolve(const Matrix& a, const LuFactors& lu, Work& w, std::int32_t count,
+                       const detail::ProgressReporter& reporter)
+{
+    const std::int32_t n = a.Rows;
+    Work r(n, count);
+    std::copy(w.data(), w.data() + std::size_t(n) * w.ld, r.data());
+    lu.solve(w.data(), w.ld, count, Silent().reporter);
+    std::vector<double> column(static_cast<std::size_t>(n));
+    for (std::int32_t step = 0; step < kInnerSteps; ++step) {
+        Work e(n, count);
+        for (std::int32_t t = 0; t < count; ++t) {
+            for (std::int32_t j = 0; j < n; ++j) {
+                column[static_cast<std::size_t>(j)] = w.at(j, t);
+            }
+            detail::runBands(n, n, Silent().reporter, [&](std::int32_t begin, std::int32_t end) {
+                for (std::int32_t k = begin; k < end; ++k) {
+                    e.at(k, t) = r.at(k, t) - laneDot(a.Entries[lu.origin(k)], column.data(), n);
+                }
+            });
+        }
+        lu.solve(e.data(), e.ld, count, Silent().reporter);
+        for (std::int32_t k = 0; k < n; ++k) {
+            for (std::int32_t t = 0; t < count; ++t) {
+                w.at(k, t) += e.at(k, t);
+            }
+        }
+        reporter.report(double(step + 1) / kInnerSteps);
+    }
+}
+
+// Whether every nonzero entry of x (n entries) lies within kSettledRange of the largest.
+bool withinSettledRange(const double* x, std::int32_t n)
+{
+    const double largest = largestMagnitude(x, n, 1);
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (x[i] != 0.0 && std::fabs(x[i]) < kSettledRange * largest) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<Matrix> refine(const Matrix& a, const LuFactors& lu, const Matrix* b,
+                               Refinement* report, const detail::ProgressReporter& reporter,
+                               bool settledOnly)
 {
     const std::int32_t n = a.Rows;
     const std::int32_t m = b != nullptr ? b->Cols : n;
@@ -366,11 +438,21 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
                              }
                          });
         lu.solve(w.data(), w.ld, m, detail::ProgressReporter(reporter.part(0.0, 0.2)));
+        std::atomic<bool> finite{true};
         transposeInto(w, n, m, [&](std::int32_t c, std::int32_t k, double value) {
-            detail::requireFinite(value);
+            if (settledOnly) {
+                if (!std::isfinite(value)) {
+                    finite.store(false, std::memory_order_relaxed);
+                }
+            } else {
+                detail::requireFinite(value);
+            }
             *xt.at(c, k) = value;
             *best.at(c, k) = value;
         });
+        if (!finite.load()) {
+            return nullptr;
+        }
     }
     std::unique_ptr<SlicedResidual> sliced;
     if (m >= kSlicedBatch && 2 * std::int64_t(m) >= n) {
@@ -383,8 +465,19 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
         Work w(n, count);
         residuals(a, lu, b, xt, active, w, sliced.get(),
                   detail::ProgressReporter(reporter.part(from, (from + to) / 2.0)));
-        lu.solve(w.data(), w.ld, count,
-                 detail::ProgressReporter(reporter.part((from + to) / 2.0, to)));
+        const Progress solvingPart = reporter.part((from + to) / 2.0, to);
+        const detail::ProgressReporter solving(solvingPart);
+        bool inner = false;
+        if (lu.precision() == Precision::Single) {
+            for (const std::int32_t c : active) {
+                inner = inner || states[static_cast<std::size_t>(c)].smallest <= kInnerFrom;
+            }
+        }
+        if (inner) {
+            innerRefinedSolve(a, lu, w, count, solving);
+        } else {
+            lu.solve(w.data(), w.ld, count, solving);
+        }
         // The inverse's first correction of all columns forecasts the next one, which a column
         // would otherwise take only to find that it changes nothing.
         std::optional<Forecast> forecast;
@@ -402,8 +495,11 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
                          });
         std::vector<std::int32_t> still;
         for (const std::int32_t c : active) {
-            if (states[static_cast<std::size_t>(c)].active) {
+            const ColumnState& state = states[static_cast<std::size_t>(c)];
+            if (state.active) {
                 still.push_back(c);
+            } else if (settledOnly && !state.settled) {
+                return nullptr;
             }
         }
         active.swap(still);
@@ -412,6 +508,9 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
     Refinement summary;
     for (std::int32_t c = 0; c < m; ++c) {
         ColumnState& state = states[static_cast<std::size_t>(c)];
+        if (settledOnly && (!state.settled || !withinSettledRange(xt.row(c), n))) {
+            return nullptr;
+        }
         if (!state.settled) {
             // Unsettled: the x whose correction was the smallest stays, with that as its error.
             std::copy(best.row(c), best.row(c) + n, xt.row(c));
@@ -449,6 +548,22 @@ std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, co
                      });
     result->DeterminantStale = nonZero.load() ? 1 : 0;
     return result;
+}
+
+} // namespace
+
+std::unique_ptr<Matrix> refinedSolution(const Matrix& a, const LuFactors& lu, const Matrix* b,
+                                        Refinement* report,
+                                        const detail::ProgressReporter& reporter)
+{
+    return refine(a, lu, b, report, reporter, false);
+}
+
+std::unique_ptr<Matrix> settledSolution(const Matrix& a, const LuFactors& lu, const Matrix* b,
+                                        Refinement* report,
+                                        const detail::ProgressReporter& reporter)
+{
+    return refine(a, lu, b, report, reporter, true);
 }
 
 } // namespace mathmatrix::lapack

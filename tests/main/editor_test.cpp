@@ -46,6 +46,61 @@ TEST_P(EditorTest, ReadingNormalisesEitherSeparatorAndZeroesWhatDoesNotConvert)
     }
 }
 
+struct FractionCase
+{
+    const char* name;
+    std::string typed;
+    double reads;
+    bool kept; // the cell still shows the text as typed, else "0"
+};
+
+// Exact mode leaves fractions in the cells; the floating mode reads each as the double nearest
+// to it instead of silently as 0.
+TEST_P(EditorTest, AFractionReadsAsTheNearestDouble)
+{
+    const std::string zeros(400, '0');
+    const FractionCase cases[] = {
+        {"Third", "1/3", 1.0 / 3.0, true},
+        {"NegativeUnreduced", "-2/4", -0.5, true},
+        {"BlanksAroundTheSlash", " 3 / 4 ", 0.75, true},
+        // 2^53 + 1 is no double: dividing the rounded doubles gives 3002399751580330.5.
+        {"RoundedOnceFromTheQuotient", "9007199254740993/3", 3002399751580331.0, true},
+        {"BelowTheDoubleRange", "1/1" + zeros, 0.0, true},
+        {"BeyondTheDoubleRange", "1" + zeros + "/1", 0.0, false},
+        {"ZeroDenominator", "1/0", 0.0, false},
+        {"SignedDenominator", "1/-3", 0.0, false},
+        {"DecimalNumerator", "1.5/2", 0.0, false},
+        {"TwoSlashes", "1/2/3", 0.0, false},
+        {"SlashAlone", "/", 0.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(Texts{{c.typed}});
+        EXPECT_EQ(readMatrix(), (Rows{{c.reads}}));
+        EXPECT_EQ(form->SGMatrix.cell(0, 0), c.kept ? c.typed : "0");
+    }
+}
+
+TEST_P(EditorTest, FractionsReachEveryReadingOfTheEditor)
+{
+    // A block large enough for the workers, a single number, and the operation's result.
+    const int size = 300;
+    form->CSpinEditMatrixRows.setValue(size);
+    form->CSpinEditMatrixCols.setValue(size);
+    form->SGMatrix.setCell(size - 1, size - 1, "1/3");
+    form->BtnPlusClick();
+    EXPECT_EQ(static_cast<const Matrix*>(form->firstOperand())->GetCell(size - 1, size - 1),
+              1.0 / 3.0);
+
+    type(Texts{{"1/8"}});
+    form->CBSingle.setChecked(true);
+    form->BtnPlusClick();
+    type(Texts{{"1/4"}});
+    form->CBSingle.setChecked(true);
+    form->BtnIsClick();
+    EXPECT_EQ(form->SGMatrix.cell(0, 0), comma() ? "0,375" : "0.375");
+}
+
 TEST_P(EditorTest, ReadingTwiceGivesEqualValues)
 {
     type(Texts{{"1,5", "x"}, {"", "2.25"}});

@@ -266,6 +266,58 @@ exact::RationalMatrix exactOf(const std::vector<std::vector<std::string>>& texts
     return m;
 }
 
+// The labels of one step's rows in its LaTeX, in order: "changed 2" for \changedrow{2}.
+std::vector<std::string> latexLabels(const std::string& latex, std::size_t from)
+{
+    std::vector<std::string> labels;
+    const std::size_t end = latex.find("\\begin{bmatrix}", from);
+    for (std::size_t at = latex.find("row{", from); at < end; at = latex.find("row{", at + 1)) {
+        const bool changed = latex.compare(at - 7, 7, "changed") == 0;
+        labels.push_back((changed ? "changed " : "same ") +
+                         latex.substr(at + 4, latex.find('}', at) - at - 4));
+    }
+    return labels;
+}
+
+TEST(StepsLatex, MarksTheRowsAStepChanged)
+{
+    const StepsDocument d = inverseDocument();
+    const std::string latex = latexDocument(d);
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(latexLabels(latex, latex.find("\\paragraph{Start}")),
+              (Labels{"same 1", "same 2", "same 3"}));
+    EXPECT_EQ(latexLabels(latex, latex.find("\\paragraph{Step 1}")),
+              (Labels{"same 1", "changed 2", "same 3"}));
+    // Every step's rows are labelled, each marked as the plain text marks it.
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < d.steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        at = latex.find("\\paragraph{", at + 1);
+        Labels expected;
+        for (std::size_t i = 0; i < d.steps[k].changed.size(); ++i) {
+            expected.push_back((d.steps[k].changed[i] ? "changed " : "same ") +
+                               std::to_string(i + 1));
+        }
+        EXPECT_EQ(latexLabels(latex, at), expected);
+    }
+    // A label is as high as its row: a row of fractions lends its cells to the label's phantom.
+    StepsDocument fractions;
+    fractions.rows = 2;
+    fractions.columns = 1;
+    DocumentStep step;
+    step.kind = StepKind::Scale;
+    step.target = 1;
+    step.factor = fraction(false, "2");
+    step.rows = {{fraction(false, "1")}, {fraction(true, "1", "2")}};
+    step.changed = {false, true};
+    fractions.steps.push_back(step);
+    EXPECT_NE(latexDocument(fractions).find("\\begin{matrix}[r]\n\\samerow{1}\\vphantom{1} \\\\\n"
+                                            "\\changedrow{2}\\vphantom{-\\frac{1}{2}}\n"
+                                            "\\end{matrix}\n\\begin{bmatrix}[r]\n"),
+              std::string::npos)
+        << latexDocument(fractions);
+}
+
 bool havePdflatex()
 {
     return std::system("command -v pdflatex > /dev/null 2>&1") == 0;

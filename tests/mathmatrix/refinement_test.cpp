@@ -3,6 +3,8 @@
 // cancel that takes effect after a few reports.
 #include "test_support.h"
 
+#include "mathmatrix/lapack/lu_factors.h"
+#include "mathmatrix/lapack/refinement.h"
 #include "mathmatrix/mathmatrix.h"
 
 #include <cmath>
@@ -316,6 +318,81 @@ TEST(RefinedSolve, SameBitsOnEveryWorkerCount)
         for (std::size_t v = 0; v < alone.size(); ++v) {
             EXPECT_TRUE(sameEntries(*shared[v], *alone[v])) << "value " << v;
         }
+    }
+}
+
+// Single-precision factors only propose corrections: where the refinement settles from them,
+// the solution has the bits of the one from double factors; where it cannot (a condition number
+// beyond float's reach, entries beyond float's range, a solution spread wider than a float
+// solve corrects), it gives way, and Solve's answer is still the double factors' one.
+TEST(RefinedSolve, SingleFactorsSettleOnTheDoubleFactorsSolutionOrGiveWay)
+{
+    const auto wellConditioned = [](std::int32_t n, std::uint32_t seed) {
+        auto a = testing::randomMatrix(n, n, seed);
+        for (std::int32_t i = 0; i < n; ++i) {
+            a->Entries[i][i] += 4.0;
+        }
+        return a;
+    };
+    auto integers = testing::randomMatrix(450, 450, 612);
+    for (std::int32_t i = 0; i < 450; ++i) {
+        for (std::int32_t j = 0; j < 450; ++j) {
+            integers->Entries[i][j] = std::round(integers->Entries[i][j] * 1000.0);
+        }
+    }
+    // The last row the first one but for 1e-9: condition number about 1e11.
+    auto nearlyDependent = testing::randomMatrix(420, 420, 613);
+    const auto nudge = testing::randomMatrix(1, 420, 614);
+    for (std::int32_t j = 0; j < 420; ++j) {
+        nearlyDependent->Entries[419][j] =
+            nearlyDependent->Entries[0][j] + 1e-9 * nudge->Entries[0][j];
+    }
+    // x with entries 1 and 1e-30: b = A x leaves a solution spread 1e30 wide.
+    auto spread = wellConditioned(400, 615);
+    auto spreadB = std::make_unique<Matrix>(400, 1);
+    for (std::int32_t i = 0; i < 400; ++i) {
+        for (std::int32_t j = 0; j < 400; ++j) {
+            spreadB->Entries[i][0] += spread->Entries[i][j] * (j % 2 == 0 ? 1.0 : 1e-30);
+        }
+    }
+    auto large = wellConditioned(400, 616)->MultiplyByNumber(1e200);
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<Matrix> a;
+        std::unique_ptr<Matrix> b;
+        bool settles;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"random 400", testing::randomMatrix(400, 400, 610),
+                     testing::randomMatrix(400, 1, 620), true});
+    cases.push_back({"diagonally heavy 600, three columns", wellConditioned(600, 611),
+                     testing::randomMatrix(600, 3, 621), true});
+    cases.push_back(
+        {"integers 450", std::move(integers), testing::randomMatrix(450, 1, 622), true});
+    cases.push_back(
+        {"condition 1e11", std::move(nearlyDependent), testing::randomMatrix(420, 1, 623), false});
+    cases.push_back({"badly scaled rows 400", badlyScaled(400, 617),
+                     testing::randomMatrix(400, 1, 624), false});
+    cases.push_back(
+        {"entries of 1e200", std::move(large), testing::randomMatrix(400, 1, 625), false});
+    cases.push_back({"solution spread 1e30 wide", std::move(spread), std::move(spreadB), false});
+    const Progress none;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const lapack::LuFactors single(*c.a, detail::ProgressReporter(none),
+                                       lapack::Precision::Single);
+        const lapack::LuFactors full(*c.a, detail::ProgressReporter(none));
+        ASSERT_FALSE(full.singular());
+        const auto expected =
+            lapack::refinedSolution(*c.a, full, c.b.get(), nullptr, detail::ProgressReporter(none));
+        const auto settled = lapack::settledSolution(*c.a, single, c.b.get(), nullptr,
+                                                     detail::ProgressReporter(none));
+        EXPECT_EQ(settled != nullptr, c.settles);
+        if (settled != nullptr) {
+            EXPECT_TRUE(sameEntries(*settled, *expected));
+        }
+        EXPECT_TRUE(sameEntries(*c.a->SolvePivoting(*c.b), *expected));
     }
 }
 

@@ -142,5 +142,19 @@ TEST_F(MainMenuTest, CopyAndPasteGoThroughTheSystemClipboard)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("5.000000;")));
 }
 
+// Exact mode puts fractions on the clipboard; pasted or typed with the box off, each counts
+// as its value, not as 0.
+TEST_F(MainMenuTest, PastedAndTypedFractionsCountAsTheirValues)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("1/3;1\r\n2;7"));
+    press(Qt::Key_V);
+    typeCell(1, 1, QStringLiteral("1/2"));
+    ASSERT_EQ(cell(0, 0), "1/3");
+    ASSERT_EQ(cell(1, 1), "1/2");
+    click("BtnDef");
+    EXPECT_EQ(cell(0, 0), "-1.83333333333333"); // 1/3 x 1/2 - 2
+    EXPECT_TRUE(m_errors.empty());
+}
+
 } // namespace
 } // namespace shell::testing
