@@ -18,6 +18,8 @@
 #include "shell/view_menu.h"
 #include "shell/window_settings.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -150,7 +152,7 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
                   {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); },
                    [this] { updateCaption(); },
                    [this](const QByteArray& path) { openSession(QFile::decodeName(path)); },
-                   [grid] { grid->commitEdit(); }});
+                   [this] { commitPendingInput(); }});
     buildViewMenu(this, grid);
 
     m_timer = named(new QTimer(this), "Timer1");
@@ -174,6 +176,17 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
             m_form.CBExactClick();
         });
     }
+}
+
+void MainWindow::commitPendingInput()
+{
+    if (auto* grid = findChild<GridView*>(QStringLiteral("SGMatrix")))
+        grid->commitEdit();
+    // A spinner takes a typed number at Enter or when it loses the focus, which a shortcut
+    // does not take from it.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+        spin != nullptr && isAncestorOf(spin))
+        spin->interpretText();
 }
 
 MainWindow::~MainWindow()
