@@ -18,6 +18,7 @@
 #include "shell/view_menu.h"
 #include "shell/window_settings.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -180,12 +181,20 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
 
 void MainWindow::commitPendingInput()
 {
-    if (auto* grid = findChild<GridView*>(QStringLiteral("SGMatrix")))
-        grid->commitEdit();
+    // A cell of the grid or a name in the list being edited: its delegate commits and closes
+    // it, as Enter does (an editor that has lost the focus has been committed already).
+    QWidget* const focus = QApplication::focusWidget();
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        QWidget* editor = view->indexWidget(view->currentIndex());
+        if (editor != nullptr && focus != nullptr &&
+            (editor == focus || editor->isAncestorOf(focus))) {
+            emit view->itemDelegate()->commitData(editor);
+            emit view->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
     // A spinner takes a typed number at Enter or when it loses the focus, which a shortcut
     // does not take from it.
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
-        spin != nullptr && isAncestorOf(spin))
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus); spin != nullptr && isAncestorOf(spin))
         spin->interpretText();
 }
 
