@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <thread>
 
 namespace mathmatrix::lapack {
 namespace {
@@ -43,6 +44,45 @@ bool allFinite(const double* values, std::int32_t count)
     return finite;
 }
 
+// Meets the few workers that share a panel's pivots, whose steps take microseconds: they spin
+// (leaving the core to others now and then) instead of sleeping, and so wake no one either, where
+// the wake of a sleeping wait would reach the workers asleep until the update.
+class PivotBarrier
+{
+public:
+    explicit PivotBarrier(std::int32_t workers) : m_workers(workers) {}
+
+    template <class Completion> void arriveAndWait(const Completion& completion)
+    {
+        const std::uint32_t generation = m_generation.load(std::memory_order_acquire);
+        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == m_workers) {
+            completion();
+            m_arrived.store(0, std::memory_order_relaxed);
+            m_generation.store(generation + 1, std::memory_order_release);
+            return;
+        }
+        constexpr std::int32_t kSpinsBeforeYield = 256;
+        for (std::int32_t spins = 0; m_generation.load(std::memory_order_acquire) == generation;
+             ++spins) {
+            detail::pauseBriefly(16);
+            if (spins >= kSpinsBeforeYield) {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+private:
+    std::int32_t m_workers;
+    alignas(64) std::atomic<std::int32_t> m_arrived{0};
+    alignas(64) std::atomic<std::uint32_t> m_generation{0};
+};
+
+// Workers that share a panel's pivots: one per so many rows, at most kMaxPivotWorkers. Each
+// pivot's work is split among them at two meetings; on a machine busy with other programs, more
+// of them only wait longer for one put aside (measured: two gain at 2000 rows, three lose).
+constexpr std::int32_t kRowsPerPivotWorker = 1024;
+constexpr std::int32_t kMaxPivotWorkers = 2;
+
 class GaussJordan
 {
 public:
@@ -54,8 +94,8 @@ public:
           m_order(static_cast<std::size_t>(a.Rows)),
           m_panelPivots(static_cast<std::size_t>(m_width)),
           m_blockLargest(static_cast<std::size_t>(piecesOf(a.Cols, kBlockColumns))),
-          m_column(static_cast<std::size_t>(a.Rows)),
-          m_lastFactors(static_cast<std::size_t>(a.Rows)),
+          m_position(static_cast<std::size_t>(a.Rows)),
+          m_chunkBest(static_cast<std::size_t>(piecesOf(a.Rows, kChunkRows))),
           m_relative(kSingularPivotFactor * double(std::max(a.Rows, a.Cols)) * kUnitRoundoff)
     {
         // The work of each panel, as if every column took a pivot, for the progress reports: its
@@ -83,10 +123,13 @@ public:
         }
         detail::ChunkQueue copying(piecesOf(m_rows, kChunkRows));
         detail::ChunkQueue copyingBack(piecesOf(m_rows, kChunkRows));
-        // The pivots of a panel follow each other after a few microseconds of work each, too
-        // little to share: worker 0 takes them while the others wait for the update, which all
-        // share. Fewer meetings of all the workers also means fewer waits for one that the
-        // system has put aside for other programs.
+        // The pivots of a panel follow each other after a few microseconds of work each: a few
+        // workers share them, each keeping its own chunks of rows (in its cache) from pivot to
+        // pivot, while the others wait for the update, which all share. Fewer meetings of all the
+        // workers also means fewer waits for one that the system has put aside.
+        m_pivotWorkers =
+            std::clamp(std::min(workers, m_rows / kRowsPerPivotWorker), 1, kMaxPivotWorkers);
+        PivotBarrier meetPivots(m_pivotWorkers);
         detail::SpinBarrier meet(workers, [this] { advance(); });
         detail::Team team(workers);
         team.run([&](std::int32_t worker) {
@@ -95,16 +138,15 @@ public:
             }
             meet.arriveAndWait();
             while (m_phase.load() != Phase::Finished) {
-                if (m_phase.load() == Phase::Pivot && worker == 0) {
+                if (m_phase.load() == Phase::Pivot && worker < m_pivotWorkers) {
                     while (m_phase.load() == Phase::Pivot) {
-                        if ((m_col - panelBegin(m_panel)) % 8 == 0) {
+                        if (worker == 0 && m_step == Step::Eliminate &&
+                            (m_col - panelBegin(m_panel)) % 8 == 0) {
                             report(reporter, 0.5 * (m_col - panelBegin(m_panel)) /
                                                  (panelEnd(m_panel) - panelBegin(m_panel)));
                         }
-                        for (std::int32_t t = m_queue.next(); t >= 0; t = m_queue.next()) {
-                            pivotTask(t);
-                        }
-                        advancePivot();
+                        pivotStep(worker);
+                        meetPivots.arriveAndWait([this] { advancePivot(); });
                     }
                 } else if (m_phase.load() == Phase::Update) {
                     for (std::int32_t t = m_queue.next(); t >= 0; t = m_queue.next()) {
@@ -138,10 +180,16 @@ private:
     enum class Phase
     {
         Start,
-        Pivot,     // the tasks of one pivot: its row's blocks right of the panel, the panel's rows
+        Pivot,     // the pivots of a panel, step by step
         PanelDone, // the panel's columns have all been taken
         Update,    // the tiles of the update right of a panel
         Finished
+    };
+
+    enum class Step
+    {
+        Search,   // the rows' error scales take the last pivot, the next column is searched
+        Eliminate // the pivot row right of the panel, the other rows in the panel
     };
 
     std::int32_t panelBegin(std::int32_t c) const { return c * m_width; }
@@ -179,6 +227,7 @@ private:
             }
             m_scales[static_cast<std::size_t>(i)] = largest;
             m_order[static_cast<std::size_t>(i)] = i;
+            m_position[static_cast<std::size_t>(i)] = i;
         }
     }
 
@@ -186,7 +235,7 @@ private:
     // unless it is read as a factor, a pivot candidate or a part of a pivot row, where it is
     // caught; the rest are caught here, in one pass over the rows rather than after each update.
     // Row i of the result is the row that took the i-th pivot; the rows below the last pivot
-    // are zero to working precision and set to zero.
+    // are zero to working precision and set to +0.
     void finishRows(std::int32_t chunk, Matrix* reduced)
     {
         const auto rank = static_cast<std::int32_t>(m_pivotColumns.size());
@@ -199,7 +248,8 @@ private:
                 continue;
             }
             if (i < rank) {
-                std::copy(source, source + m_cols, reduced->Entries[i]);
+                // A zero of either sign is stored as +0, as SetCell leaves a fresh matrix.
+                std::transform(source, source + m_cols, reduced->Entries[i], detail::freshStore);
             } else {
                 std::fill(reduced->Entries[i], reduced->Entries[i] + m_cols, 0.0);
             }
@@ -241,6 +291,8 @@ private:
         }
     }
 
+    // After a search: the pivot found, or the column passed over with its candidates set to
+    // zero. After an elimination: the pivot is recorded, the next column searched.
     void advancePivot()
     {
         try {
@@ -248,8 +300,42 @@ private:
                 m_phase = Phase::PanelDone;
                 return;
             }
-            finishPivot();
-            findPivot();
+            if (m_step == Step::Eliminate) {
+                finishPivot();
+                if (m_col < panelEnd(m_panel) && m_row < m_rows) {
+                    startSearch(true);
+                    return;
+                }
+                // Later panels judge by the error scales with this pivot.
+                for (std::int32_t i = 0; i < m_rows; ++i) {
+                    takeLastPivot(i);
+                }
+                m_phase = Phase::PanelDone;
+                return;
+            }
+            std::int32_t chosen = -1;
+            double best = 0.0;
+            for (const Candidate& c : m_chunkBest) {
+                if (c.position >= 0 &&
+                    (c.ratio > best || (c.ratio == best && c.position < chosen))) {
+                    best = c.ratio;
+                    chosen = c.position;
+                }
+            }
+            if (chosen >= 0) {
+                takePivot(chosen);
+                m_step = Step::Eliminate;
+                return;
+            }
+            for (std::int32_t k = m_row; k < m_rows; ++k) {
+                *m_work.at(m_order[static_cast<std::size_t>(k)], m_col) = 0.0;
+            }
+            ++m_col;
+            if (m_col < panelEnd(m_panel) && m_row < m_rows) {
+                startSearch(false);
+                return;
+            }
+            m_phase = Phase::PanelDone;
         } catch (const FloatingPointError&) {
             m_overflow.store(true);
             m_phase = Phase::PanelDone;
@@ -261,58 +347,104 @@ private:
         m_panel = c;
         m_col = c < m_panels ? panelBegin(c) : m_cols;
         m_pivots = 0;
-        m_columnHeld = -1;
         for (std::int32_t i = 0; i < m_rows; ++i) {
             std::fill(m_factors.row(i), m_factors.row(i) + m_width, 0.0);
         }
     }
 
-    // The next column of the panel with a pivot, or the panel done.
     void findPivot()
     {
-        for (; m_panel < m_panels && m_col < panelEnd(m_panel) && m_row < m_rows; ++m_col) {
-            if (choosePivot()) {
-                m_queue.reset(blocksRight() + piecesOf(m_rows, kChunkRows));
-                m_phase = Phase::Pivot;
-                return;
-            }
+        if (m_panel < m_panels && m_col < panelEnd(m_panel) && m_row < m_rows) {
+            startSearch(false);
+            m_phase = Phase::Pivot;
+        } else {
+            m_phase = Phase::PanelDone;
         }
-        m_phase = Phase::PanelDone;
     }
 
-    // Scaled partial pivoting among the rows not yet pivot rows, in their current order: the
-    // candidate of largest |a_ic| / e_i that is not zero to working precision, the first on a
-    // tie. Without one the candidates are set to zero. With one, its row comes next in the order
-    // and its part in the panel is divided by the pivot.
-    bool choosePivot()
+    void startSearch(bool afterPivot)
+    {
+        m_takeLastPivot = afterPivot;
+        m_step = Step::Search;
+    }
+
+    std::int32_t chunks() const { return piecesOf(m_rows, kChunkRows); }
+
+    // A pivot worker's part of a step: its chunks of rows (chunk c belongs to worker
+    // c mod m_pivotWorkers, from pivot to pivot) and its blocks of the pivot row.
+    void pivotStep(std::int32_t worker)
+    {
+        const std::int32_t step = m_pivotWorkers;
+        if (m_step == Step::Search) {
+            for (std::int32_t c = worker; c < chunks(); c += step) {
+                searchChunk(c);
+            }
+            return;
+        }
+        for (std::int32_t b = worker; b < blocksRight(); b += step) {
+            pivotRowBlock(b);
+        }
+        for (std::int32_t c = worker; c < chunks(); c += step) {
+            eliminateInPanel(c);
+        }
+    }
+
+    // What row i took in from the last pivot row: its factor times that row's largest entry
+    // right of the pivot.
+    void takeLastPivot(std::int32_t i)
+    {
+        const double factor = *m_factors.at(i, m_pivots - 1);
+        if (factor != 0.0) {
+            m_taken[static_cast<std::size_t>(i)] += Extended(std::fabs(factor)) * m_lastLargest;
+        }
+    }
+
+    // Scaled partial pivoting among the rows not yet pivot rows: the candidate of largest
+    // |a_ic| / e_i that is not zero to working precision, the first in the rows' current order
+    // on a tie. Each chunk finds its own; the pivot is the best of theirs, the earliest on a tie,
+    // as a search of all the rows in order would find it.
+    void searchChunk(std::int32_t chunk)
     {
         const std::int32_t col = m_col;
-        std::int32_t chosen = -1;
-        double best = 0.0;
-        for (std::int32_t k = m_row; k < m_rows; ++k) {
-            const std::int32_t i = m_order[static_cast<std::size_t>(k)];
-            const double magnitude = std::fabs(
-                m_columnHeld == col ? m_column[static_cast<std::size_t>(i)] : *m_work.at(i, col));
-            detail::requireFinite(magnitude);
-            const double scale = errorScale(i);
-            if (magnitude <= m_relative * scale) {
+        Candidate best;
+        bool finite = true;
+        for (std::int32_t i = chunk * kChunkRows; i < std::min(m_rows, (chunk + 1) * kChunkRows);
+             ++i) {
+            if (m_takeLastPivot) {
+                takeLastPivot(i);
+            }
+            const std::int32_t position = m_position[static_cast<std::size_t>(i)];
+            if (position < m_row) {
                 continue;
             }
+            const double magnitude = std::fabs(*m_work.at(i, col));
+            finite &= std::isfinite(magnitude);
+            const double scale = errorScale(i);
+            if (!(magnitude > m_relative * scale)) {
+                continue; // zero to working precision
+            }
             const double ratio = magnitude / scale;
-            if (ratio > best) {
-                best = ratio;
-                chosen = k;
+            if (ratio > best.ratio || (ratio == best.ratio && position < best.position)) {
+                best = {ratio, position};
             }
         }
-        if (chosen < 0) {
-            for (std::int32_t k = m_row; k < m_rows; ++k) {
-                *m_work.at(m_order[static_cast<std::size_t>(k)], col) = 0.0;
-            }
-            return false;
+        if (!finite) {
+            m_overflow.store(true);
         }
-        std::swap(m_order[static_cast<std::size_t>(m_row)],
-                  m_order[static_cast<std::size_t>(chosen)]);
-        m_pivot = m_order[static_cast<std::size_t>(m_row)];
+        m_chunkBest[static_cast<std::size_t>(chunk)] = best;
+    }
+
+    // The row in the given position comes next in the order; its part in the panel is divided
+    // by the pivot.
+    void takePivot(std::int32_t position)
+    {
+        const std::int32_t col = m_col;
+        const auto at = static_cast<std::size_t>(m_row);
+        const auto from = static_cast<std::size_t>(position);
+        std::swap(m_order[at], m_order[from]);
+        m_position[static_cast<std::size_t>(m_order[at])] = m_row;
+        m_position[static_cast<std::size_t>(m_order[from])] = position;
+        m_pivot = m_order[at];
         double* const pivotRow = m_work.row(m_pivot);
         m_divisor = pivotRow[col];
         const std::int32_t end = panelEnd(m_panel);
@@ -327,23 +459,12 @@ private:
         }
         // The pivot row takes its own pivot row by a copy, not by the update.
         *m_factors.at(m_pivot, m_pivots) = 0.0;
-        return true;
     }
 
     double errorScale(std::int32_t i) const
     {
         return std::max(m_scales[static_cast<std::size_t>(i)],
                         detail::toDouble(m_taken[static_cast<std::size_t>(i)]));
-    }
-
-    void pivotTask(std::int32_t task)
-    {
-        const std::int32_t blocks = blocksRight();
-        if (task < blocks) {
-            pivotRowBlock(task);
-        } else {
-            eliminateInPanel(task - blocks);
-        }
     }
 
     // The pivot row right of the panel as it is at its pivot: its entries less its multiples
@@ -384,10 +505,7 @@ private:
                 const double factor = row[col];
                 finite &= std::isfinite(factor);
                 *m_factors.at(i, m_pivots) = factor;
-                m_lastFactors[static_cast<std::size_t>(i)] = factor;
                 row[col] = 0.0;
-            } else {
-                m_lastFactors[static_cast<std::size_t>(i)] = 0.0;
             }
         }
         // The pivot row is read by every chunk, so the one that holds it leaves it out.
@@ -403,37 +521,24 @@ private:
         } else {
             subtract(first, last);
         }
-        // The next column, gathered for the serial pivot search that follows (one cache line
-        // per row to read there otherwise).
-        if (col + 1 < end) {
-            for (std::int32_t i = first; i < last; ++i) {
-                m_column[static_cast<std::size_t>(i)] = *m_work.at(i, col + 1);
-            }
-        }
         if (!finite) {
             m_overflow.store(true);
         }
     }
 
-    // After the pivot's tasks: each row's error scale takes what it took in from the pivot row
-    // (its factor times the pivot row's largest entry right of the pivot); the pivot row's own
-    // multiples of earlier pivot rows are spent, so that the update leaves its copy as it is.
+    // After the pivot's elimination: the largest entry of the pivot row right of its pivot, for
+    // the error scales; the pivot row's own multiples of earlier pivot rows are spent, so that
+    // the update leaves its copy as it is.
     void finishPivot()
     {
         double largest = m_panelLargest;
         for (std::int32_t b = 0; b < blocksRight(); ++b) {
             largest = std::max(largest, m_blockLargest[static_cast<std::size_t>(b)]);
         }
-        for (std::int32_t i = 0; i < m_rows; ++i) {
-            const double factor = m_lastFactors[static_cast<std::size_t>(i)];
-            if (factor != 0.0) {
-                m_taken[static_cast<std::size_t>(i)] += Extended(std::fabs(factor)) * largest;
-            }
-        }
+        m_lastLargest = largest;
         std::fill(m_factors.row(m_pivot), m_factors.row(m_pivot) + m_pivots, 0.0);
         m_panelPivots[static_cast<std::size_t>(m_pivots)] = m_pivot;
         m_pivotColumns.push_back(m_col);
-        m_columnHeld = m_col + 1 < panelEnd(m_panel) ? m_col + 1 : -1;
         ++m_pivots;
         ++m_row;
         ++m_col;
@@ -473,9 +578,14 @@ private:
     std::vector<Extended> m_taken;
     std::vector<std::int32_t> m_order; // the rows in pivot order: the first m_row took pivots
     std::vector<std::int32_t> m_panelPivots;
+    struct Candidate
+    {
+        double ratio = 0.0;
+        std::int32_t position = -1;
+    };
     std::vector<double> m_blockLargest;
-    std::vector<double> m_column;      // the entries of column m_columnHeld, when it is >= 0
-    std::vector<double> m_lastFactors; // each row's factor of the last pivot
+    std::vector<std::int32_t> m_position; // each row's place in m_order
+    std::vector<Candidate> m_chunkBest;
     std::vector<double> m_panelStart;
     std::vector<std::int32_t> m_pivotColumns;
     double m_relative;
@@ -488,7 +598,10 @@ private:
     std::int32_t m_pivot = -1; // the current pivot's row
     double m_divisor = 1.0;
     double m_panelLargest = 0.0;
-    std::int32_t m_columnHeld = -1;
+    double m_lastLargest = 0.0;
+    bool m_takeLastPivot = false;
+    Step m_step = Step::Search;
+    std::int32_t m_pivotWorkers = 1;
     std::int32_t m_tiles = 0;
     std::atomic<std::int32_t> m_tilesDone{0};
     detail::ChunkQueue m_queue;
