@@ -33,7 +33,6 @@ void adjugateSolve(IntegerMatrix& y, const fmpz_mat_struct* a, const fmpz_mat_st
         n <= ModularLU::kDirectOrder
             ? std::clamp<slong>(static_cast<slong>(kBatchUnits / perPrime), 1, workers())
             : 1;
-    const Progress none;
     Primes primes;
     while (fmpz_cmp(crt.modulus(), needed) <= 0) {
         const double left = std::ceil(
@@ -68,14 +67,8 @@ void adjugateSolve(IntegerMatrix& y, const fmpz_mat_struct* a, const fmpz_mat_st
             nmod_mat_scalar_mul(*x, *x, fmpz_fdiv_ui(det, p));
             solutions[static_cast<std::size_t>(i)] = std::move(x);
         };
-        if (count == 1) {
-            solveModulo(0, step.part(0.0, 0.8));
-        } else {
-            forEach(
-                0, count, [&](slong i) { solveModulo(i, Reporter(none)); },
-                perPrime * static_cast<double>(count));
-            step.report(0.8);
-        }
+        forEachReporting(count, perPrime * static_cast<double>(count), step.part(0.0, 0.8),
+                         solveModulo);
         for (std::size_t i = 0; i < solutions.size(); ++i) {
             if (solutions[i]) {
                 const double from = 0.8 + 0.2 * static_cast<double>(i) / solutions.size();

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace exact {
 namespace {
@@ -25,24 +26,37 @@ void requireEntrywiseMemory(const RationalMatrix& a, const RationalMatrix& b)
         count, x.numeratorBits + y.denominatorBits + 1.0, x.denominatorBits + y.denominatorBits));
 }
 
-template <class Op>
-RationalMatrix entrywise(const RationalMatrix& a, const RationalMatrix& b, const Progress& progress,
+// result(i, j) := op(x, y) for the pairs pair(i, j) gives, row by row, with a report after every
+// so much work.
+template <class Pair, class Op>
+RationalMatrix eachEntry(std::int32_t rows, std::int32_t cols, const Progress& progress, Pair pair,
                          Op op)
 {
-    requireEntrywiseMemory(a, b);
-    RationalMatrix result(a.rows(), a.cols());
+    RationalMatrix result(rows, cols);
     const detail::Reporter reporter(progress);
     detail::Meter meter(reporter);
-    for (std::int32_t i = 0; i < a.rows(); ++i) {
-        const double fraction = static_cast<double>(i) / a.rows();
-        for (std::int32_t j = 0; j < a.cols(); ++j) {
-            const fmpq* x = fmpq_mat_entry(a.raw(), i, j);
-            const fmpq* y = fmpq_mat_entry(b.raw(), i, j);
+    for (std::int32_t i = 0; i < rows; ++i) {
+        const double fraction = static_cast<double>(i) / rows;
+        for (std::int32_t j = 0; j < cols; ++j) {
+            const auto [x, y] = pair(i, j);
             op(fmpq_mat_entry(result.raw(), i, j), x, y);
             meter.add(detail::entryUnits(x, y), fraction);
         }
     }
     return result;
+}
+
+template <class Op>
+RationalMatrix entrywise(const RationalMatrix& a, const RationalMatrix& b, const Progress& progress,
+                         Op op)
+{
+    requireEntrywiseMemory(a, b);
+    return eachEntry(
+        a.rows(), a.cols(), progress,
+        [&](std::int32_t i, std::int32_t j) {
+            return std::pair(fmpq_mat_entry(a.raw(), i, j), fmpq_mat_entry(b.raw(), i, j));
+        },
+        op);
 }
 
 template <class Op>
@@ -54,18 +68,38 @@ RationalMatrix scaled(const RationalMatrix& a, const Rational& x, const Progress
     detail::requireMemory(detail::rationalEntriesBytes(static_cast<double>(a.rows()) * a.cols(),
                                                        sizes.numeratorBits + xBits,
                                                        sizes.denominatorBits + xBits));
-    RationalMatrix result(a.rows(), a.cols());
-    const detail::Reporter reporter(progress);
-    detail::Meter meter(reporter);
-    for (std::int32_t i = 0; i < a.rows(); ++i) {
-        const double fraction = static_cast<double>(i) / a.rows();
-        for (std::int32_t j = 0; j < a.cols(); ++j) {
-            const fmpq* entry = fmpq_mat_entry(a.raw(), i, j);
-            op(fmpq_mat_entry(result.raw(), i, j), entry, x.raw());
-            meter.add(detail::entryUnits(entry, x.raw()), fraction);
+    return eachEntry(
+        a.rows(), a.cols(), progress,
+        [&](std::int32_t i, std::int32_t j) {
+            return std::pair(fmpq_mat_entry(a.raw(), i, j), x.raw());
+        },
+        op);
+}
+
+// The largest sum of the absolute values along a column (byColumns) or a row: the 1- and the
+// infinity-norm.
+Rational largestLineSum(const RationalMatrix& a, bool byColumns, const Progress& progress)
+{
+    detail::Meter meter{detail::Reporter(progress)};
+    const std::int32_t lines = byColumns ? a.cols() : a.rows();
+    const std::int32_t length = byColumns ? a.rows() : a.cols();
+    Rational largest;
+    Rational sum;
+    Rational magnitude;
+    for (std::int32_t line = 0; line < lines; ++line) {
+        fmpq_zero(sum.raw());
+        for (std::int32_t k = 0; k < length; ++k) {
+            fmpq_abs(magnitude.raw(), byColumns ? fmpq_mat_entry(a.raw(), k, line)
+                                                : fmpq_mat_entry(a.raw(), line, k));
+            fmpq_add(sum.raw(), sum.raw(), magnitude.raw());
+            meter.add(detail::entryUnits(sum.raw(), magnitude.raw()),
+                      static_cast<double>(line) / lines);
+        }
+        if (sum > largest) {
+            largest = sum;
         }
     }
-    return result;
+    return largest;
 }
 
 } // namespace
@@ -212,44 +246,12 @@ Rational RationalMatrix::Trace() const
 
 Rational RationalMatrix::NormOne(const Progress& progress) const
 {
-    detail::Meter meter{detail::Reporter(progress)};
-    Rational largest;
-    Rational sum;
-    Rational magnitude;
-    for (std::int32_t j = 0; j < cols(); ++j) {
-        fmpq_zero(sum.raw());
-        for (std::int32_t i = 0; i < rows(); ++i) {
-            fmpq_abs(magnitude.raw(), fmpq_mat_entry(m_value, i, j));
-            fmpq_add(sum.raw(), sum.raw(), magnitude.raw());
-            meter.add(detail::entryUnits(sum.raw(), magnitude.raw()),
-                      static_cast<double>(j) / cols());
-        }
-        if (sum > largest) {
-            largest = sum;
-        }
-    }
-    return largest;
+    return largestLineSum(*this, true, progress);
 }
 
 Rational RationalMatrix::NormInfinity(const Progress& progress) const
 {
-    detail::Meter meter{detail::Reporter(progress)};
-    Rational largest;
-    Rational sum;
-    Rational magnitude;
-    for (std::int32_t i = 0; i < rows(); ++i) {
-        fmpq_zero(sum.raw());
-        for (std::int32_t j = 0; j < cols(); ++j) {
-            fmpq_abs(magnitude.raw(), fmpq_mat_entry(m_value, i, j));
-            fmpq_add(sum.raw(), sum.raw(), magnitude.raw());
-            meter.add(detail::entryUnits(sum.raw(), magnitude.raw()),
-                      static_cast<double>(i) / rows());
-        }
-        if (sum > largest) {
-            largest = sum;
-        }
-    }
-    return largest;
+    return largestLineSum(*this, false, progress);
 }
 
 } // namespace exact

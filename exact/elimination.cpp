@@ -1,3 +1,4 @@
+#include "exact/detail/diagonal_elimination.h"
 #include "exact/detail/fraction_free.h"
 #include "exact/detail/memory.h"
 #include "exact/detail/modular.h"
@@ -12,17 +13,78 @@
 namespace exact {
 namespace {
 
-// The forward elimination behind Triangular and DecomposeLU on integer rows (row i of the
-// rational matrix is row i of m divided by scales[i]). After it, row i of the form is row i of
-// m divided by divisors[i] (the pivot before its step) and by the scale of the row it came
-// from, origin[i].
-struct Forward
+// The elimination of A = S^-1 B behind Triangular and LU: B's integers on primes, with the row
+// exchanges refused for LU.
+struct Eliminated
 {
-    explicit Forward(slong n) : integer(n, n), divisors(n), origin(static_cast<std::size_t>(n)) {}
+    Eliminated(const fmpq_mat_struct* a, bool lu, const detail::Reporter& reporter)
+        : integer(a->r, a->r), e(a->r)
+    {
+        detail::clearRowDenominators(integer, a, reporter.part(0.0, 0.02));
+        detail::requireMemory((lu ? 3.0 : 2.0) * detail::eliminationBytes(integer.numerators));
+        detail::eliminationIntegers(e, integer.numerators, lu, lu, reporter.part(0.02, 1.0));
+    }
+    void fractions(RationalMatrix& upper, RationalMatrix* lower,
+                   const detail::Reporter& reporter) const;
+
     detail::IntegerRows integer;
-    detail::IntegerVector divisors;
-    std::vector<slong> origin;
+    detail::EliminationIntegers e;
 };
+
+// The fractions of the elimination of A from B's integers: row i of U is N(i, j) / (d_i
+// s_origin(i)) for j >= i, d_i the last pivot N(k, k) before i (1 for none), as the elimination of
+// A exchanges the same rows as that of B and row i of B's form is s_origin(i) times A's. With lower
+// (no exchanges), L(p, k) = M(p, k) s_k / (N(k, k) s_p): B's multiplier M(p, k) / N(k, k) scaled
+// back to A's rows. Each entry is reduced by its own gcd, rows on all workers.
+void Eliminated::fractions(RationalMatrix& upper, RationalMatrix* lower,
+                           const detail::Reporter& reporter) const
+{
+    const detail::IntegerVector& scales = integer.scales;
+    const slong n = e.values.rows();
+    if (n == 0) {
+        return;
+    }
+    const slong passedOver = n;
+    std::vector<slong> lastPivot(static_cast<std::size_t>(n), -1);
+    for (slong i = 1; i < n; ++i) {
+        lastPivot[i] = e.steps.pivotRows[i - 1] == passedOver ? lastPivot[i - 1] : i - 1;
+    }
+    // The divisors grow down the rows; the last pivot's size is that of most of them.
+    const slong last = lastPivot[n - 1];
+    const double divisorLimbs =
+        last < 0 ? 1.0 : static_cast<double>(fmpz_size(e.values.at(last, last)));
+    detail::Meter meter(reporter);
+    detail::forEachMetered(
+        0, n, static_cast<double>(n) * detail::gcdUnits(divisorLimbs),
+        [&](slong i) {
+            detail::Integer divisor;
+            fmpz_set(divisor, scales[e.steps.origin[i]]);
+            if (lastPivot[i] >= 0) {
+                fmpz_mul(divisor, divisor, e.values.at(lastPivot[i], lastPivot[i]));
+            }
+            for (slong j = i; j < n; ++j) {
+                fmpq_set_fmpz_frac(fmpq_mat_entry(upper.raw(), i, j), e.values.at(i, j), divisor);
+            }
+            double units = static_cast<double>(n - i) *
+                           detail::gcdUnits(static_cast<double>(fmpz_size(divisor)));
+            if (lower != nullptr) {
+                fmpq_one(fmpq_mat_entry(lower->raw(), i, i));
+                detail::Integer numerator;
+                for (slong k = 0; k < i; ++k) {
+                    if (e.steps.pivotRows[k] == passedOver) {
+                        continue;
+                    }
+                    fmpz_mul(numerator, e.values.at(i, k), scales[k]);
+                    fmpz_mul(divisor, e.values.at(k, k), scales[i]);
+                    fmpq_set_fmpz_frac(fmpq_mat_entry(lower->raw(), i, k), numerator, divisor);
+                }
+                units += static_cast<double>(i) *
+                         detail::gcdUnits(static_cast<double>(fmpz_size(divisor)));
+            }
+            return units;
+        },
+        meter);
+}
 
 } // namespace
 
@@ -31,64 +93,15 @@ RationalMatrix RationalMatrix::Triangular(const Progress& progress) const
     if (!IsSquare()) {
         throw std::logic_error("This matrix isn't square.");
     }
-    const slong n = rows();
     const detail::Reporter reporter(progress);
-    Forward f(n);
-    detail::clearRowDenominators(f.integer, m_value, reporter.part(0.0, 0.02));
-    fmpz_mat_struct* m = f.integer.numerators;
-    detail::requireMemory(2.0 * detail::eliminationBytes(m));
-    for (slong i = 0; i < n; ++i) {
-        f.origin[i] = i;
-    }
-    detail::Integer previous;
-    fmpz_one(previous);
-    const detail::Reporter work = reporter.part(0.02, 0.95);
-    detail::Meter meter(work);
-    for (slong k = 0; k < n; ++k) {
-        fmpz_set(f.divisors[k], previous);
-        if (k == n - 1) {
-            break;
-        }
-        if (fmpz_is_zero(fmpz_mat_entry(m, k, k))) {
-            slong r = k + 1;
-            while (r < n && fmpz_is_zero(fmpz_mat_entry(m, r, k))) {
-                ++r;
-            }
-            if (r == n) {
-                continue; // no pivot in this column: passed over
-            }
-            fmpz_mat_swap_rows(m, nullptr, k, r);
-            std::swap(f.origin[k], f.origin[r]);
-        }
-        // A row whose factor is 0 is scaled by pivot / previous all the same, as the next
-        // step divides every row below by this pivot.
-        detail::forEachMetered(
-            k + 1, n, detail::rowUnits(n - k, fmpz_mat_entry(m, k, k)),
-            [&](slong p) { return detail::eliminateRow(m, p, k, k, k + 1, previous); }, meter,
-            detail::eliminationProgress(k, n), detail::eliminationProgress(k + 1, n));
-        fmpz_set(previous, fmpz_mat_entry(m, k, k));
-    }
+    const Eliminated eliminated(m_value, false, reporter.part(0.0, 0.9));
     RationalMatrix result(rows(), rows());
-    detail::Meter last(reporter.part(0.95, 1.0));
-    detail::forEachMetered(
-        0, n, static_cast<double>(n) * detail::gcdUnits(static_cast<double>(fmpz_size(previous))),
-        [&](slong i) {
-            detail::Integer divisor;
-            fmpz_mul(divisor, f.divisors[i], f.integer.scales[f.origin[i]]);
-            for (slong j = i; j < n; ++j) {
-                fmpq_set_fmpz_frac(fmpq_mat_entry(result.m_value, i, j), fmpz_mat_entry(m, i, j),
-                                   divisor);
-            }
-            return static_cast<double>(n - i) *
-                   detail::gcdUnits(static_cast<double>(fmpz_size(divisor)));
-        },
-        last);
+    eliminated.fractions(result, nullptr, reporter.part(0.9, 1.0));
     return result;
 }
 
-// Doolittle without exchanges on the integer rows B = S A: B = L' U' gives A = (S^-1 L' S)
-// (S^-1 U'), so L(p, k) = L'(p, k) s_k / s_p and U = S^-1 U'. The multiplier of row p at step k
-// is m(p, k) / m(k, k) in the fraction-free form, as both carry the same divisor.
+// Doolittle without exchanges: A = L U with U the triangular form (no exchange allowed) and L
+// its multipliers.
 void RationalMatrix::DecomposeLU(RationalMatrix& L, RationalMatrix& U,
                                  const Progress& progress) const
 {
@@ -101,62 +114,11 @@ void RationalMatrix::DecomposeLU(RationalMatrix& L, RationalMatrix& U,
     if (!U.IsSquare() || U.rows() != rows()) {
         throw std::logic_error("Matrix U has the different size with the source matrix.");
     }
-    const slong n = rows();
     const detail::Reporter reporter(progress);
-    Forward f(n);
-    detail::clearRowDenominators(f.integer, m_value, reporter.part(0.0, 0.02));
-    fmpz_mat_struct* m = f.integer.numerators;
-    detail::requireMemory(3.0 * detail::eliminationBytes(m));
+    const Eliminated eliminated(m_value, true, reporter.part(0.0, 0.9));
     RationalMatrix lower(rows(), rows());
-    detail::Integer previous;
-    fmpz_one(previous);
-    const detail::Reporter work = reporter.part(0.02, 0.95);
-    detail::Meter meter(work);
-    for (slong k = 0; k < n; ++k) {
-        fmpz_set(f.divisors[k], previous);
-        fmpq_one(fmpq_mat_entry(lower.m_value, k, k));
-        if (k == n - 1) {
-            break;
-        }
-        const fmpz* pivot = fmpz_mat_entry(m, k, k);
-        if (fmpz_is_zero(pivot)) {
-            for (slong p = k + 1; p < n; ++p) {
-                if (!fmpz_is_zero(fmpz_mat_entry(m, p, k))) {
-                    throw std::logic_error(
-                        "Unable to decompose this matrix without row exchanges.");
-                }
-            }
-            continue;
-        }
-        detail::forEachMetered(
-            k + 1, n, detail::rowUnits(n - k, pivot),
-            [&](slong p) {
-                detail::Integer numerator;
-                detail::Integer denominator;
-                fmpz_mul(numerator, fmpz_mat_entry(m, p, k), f.integer.scales[k]);
-                fmpz_mul(denominator, pivot, f.integer.scales[p]);
-                fmpq_set_fmpz_frac(fmpq_mat_entry(lower.m_value, p, k), numerator, denominator);
-                return detail::gcdUnits(static_cast<double>(fmpz_size(denominator))) +
-                       detail::eliminateRow(m, p, k, k, k + 1, previous);
-            },
-            meter, detail::eliminationProgress(k, n), detail::eliminationProgress(k + 1, n));
-        fmpz_set(previous, pivot);
-    }
     RationalMatrix upper(rows(), rows());
-    detail::Meter last(reporter.part(0.95, 1.0));
-    detail::forEachMetered(
-        0, n, static_cast<double>(n) * detail::gcdUnits(static_cast<double>(fmpz_size(previous))),
-        [&](slong i) {
-            detail::Integer divisor;
-            fmpz_mul(divisor, f.divisors[i], f.integer.scales[i]);
-            for (slong j = i; j < n; ++j) {
-                fmpq_set_fmpz_frac(fmpq_mat_entry(upper.m_value, i, j), fmpz_mat_entry(m, i, j),
-                                   divisor);
-            }
-            return static_cast<double>(n - i) *
-                   detail::gcdUnits(static_cast<double>(fmpz_size(divisor)));
-        },
-        last);
+    eliminated.fractions(upper, &lower, reporter.part(0.9, 1.0));
     reporter.report(1.0);
     L = std::move(lower);
     U = std::move(upper);

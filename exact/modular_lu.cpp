@@ -13,23 +13,6 @@ double tileUnits()
     return unitsPerReport();
 }
 
-// Window of rows [r1, r2) and columns [c1, c2); cleared on leaving the scope.
-class Window
-{
-public:
-    Window(const nmod_mat_struct* a, slong r1, slong c1, slong r2, slong c2)
-    {
-        nmod_mat_window_init(m_value, a, r1, c1, r2, c2);
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-    ~Window() { nmod_mat_window_clear(m_value); }
-    operator nmod_mat_struct*() { return m_value; }
-
-private:
-    nmod_mat_t m_value;
-};
-
 // The side of square tiles whose product with an inner dimension k costs about tileUnits().
 slong tileSide(slong inner)
 {
@@ -73,7 +56,7 @@ void ModularLU::factorInPanels(const Reporter& reporter)
         const slong b = std::min(kPanel, n - k);
         const slong below = n - k;
         {
-            Window panel(m_a, k, k, n, k + b);
+            ModularWindow panel(m_a, k, k, n, k + b);
             const slong rank = nmod_mat_lu(panelPermutation.data(), panel, 1);
             if (rank < b) {
                 m_singular = true;
@@ -93,34 +76,40 @@ void ModularLU::factorInPanels(const Reporter& reporter)
         }
         done += static_cast<double>(below) * b * b;
         reporter.report(done / total);
-        const slong right = n - (k + b);
-        if (right == 0) {
-            continue;
-        }
-        // U's block row: L11^-1 A12, in strips of columns.
-        Window lower11(m_a, k, k, k + b, k + b);
-        const slong stripWidth =
-            std::max<slong>(16, static_cast<slong>(tileUnits() / (static_cast<double>(b) * b)));
-        for (slong c = k + b; c < n; c += stripWidth) {
-            const slong c2 = std::min(n, c + stripWidth);
-            Window strip(m_a, k, c, k + b, c2);
-            nmod_mat_solve_tril(strip, lower11, strip, 1);
-            done += static_cast<double>(b) * b * (c2 - c) / 2.0;
+        updateRightOfPanel(m_a, k, b, done, total, reporter);
+    }
+}
+
+void updateRightOfPanel(nmod_mat_struct* a, slong k, slong b, double& done, double total,
+                        const Reporter& reporter)
+{
+    const slong n = a->r;
+    if (k + b == n) {
+        return;
+    }
+    // U's block row: L11^-1 A12, in strips of columns.
+    ModularWindow lower11(a, k, k, k + b, k + b);
+    const slong stripWidth =
+        std::max<slong>(16, static_cast<slong>(tileUnits() / (static_cast<double>(b) * b)));
+    for (slong c = k + b; c < n; c += stripWidth) {
+        const slong c2 = std::min(n, c + stripWidth);
+        ModularWindow strip(a, k, c, k + b, c2);
+        nmod_mat_solve_tril(strip, lower11, strip, 1);
+        done += static_cast<double>(b) * b * (c2 - c) / 2.0;
+        reporter.report(done / total);
+    }
+    // The trailing matrix, tile by tile.
+    const slong side = tileSide(b);
+    for (slong r = k + b; r < n; r += side) {
+        const slong r2 = std::min(n, r + side);
+        ModularWindow lower21(a, r, k, r2, k + b);
+        for (slong c = k + b; c < n; c += side) {
+            const slong c2 = std::min(n, c + side);
+            ModularWindow upper12(a, k, c, k + b, c2);
+            ModularWindow tile(a, r, c, r2, c2);
+            nmod_mat_submul(tile, tile, lower21, upper12);
+            done += static_cast<double>(r2 - r) * (c2 - c) * b;
             reporter.report(done / total);
-        }
-        // The trailing matrix, tile by tile.
-        const slong side = tileSide(b);
-        for (slong r = k + b; r < n; r += side) {
-            const slong r2 = std::min(n, r + side);
-            Window lower21(m_a, r, k, r2, k + b);
-            for (slong c = k + b; c < n; c += side) {
-                const slong c2 = std::min(n, c + side);
-                Window upper12(m_a, k, c, k + b, c2);
-                Window tile(m_a, r, c, r2, c2);
-                nmod_mat_submul(tile, tile, lower21, upper12);
-                done += static_cast<double>(r2 - r) * (c2 - c) * b;
-                reporter.report(done / total);
-            }
         }
     }
 }
@@ -173,7 +162,7 @@ void ModularLU::solve(nmod_mat_struct* x, const nmod_mat_struct* b, const Report
         1, static_cast<slong>(tileUnits() / std::max(1.0, static_cast<double>(n) * n)));
     for (slong c = 0; c < cols; c += stripWidth) {
         const slong c2 = std::min(cols, c + stripWidth);
-        Window strip(permuted, 0, c, n, c2);
+        ModularWindow strip(permuted, 0, c, n, c2);
         solveStrip(strip);
         reporter.report(static_cast<double>(c2) / cols);
     }
@@ -194,7 +183,7 @@ void ModularLU::inverse(nmod_mat_struct* inverse, const Reporter& reporter) cons
         1, static_cast<slong>(tileUnits() / std::max(1.0, static_cast<double>(n) * n)));
     for (slong c = 0; c < n; c += stripWidth) {
         const slong c2 = std::min(n, c + stripWidth);
-        Window strip(inverse, 0, c, n, c2);
+        ModularWindow strip(inverse, 0, c, n, c2);
         for (slong j = c; j < c2; ++j) {
             nmod_mat_entry(inverse, rowOf[j], j) = 1;
         }

@@ -131,5 +131,18 @@ void forEachMetered(slong first, slong last, double unitsPerItem,
     }
 }
 
+void forEachReporting(slong count, double units, const Reporter& reporter,
+                      const std::function<void(slong, const Reporter&)>& item)
+{
+    if (count == 1) {
+        item(0, reporter);
+    } else {
+        const Progress none;
+        forEach(
+            0, count, [&](slong i) { item(i, Reporter(none)); }, units);
+    }
+    reporter.report(1.0);
+}
+
 } // namespace detail
 } // namespace exact

@@ -21,4 +21,17 @@ inline void reportProgress(const Progress& progress, double fraction)
     }
 }
 
+// The sub-range [from, to] of progress, for one phase of a longer job: a report f of the phase
+// reaches progress as from + (to - from) * f, and its answer (a cancel too) comes back.
+// Empty when progress is. It refers to progress, which must outlive it: the second of two
+// equal phases is progressPart(progress, 0.5, 1.0), and its 0.5 reports 0.75.
+inline Progress progressPart(const Progress& progress, double from, double to)
+{
+    if (!progress) {
+        return {};
+    }
+    return
+        [&progress, from, to](double fraction) { return progress(from + (to - from) * fraction); };
+}
+
 } // namespace mathmatrix

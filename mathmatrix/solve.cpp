@@ -11,7 +11,7 @@ namespace mathmatrix {
 namespace {
 
 // From this order on, factors in single precision come first: they take half the time of
-// double ones, and below a condition number of about 1e5 the refinement settles from them in a
+// double ones, and up to a condition number of about 1e9 the refinement settles from them in a
 // few more corrections, each a small part of the factoring's time. Below it the corrections
 // would cost more than the factoring saves.
 constexpr std::int32_t kSingleFactorsFrom = 400;

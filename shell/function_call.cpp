@@ -12,11 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace shell {
@@ -202,9 +204,7 @@ void TFormFunctionCall::showModel()
     if (model.visible() && !isVisible()) {
         // Over the window it was called from, not wherever the desktop puts new windows.
         if (m_owner != nullptr) {
-            QRect place(QPoint(), size());
-            place.moveCenter(m_owner->frameGeometry().center());
-            move(place.topLeft());
+            placeOverOwner();
         }
         show();
         raise();
@@ -216,6 +216,35 @@ void TFormFunctionCall::showModel()
     } else if (!model.visible() && isVisible()) {
         hide();
     }
+}
+
+// Centred over the owner, but cut to its screen and kept on it: a size kept from a larger
+// screen, or an owner at the screen's edge, would put OK and Cancel out of reach.
+void TFormFunctionCall::placeOverOwner()
+{
+    const QScreen* screen = m_owner->screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    // The desktop draws the frame only once the dialog is shown: until then the owner's frame
+    // stands for it.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) {
+        frame = m_owner->frameGeometry().size() - m_owner->size();
+    }
+    if (available.isValid()) {
+        const QSize room = available.size() - frame;
+        if (size().width() > room.width() || size().height() > room.height()) {
+            resize(size().boundedTo(room).expandedTo(minimumSize()));
+        }
+    }
+    QRect place(QPoint(), size() + frame);
+    place.moveCenter(m_owner->frameGeometry().center());
+    if (available.isValid()) {
+        place.moveLeft(std::max(available.left(),
+                                std::min(place.left(), available.right() + 1 - place.width())));
+        place.moveTop(std::max(available.top(),
+                               std::min(place.top(), available.bottom() + 1 - place.height())));
+    }
+    move(place.topLeft());
 }
 
 // One row per input; each widget reports the user's input by the row's index, since the rows

@@ -53,6 +53,7 @@ protected:
 
 private:
     void showModel();
+    void placeOverOwner();
     void buildInputs();
     // Each note's row as tall as its wrapped lines at the grid's present width.
     void fitNotes();

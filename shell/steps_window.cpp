@@ -2,12 +2,14 @@
 
 #include "main/steps/notation.h"
 #include "shell/view_hook.h"
+#include "shell/window_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -255,7 +257,27 @@ StepsWindow::StepsWindow(StepsPanel& panel, Dispatcher& dispatcher, const Scalin
     connect(copyKey, &QShortcut::activated, this,
             [this] { m_dispatcher.run([this] { m_panel.copy(); }); });
 
+    // Where the user left it at the last start, else the default size, centred.
+    restoreStepsWindowPlace(this);
+
     bindView(m_panel.viewChanged, this, [this] { showModel(); });
+}
+
+StepsWindow::~StepsWindow()
+{
+    // Left open when the program ends: its place now is the one to keep.
+    if (isVisible())
+        saveStepsWindowPlace(this);
+}
+
+void StepsWindow::hideEvent(QHideEvent* event)
+{
+    // A minimised window is hidden by the desktop, not closed: its place is kept as it was.
+    if (!event->spontaneous()) {
+        m_place = saveGeometry();
+        saveStepsWindowPlace(this);
+    }
+    QDialog::hideEvent(event);
 }
 
 void StepsWindow::reject()
@@ -273,6 +295,8 @@ void StepsWindow::showModel()
     m_control->setChecked(m_panel.control());
     showSteps();
     if (m_panel.visible() && !isVisible()) {
+        if (!m_place.isEmpty())
+            restoreGeometry(m_place);
         show();
         raise();
         activateWindow();

@@ -3,13 +3,15 @@
 // modal: the procedure and pivot choosers, "with control column", the list of steps, the
 // matrix of the selected step (changed rows shaded and marked, a bar before the augmented
 // part, the control column with its checks), and Copy, Save..., Put into editor and Close.
-// Esc and the close box close it.
+// Esc and the close box close it. It opens again where and as large as the user left it, also
+// at the next start (shell/window_settings.h).
 #pragma once
 
 #include "main/form/steps_panel.h"
 #include "shell/dispatch.h"
 #include "shell/scaling.h"
 
+#include <QByteArray>
 #include <QDialog>
 
 #include <cstdint>
@@ -31,10 +33,16 @@ class StepsWindow final : public QDialog
 public:
     StepsWindow(workspace::steps::StepsPanel& panel, Dispatcher& dispatcher, const Scaling& scaling,
                 QWidget* parent = nullptr);
+    ~StepsWindow() override;
+    StepsWindow(const StepsWindow&) = delete;
+    StepsWindow& operator=(const StepsWindow&) = delete;
 
 public slots:
     // Esc and the close box: the model closes, and so the window.
     void reject() override;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showModel();
@@ -58,6 +66,9 @@ private:
     QPushButton* m_put = nullptr;
     // The computation whose steps the list shows: a redraw of the same steps keeps the list.
     std::uint64_t m_shownRevision = ~std::uint64_t{0};
+    // Where and how large the window was when it last closed (saveGeometry), so that opening
+    // it again puts it there: a dialog shown without a place of its own is centred anew.
+    QByteArray m_place;
 };
 
 } // namespace shell

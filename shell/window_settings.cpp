@@ -9,6 +9,7 @@ namespace shell {
 namespace {
 
 const QString kPlaceKey = QStringLiteral("window/geometry");
+const QString kStepsPlaceKey = QStringLiteral("stepsWindow/geometry");
 const QString kCellWidthKey = QStringLiteral("editor/cellWidth");
 const QString kExactKey = QStringLiteral("editor/exact");
 const QString kFunctionDialogSizeKey = QStringLiteral("functionDialog/size");
@@ -23,20 +24,35 @@ QSettings userSettings()
                      QStringLiteral("Tabulon"));
 }
 
-} // namespace
-
-bool restoreWindowPlace(QWidget* window)
+bool restorePlace(QWidget* window, const QString& key)
 {
-    const QVariant saved = userSettings().value(kPlaceKey);
+    const QVariant saved = userSettings().value(key);
     if (!saved.canConvert<QByteArray>())
         return false;
     const QByteArray place = saved.toByteArray();
     return !place.isEmpty() && window->restoreGeometry(place);
 }
 
+} // namespace
+
+bool restoreWindowPlace(QWidget* window)
+{
+    return restorePlace(window, kPlaceKey);
+}
+
 void saveWindowPlace(const QWidget* window)
 {
     userSettings().setValue(kPlaceKey, window->saveGeometry());
+}
+
+bool restoreStepsWindowPlace(QWidget* window)
+{
+    return restorePlace(window, kStepsPlaceKey);
+}
+
+void saveStepsWindowPlace(const QWidget* window)
+{
+    userSettings().setValue(kStepsPlaceKey, window->saveGeometry());
 }
 
 std::optional<QSize> savedFunctionDialogSize()

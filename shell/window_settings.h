@@ -1,8 +1,8 @@
 // What the window keeps across starts, in the user's settings file (an ini file under the
-// desktop's configuration folder, Tabulon/Tabulon.ini): the main window's size and place, and
-// the editor's column width, the function dialog's size, the last folder, the recent sessions
-// and whether exact mode is on. Values read back are checked before use; a missing or damaged
-// entry gives the designed default.
+// desktop's configuration folder, Tabulon/Tabulon.ini): the main window's and the Steps
+// window's size and place, the editor's column width, the function dialog's size, the last
+// folder, the recent sessions and whether exact mode is on. Values read back are checked before
+// use; a missing or damaged entry gives the designed default.
 #pragma once
 
 #include <QByteArray>
@@ -20,6 +20,10 @@ namespace shell {
 // it does not read back.
 bool restoreWindowPlace(QWidget* window);
 void saveWindowPlace(const QWidget* window);
+
+// The same for the Steps window.
+bool restoreStepsWindowPlace(QWidget* window);
+void saveStepsWindowPlace(const QWidget* window);
 
 // The function dialog's size as the user left it; nullopt when none is saved or it is not a
 // positive size.

@@ -68,6 +68,24 @@ private:
     nmod_mat_t m_value;
 };
 
+// The window of rows [r1, r2) and columns [c1, c2) of a modular matrix: a view on its entries,
+// cleared on leaving the scope.
+class ModularWindow
+{
+public:
+    ModularWindow(const nmod_mat_struct* a, slong r1, slong c1, slong r2, slong c2)
+    {
+        nmod_mat_window_init(m_value, a, r1, c1, r2, c2);
+    }
+    ModularWindow(const ModularWindow&) = delete;
+    ModularWindow& operator=(const ModularWindow&) = delete;
+    ~ModularWindow() { nmod_mat_window_clear(m_value); }
+    operator nmod_mat_struct*() { return m_value; }
+
+private:
+    nmod_mat_t m_value;
+};
+
 // A vector of n fmpz, all 0 at first.
 class IntegerVector
 {

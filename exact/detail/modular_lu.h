@@ -27,6 +27,8 @@ public:
     ModularLU(nmod_mat_struct* a, const Reporter& reporter, slong directOrder = kDirectOrder);
 
     bool singular() const { return m_singular; }
+    // Row i of the factored matrix is row permutation()[i] of a; only when not singular.
+    const std::vector<slong>& permutation() const { return m_permutation; }
     // det a modulo the prime (0 when singular).
     mp_limb_t determinant() const;
     // x := a^-1 b for b with a's row count (x may be b); only when not singular. The columns
@@ -45,5 +47,13 @@ private:
     std::vector<slong> m_permutation; // row i of P a is row m_permutation[i] of a
     bool m_singular = false;
 };
+
+// After the panel of columns [k, k + b) of a (n x n) is factored in place (its multipliers
+// below the diagonal, its row exchanges made on whole rows), the rest right of it: U's block
+// row L11^-1 A12, then the trailing matrix A22 - L21 U12, in tiles of bounded work, each adding
+// its units to done and reporting done / total. A column of L11 and L21 that is all 0 is a
+// step that eliminated nothing.
+void updateRightOfPanel(nmod_mat_struct* a, slong k, slong b, double& done, double total,
+                        const Reporter& reporter);
 
 } // namespace exact::detail

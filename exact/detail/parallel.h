@@ -35,4 +35,10 @@ void forEachMetered(slong first, slong last, double unitsPerItem,
                     const std::function<double(slong)>& item, Meter& meter, double from = 0.0,
                     double to = 1.0);
 
+// Runs item(i, inside) for every i in [0, count), then reports 1.0: a single item on the calling
+// thread, reporting inside through reporter; several at once on the workers, without reports
+// (units is their work together, as for forEach).
+void forEachReporting(slong count, double units, const Reporter& reporter,
+                      const std::function<void(slong, const Reporter&)>& item);
+
 } // namespace exact::detail

@@ -4,7 +4,7 @@
 #include "paste_check.h"
 
 #include "main/form/main.h"
-#include "main/text/number_text.h"
+#include "main/text/cell_reader.h"
 
 #include <algorithm>
 #include <string_view>
@@ -106,17 +106,22 @@ std::string checkPasteInput(std::span<const std::uint8_t> input)
     const int colsAfter = form.CSpinEditMatrixCols.value();
     if (static_cast<long>(rowsAfter) * colsAfter > kReadBudget)
         return {};
-    // Copy reads the editor: every cell then holds a text that converts, and a second reading
-    // gives the same value.
+    // Copy reads the editor: every cell then holds a text that the next reading takes as it
+    // stands (a number, or a fraction, which reads as its nearest double), and a second
+    // reading gives the same value.
     form.Copy1Click();
     const std::string copied = platform.clipboardText();
+    const char wrong = separator == ',' ? '.' : ',';
+    std::string scratch;
     if (std::string problem =
             findCopyShapeMismatch(copied, rowsAfter, colsAfter, form.CBSingle.checked());
         !problem.empty())
         return "Copy after the paste: " + problem;
     for (int r = 0; r < rowsAfter; ++r)
         for (int c = 0; c < colsAfter; ++c)
-            if (!workspace::textToNumber(form.SGMatrix.cell(c, r), separator))
+            if (workspace::readCellText(form.SGMatrix.cell(c, r), separator, wrong, separator,
+                                        scratch)
+                    .rewrite)
                 return cellName(c, r) + " does not convert after a reading";
     form.Copy1Click();
     if (platform.clipboardText() != copied)

@@ -122,9 +122,19 @@ void ListItem::setValue(std::unique_ptr<mathmatrix::MatrixObject> value)
 
 ListItem& ListView::addItem()
 {
-    m_items.push_back(std::make_unique<ListItem>(ListItem::Key{}, *this));
+    m_items.push_back(std::make_unique<ListItem>(ListItem::Key{}, *this, m_nextSerial++));
     contentChanged();
     return *m_items.back();
+}
+
+ListItem* ListView::itemBySerial(std::uint64_t serial) const
+{
+    for (const auto& item : m_items) {
+        if (item->serial() == serial) {
+            return item.get();
+        }
+    }
+    return nullptr;
 }
 
 ListItem* ListView::item(int index) const

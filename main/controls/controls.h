@@ -134,6 +134,9 @@ public:
     mathmatrix::MatrixObject* value() const { return m_value.get(); }
     void setValue(std::unique_ptr<mathmatrix::MatrixObject> value);
     std::unique_ptr<mathmatrix::MatrixObject> takeValue() { return std::move(m_value); }
+    // A number that no other item of the list has had or will have: it tells this item from
+    // one made later under the same name, or at the same address, or in the same place.
+    std::uint64_t serial() const { return m_serial; }
 
     // Only a ListView makes items (ListView::addItem); the key keeps everyone else out.
     class Key
@@ -141,12 +144,13 @@ public:
         friend class ListView;
         Key() {}
     };
-    ListItem(Key, ListView& owner) : m_owner(owner) {}
+    ListItem(Key, ListView& owner, std::uint64_t serial) : m_owner(owner), m_serial(serial) {}
     ListItem(const ListItem&) = delete;
     ListItem& operator=(const ListItem&) = delete;
 
 private:
     ListView& m_owner;
+    std::uint64_t m_serial;
     std::string m_caption;
     std::vector<std::string> m_subItems;
     std::unique_ptr<mathmatrix::MatrixObject> m_value;
@@ -163,9 +167,10 @@ public:
 
     ListItem& addItem(); // appended; selection and focus unchanged
     int count() const { return static_cast<int>(m_items.size()); }
-    ListItem* item(int index) const;         // nullptr outside 0..count()-1
-    int indexOf(const ListItem* item) const; // -1 when not in the list
-    void deleteItem(int index);              // clears selection and focus that pointed at it
+    ListItem* item(int index) const;                    // nullptr outside 0..count()-1
+    int indexOf(const ListItem* item) const;            // -1 when not in the list
+    ListItem* itemBySerial(std::uint64_t serial) const; // nullptr when no longer in the list
+    void deleteItem(int index); // clears selection and focus that pointed at it
 
     ListItem* selected() const { return m_selected; }
     ListItem* focused() const { return m_focused; }
@@ -194,6 +199,7 @@ private:
     ListItem* m_selected = nullptr;
     ListItem* m_focused = nullptr;
     std::uint64_t m_revision = 0;
+    std::uint64_t m_nextSerial = 0;
 };
 
 } // namespace workspace

@@ -2,6 +2,7 @@
 #include "main/controls/function_catalogue.h"
 #include "main/controls/grid_limits.h"
 #include "main/controls/values.h"
+#include "mathmatrix/progress.h"
 
 #include <cmath>
 #include <functional>
@@ -35,15 +36,6 @@ OutputRow decimalRow(const std::string& name, double value)
         return {name + " (decimal)", 0.0, {}, "beyond 1.8E308"};
     }
     return {name + " (decimal)", value};
-}
-
-exact::Progress part(const exact::Progress& progress, int step, int steps)
-{
-    if (!progress) {
-        return {};
-    }
-    return
-        [&progress, step, steps](double fraction) { return progress((step + fraction) / steps); };
 }
 
 // The largest |entry| of a matrix, 0 for one without entries.
@@ -81,10 +73,10 @@ const std::map<std::string, Run>& exactRuns()
          [](const ExactFunctionArguments& args, const exact::Progress& progress) {
              const RationalMatrix& a = *args.matrices[0];
              const RationalMatrix& b = *args.matrices[1];
-             RationalMatrix x = a.Solve(b, part(progress, 0, 2));
+             RationalMatrix x = a.Solve(b, mathmatrix::progressPart(progress, 0.0, 0.5));
              // Exactly 0 for an exact solution: the check costs one product.
-             const Rational residual =
-                 largestMagnitude(a.Multiply(x, part(progress, 1, 2)).Subtract(b));
+             const Rational residual = largestMagnitude(
+                 a.Multiply(x, mathmatrix::progressPart(progress, 0.5, 1.0)).Subtract(b));
              ExactFunctionResult result = matrixResult(std::move(x));
              result.rows.push_back(exactRow("Residual max |A·X - B|", residual));
              return result;

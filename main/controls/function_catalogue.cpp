@@ -2,6 +2,7 @@
 
 #include "main/controls/grid_limits.h"
 #include "main/controls/values.h"
+#include "mathmatrix/progress.h"
 #include "mathmatrix/row_echelon.h"
 #include "mathmatrix/transposed.h"
 
@@ -13,6 +14,7 @@ namespace workspace {
 
 using mathmatrix::Matrix;
 using mathmatrix::Progress;
+using mathmatrix::progressPart;
 
 namespace {
 
@@ -38,16 +40,6 @@ FunctionResult scalarResult(std::vector<OutputRow> rows)
     FunctionResult result;
     result.rows = std::move(rows);
     return result;
-}
-
-// The share of progress of step `step` out of `steps` equal steps.
-Progress part(const Progress& progress, int step, int steps)
-{
-    if (!progress) {
-        return {};
-    }
-    return
-        [&progress, step, steps](double fraction) { return progress((step + fraction) / steps); };
 }
 
 // Refused before the work: the product could not be shown, and a side beyond the editor's
@@ -94,9 +86,9 @@ std::vector<FunctionEntry> makeCatalogue()
              const Matrix& b = *args.matrices[1];
              mathmatrix::Refinement refinement;
              FunctionResult result =
-                 matrixResult(a.SolvePivoting(b, part(progress, 0, 2), &refinement));
+                 matrixResult(a.SolvePivoting(b, progressPart(progress, 0.0, 0.5), &refinement));
              result.rows.push_back({"Residual max |A·X - B|",
-                                    a.Residual(*result.matrix, b, part(progress, 1, 2)),
+                                    a.Residual(*result.matrix, b, progressPart(progress, 0.5, 1.0)),
                                     {}});
              addRefinementRows(result.rows, refinement);
              return result;
@@ -177,9 +169,10 @@ std::vector<FunctionEntry> makeCatalogue()
          false,
          [](const FunctionArguments& args, const Progress& progress) {
              const Matrix& a = *args.matrices[0];
-             return scalarResult({{"1-norm", a.NormOne(part(progress, 0, 3)), {}},
-                                  {"Infinity norm", a.NormInfinity(part(progress, 1, 3)), {}},
-                                  {"Frobenius norm", a.NormFrobenius(part(progress, 2, 3)), {}}});
+             return scalarResult(
+                 {{"1-norm", a.NormOne(progressPart(progress, 0.0, 1.0 / 3)), {}},
+                  {"Infinity norm", a.NormInfinity(progressPart(progress, 1.0 / 3, 2.0 / 3)), {}},
+                  {"Frobenius norm", a.NormFrobenius(progressPart(progress, 2.0 / 3, 1.0)), {}}});
          }});
     entries.push_back({"Hadamard product",
                        "The entry by entry product of two matrices of the same size: C = A o B "

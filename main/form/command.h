@@ -163,5 +163,13 @@ inline constexpr CommandPolicy kSessionOpen{.matrixOnly = false,
                                             .cancelRestoresUndo = false,
                                             .fileJob = true};
 
+// Leaving exact mode: the editor's fractions become decimals in a long job that reads no
+// operand and records nothing; a cancel changes nothing.
+inline constexpr CommandPolicy kModeSwitch{.matrixOnly = false,
+                                           .read = CommandPolicy::Read::Nothing,
+                                           .undo = CommandPolicy::Undo::Never,
+                                           .cleanUp = false,
+                                           .cancelRestoresUndo = false};
+
 } // namespace policy
 } // namespace workspace

@@ -20,8 +20,10 @@ void TFormMain::BtnCallClick()
         return;
     }
     std::vector<std::string> names;
+    m_functionChoiceSerials.clear();
     for (int i = 0; i < LVMatrix.count(); ++i) {
         names.push_back(LVMatrix.item(i)->caption());
+        m_functionChoiceSerials.push_back(LVMatrix.item(i)->serial());
     }
     const int selected = SelectedItem ? LVMatrix.indexOf(SelectedItem) : -1;
     FormFunctionCall.open(index, catalogue[static_cast<std::size_t>(index)], names, selected);
@@ -64,9 +66,8 @@ std::int32_t TFormMain::functionNumber(const FunctionInput& input, const std::st
 const MatrixObject& TFormMain::storedFunctionInput(const FunctionInput& input,
                                                    const ComboBox& choice) const
 {
-    // Choice i > 0 is the list's item i - 1, as the dialog listed them when it opened.
-    const ListItem* item = LVMatrix.item(choice.itemIndex() - 1);
-    if (!item || item->caption() != choice.text() || !item->value()) {
+    const ListItem* item = storedChoice(choice);
+    if (!item) {
         throw std::logic_error("The stored matrix \"" + choice.text() + "\" chosen for " +
                                input.name + " is no longer in the list.");
     }
@@ -75,6 +76,17 @@ const MatrixObject& TFormMain::storedFunctionInput(const FunctionInput& input,
                                "\" holds a single number.");
     }
     return *item->value();
+}
+
+const ListItem* TFormMain::storedChoice(const ComboBox& choice) const
+{
+    const int index = choice.itemIndex() - 1;
+    if (index < 0 || index >= static_cast<int>(m_functionChoiceSerials.size())) {
+        return nullptr;
+    }
+    const ListItem* item =
+        LVMatrix.itemBySerial(m_functionChoiceSerials[static_cast<std::size_t>(index)]);
+    return item && item->value() ? item : nullptr;
 }
 
 namespace {

@@ -213,6 +213,11 @@ public:
     std::string cellDescription(std::string_view text) const;
     Operation pendingOperation() const { return static_cast<Operation>(PendingOperation); }
     bool commaDecimal() const { return CommaDecimal; }
+    // The stored item that a matrix input's choice in the function dialog stands for: choice
+    // i > 0 is the item the list held at i - 1 when the dialog opened, found by its serial,
+    // wherever it is now and whatever its caption, since names may repeat (renaming in place
+    // takes any text); nullptr when that item is gone or holds no value, or the choice is none.
+    const ListItem* storedChoice(const ComboBox& choice) const;
 
 private:
     std::unique_ptr<mathmatrix::MatrixObject> ReadEditor();
@@ -298,6 +303,8 @@ private:
     std::int32_t functionNumber(const FunctionInput& input, const std::string& text) const;
     const mathmatrix::MatrixObject& storedFunctionInput(const FunctionInput& input,
                                                         const ComboBox& choice) const;
+    // The serials of the items the dialog listed when it opened, in list order.
+    std::vector<std::uint64_t> m_functionChoiceSerials;
 
     // Sessions. The mark records what the controls looked like at the last open or save.
     struct SavedMark

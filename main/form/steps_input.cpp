@@ -31,10 +31,9 @@ std::optional<double> readNumber(std::string_view text, char separator)
 std::unique_ptr<mathmatrix::MatrixObject>
 readStored(const TFormMain& form, const FunctionDialog::InputRow& row, const std::string& name)
 {
-    // Choice i > 0 is the list's item i - 1, as the dialog listed them when it opened.
-    const ListItem* item = form.LVMatrix.item(row.choice.itemIndex() - 1);
+    const ListItem* item = form.storedChoice(row.choice);
     const std::string chosen = row.choice.text();
-    if (!item || item->caption() != chosen || !item->value()) {
+    if (!item) {
         throw std::logic_error(joined("The stored matrix \"", chosen, "\" chosen for ", name,
                                       " is no longer in the list."));
     }

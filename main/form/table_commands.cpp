@@ -7,6 +7,7 @@
 #include "main/text/bulk_text.h"
 #include "main/text/negative_zeros.h"
 #include "main/text/number_text.h"
+#include "mathmatrix/progress.h"
 
 #include <algorithm>
 #include <cctype>
@@ -156,18 +157,12 @@ void TFormMain::replaceEditorWithTable(const std::string& what, const CommandPol
                {.describe = [&what](const MatrixObject*) { return what; },
                 .compute = [outcome, separator, exactMode, read = std::move(read)](
                                MatrixObject*, const Progress& progress) -> Command::Value {
-                    const auto share = [&progress](double from, double to) -> Progress {
-                        if (!progress) {
-                            return {};
-                        }
-                        return [&progress, from, to](double f) {
-                            return progress(from + (to - from) * f);
-                        };
-                    };
-                    outcome->table = read(share(0.0, 0.8), outcome->pointFields);
+                    outcome->table =
+                        read(mathmatrix::progressPart(progress, 0.0, 0.8), outcome->pointFields);
                     // pointFields is known now: an import decides it from the file's text.
                     outcome->numbers = readSpreadsheetNumbers(
-                        *outcome->table, separator, outcome->pointFields, share(0.8, 1.0),
+                        *outcome->table, separator, outcome->pointFields,
+                        mathmatrix::progressPart(progress, 0.8, 1.0),
                         exactMode ? FractionFields::Kept : FractionFields::Nearest);
                     return nullptr;
                 },

@@ -80,6 +80,7 @@ struct Scan
     bool tab = false;
     bool semicolon = false;
     bool comma = false;
+    bool quoteBesideComma = false;
     std::size_t lineEnds = 0;
     std::vector<std::size_t> ends; // the first kMaxGridSize line ends' positions
 };
@@ -89,7 +90,37 @@ bool holds(std::string_view text, std::size_t begin, std::size_t end, char c)
     return std::memchr(text.data() + begin, c, end - begin) != nullptr;
 }
 
-void scanPiece(std::string_view text, std::size_t begin, std::size_t end, Scan& scan)
+// Whether a '"' of [begin, end) has a ',' beside it, blanks between allowed: a quoted field
+// between commas, as a spreadsheet writes CSV where the comma is the decimal separator
+// ("1,5",2). Blanks cannot separate such fields, so the commas must. The neighbours may lie
+// outside the piece: the text is whole.
+bool quoteBesideComma(std::string_view text, std::size_t begin, std::size_t end)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (std::size_t at = begin; at < end; ++at) {
+        const void* quote = std::memchr(text.data() + at, '"', end - at);
+        if (quote == nullptr) {
+            return false;
+        }
+        at = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+        std::size_t before = at;
+        while (before > 0 && blank(text[before - 1])) {
+            --before;
+        }
+        std::size_t after = at + 1;
+        while (after < text.size() && blank(text[after])) {
+            ++after;
+        }
+        if ((before > 0 && text[before - 1] == ',') ||
+            (after < text.size() && text[after] == ',')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// quotes: look for quoted fields beside commas (only needed where commas do not separate).
+void scanPiece(std::string_view text, std::size_t begin, std::size_t end, bool quotes, Scan& scan)
 {
     if (const void* nul = std::memchr(text.data() + begin, '\0', end - begin)) {
         scan.nul = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
@@ -98,6 +129,7 @@ void scanPiece(std::string_view text, std::size_t begin, std::size_t end, Scan& 
     scan.tab = holds(text, begin, end, '\t');
     scan.semicolon = holds(text, begin, end, ';');
     scan.comma = holds(text, begin, end, ',');
+    scan.quoteBesideComma = quotes && quoteBesideComma(text, begin, end);
     const auto lineEnd = [&](std::size_t i) {
         ++scan.lineEnds;
         if (scan.ends.size() <= static_cast<std::size_t>(kMaxGridSize)) {
@@ -372,11 +404,12 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
     const std::int32_t workers = textWorkers((end - begin) / kBytesPerField);
     const std::vector<std::size_t> bounds = pieceBounds(all, begin, end);
     std::vector<Scan> scans(bounds.size() - 1);
-    runRounds(workers, scans.size(), progress, 0.0, kScanShare,
-              [&](std::size_t i) { scanPiece(all, bounds[i], bounds[i + 1], scans[i]); });
+    runRounds(workers, scans.size(), progress, 0.0, kScanShare, [&](std::size_t i) {
+        scanPiece(all, bounds[i], bounds[i + 1], !commaSeparates, scans[i]);
+    });
 
     std::size_t lineEnds = 0;
-    bool tab = false, semicolon = false, comma = false;
+    bool tab = false, semicolon = false, comma = false, quoteBesideCommas = false;
     for (const Scan& scan : scans) {
         if (scan.nul != kNone) {
             throw TableError("The text holds a NUL byte on line " +
@@ -391,12 +424,13 @@ TextTable readTable(std::string text, bool commaSeparates, const mathmatrix::Pro
         tab = tab || scan.tab;
         semicolon = semicolon || scan.semicolon;
         comma = comma || scan.comma;
+        quoteBesideCommas = quoteBesideCommas || scan.quoteBesideComma;
     }
     const std::size_t rows = lineEnds + 1;
     if (rows > static_cast<std::size_t>(kMaxGridSize)) {
         throw TableError(sideText("rows", rows));
     }
-    table.m_separator = separatorFor(tab, semicolon, comma, commaSeparates);
+    table.m_separator = separatorFor(tab, semicolon, comma, commaSeparates || quoteBesideCommas);
 
     std::vector<Line> lines;
     lines.reserve(rows);

@@ -10,7 +10,8 @@
 // write. Rows end at CR LF, LF or CR; blank lines at the end (and with them one final line
 // end) add no row. Fields are tab-separated if the text holds a tab; else ';'-separated if it
 // holds a ';'; else ','-separated if it holds a ',' and a comma may separate (the decimal
-// separator is not ','); else separated by runs of blanks, where blanks at the start or end of
+// separator is not ',') or a '"' stands beside a ',' (a CSV of a comma locale, its decimals
+// quoted: "1,5",2); else separated by runs of blanks, where blanks at the start or end of
 // a line separate nothing. A field that starts with '"' is quoted as in CSV: it ends at the
 // next lone '"' of its line, and "" inside stands for one '"'. Fields are trimmed of blanks.
 //

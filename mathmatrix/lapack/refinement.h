@@ -1,5 +1,6 @@
-// Solutions of A X = B from double-precision LU factors, refined with extra-precise residuals
-// (iterative refinement as LAPACK's extra-precise gesvxx does it).
+// Solutions of A X = B from LU factors (double precision, or single for Solve's first try),
+// refined with extra-precise residuals (iterative refinement as LAPACK's extra-precise gesvxx
+// does it).
 //
 // Each column x of X starts as the LU solution and takes corrections d = LU \ (b - A x), the
 // residual computed with about twice double's digits (residual_dot.h) and rounded once, until a
@@ -7,7 +8,8 @@
 // as a half-unit tie allows), or three corrections in a row have not halved the smallest one
 // so far, or ten corrections have been made; a column that does not settle keeps the x of its
 // smallest correction. Below a condition number of about 1e14 the columns settle in two or
-// three corrections. The settled x depends only on A and b, not on the bits of the first LU
+// three corrections from double factors (in four to seven from single ones, up to about 1e9).
+// The settled x depends only on A and b, not on the bits of the first LU
 // solution, so the result is the same for every worker count.
 #pragma once
 

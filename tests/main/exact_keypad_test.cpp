@@ -336,6 +336,38 @@ TEST_P(ExactTest, ValuesCrossTheModesAsTheirNumbers)
     EXPECT_EQ(shown(), (Texts{{text(0.75)}}));
 }
 
+TEST_P(ExactTest, LeavingExactModeConvertsInALongJobThatCancelsBackToExactMode)
+{
+    // Large enough for several pieces on every worker count; one cell far inside.
+    const int n = 600;
+    form->CSpinEditMatrixRows.setValue(n);
+    form->CSpinEditMatrixCols.setValue(n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            form->SGMatrix.setCell(c, r, std::to_string(r + 1) + "/" + std::to_string(c + 3));
+    form->SGMatrix.setCell(n - 1, n - 2, "abc");
+
+    // Cancelled: no text changes and the box is checked again.
+    platform.cancelAfter(0);
+    form->CBExact.setChecked(false);
+    form->CBExactClick();
+    platform.cancelAfter(std::nullopt);
+    EXPECT_TRUE(form->CBExact.checked());
+    EXPECT_EQ(platform.lastLongJob(), "Writing the fractions of a 600 x 600 editor as decimals");
+    EXPECT_EQ(form->SGMatrix.cell(0, 0), "1/3");
+    EXPECT_EQ(form->SGMatrix.cell(n - 1, n - 1), "600/602");
+    EXPECT_TRUE(platform.errors().empty());
+
+    form->CBExact.setChecked(false);
+    form->CBExactClick();
+    EXPECT_FALSE(form->CBExact.checked());
+    EXPECT_GE(platform.progressCalls(), 1);
+    EXPECT_EQ(form->SGMatrix.cell(0, 0), text(1.0 / 3));
+    EXPECT_EQ(form->SGMatrix.cell(n - 1, n - 1), text(600.0 / 602));
+    EXPECT_EQ(form->SGMatrix.cell(n - 1, n - 2), "abc");
+    EXPECT_EQ(form->SGMatrix.cell(7, 456), text(457.0 / 10));
+}
+
 TEST_P(ExactTest, CleanUpIsExact)
 {
     // No residues in exact mode: the automatic clean-up keeps a small exact entry.

@@ -220,6 +220,41 @@ TEST_F(FunctionCallTest, AStoredInputRemovedMeanwhileIsRefused)
     EXPECT_EQ(shown(), (Texts{{"3", "4"}}));
 }
 
+// Renaming in place may repeat a name: each choice stands for the item listed in its place
+// when the dialog opened, also after the list has changed around it.
+TEST_F(FunctionCallTest, RepeatedNamesPickTheItemChosen)
+{
+    store({{1, 2}}, "A");
+    store({{5, 6}}, "B");
+    form->LVMatrix.userRename(form->LVMatrix.item(1), "A");
+    const auto hadamardWith = [this](int choice, int removed) {
+        type(Rows{{3, 4}});
+        call("Hadamard product");
+        input(1).choice.setItemIndex(choice);
+        if (removed >= 0) {
+            form->LVMatrix.userFocus(form->LVMatrix.item(removed));
+            form->BtnRemoveClick();
+        }
+        form->FunctionCallOKClick();
+        form->FunctionCallCancelClick();
+    };
+    hadamardWith(2, -1);
+    EXPECT_EQ(shown(), (Texts{{"15", "24"}}));
+
+    // The second A moves into the first one's place: still the second A, not refused.
+    hadamardWith(2, 0);
+    EXPECT_EQ(shown(), (Texts{{"15", "24"}}));
+    EXPECT_TRUE(platform.errors().empty());
+
+    // The first A, removed: refused, although an A now holds its place.
+    store({{1, 2}}, "A");
+    ASSERT_EQ(form->LVMatrix.item(0)->caption(), "A");
+    hadamardWith(1, 0);
+    EXPECT_EQ(platform.errors(), std::vector<std::string>{"The stored matrix \"A\" chosen for B "
+                                                          "is no longer in the list."});
+    EXPECT_EQ(shown(), (Texts{{"3", "4"}}));
+}
+
 TEST_F(FunctionCallTest, CancelAndCancelledRunsChangeNothing)
 {
     type(Rows{{1, 1}, {1, 0}});

@@ -250,6 +250,20 @@ TEST_P(TableCommandsTest, EnglishCommaSeparatedNumbersSplitInEitherLocale)
     EXPECT_EQ(shown(), comma() ? (Texts{{"1,5", "2,5"}}) : (Texts{{"1.5", "2.5"}}));
 }
 
+// A spreadsheet under a comma locale writes CSV with its decimals quoted ("1,5",2): the commas
+// outside the quotes separate, in either locale, as Import of the same .csv reads them.
+TEST_P(TableCommandsTest, QuotedDecimalsOfACommaLocaleCsvSplitAtTheOtherCommas)
+{
+    const char* const csv = "\"1,5\",2\n-3,4E-05\n\"0,1\",7\n";
+    platform.setClipboardText(csv);
+    form->PasteTable1Click();
+    const Texts expected{{"1,5", "2"}, {"-3", "4E-05"}, {"0,1", "7"}};
+    EXPECT_EQ(platform.errors(), std::vector<std::string>{});
+    EXPECT_EQ(shown(), expected);
+    import(file("quoted.txt", csv));
+    EXPECT_EQ(shown(), expected);
+}
+
 TEST_P(TableCommandsTest, AColumnOfTheLocalesNumbersIsNotSplitAtItsCommas)
 {
     // One column copied from a spreadsheet under a comma locale: a comma in every line, each

@@ -111,6 +111,18 @@ TEST(TableTextReader, ReadsWhatOtherProgramsWrite)
          FieldSeparator::Semicolon,
          {{"a\"b", ""}}},
         {"QuotedInBlanks", "\"1 2\" 3\n", true, FieldSeparator::Blanks, {{"1 2", "3"}}},
+        // A spreadsheet's CSV where the comma is the decimal separator: its decimals quoted.
+        {"QuotedDecimalsOfACommaLocaleCsv",
+         "\"1,5\",2\n-3,4E-05\n",
+         false,
+         FieldSeparator::Comma,
+         {{"1,5", "2"}, {"-3", "4E-05"}}},
+        {"CommaBeforeAQuotedDecimal", "1, \"2,5\"\n", false, FieldSeparator::Comma, {{"1", "2,5"}}},
+        {"QuotedDecimalsBetweenBlanks",
+         "\"1,5\" \"2,5\"\n",
+         false,
+         FieldSeparator::Blanks,
+         {{"1,5", "2,5"}}},
         {"QuoteInsideAFieldIsText", "1\"2;3\n", true, FieldSeparator::Semicolon, {{"1\"2", "3"}}},
         {"ByteOrderMarkSkipped",
          "\xEF\xBB\xBF"

@@ -63,6 +63,26 @@ protected:
     void SetUp() override { m_column->DeterminantStale = 0; }
 };
 
+TEST(ProgressPart, MapsReportsIntoItsRangeAndPassesTheAnswerBack)
+{
+    std::vector<double> reported;
+    bool answer = true;
+    const Progress whole = [&](double fraction) {
+        reported.push_back(fraction);
+        return answer;
+    };
+    const Progress second = progressPart(whole, 0.5, 1.0);
+    const Progress middle = progressPart(whole, 0.25, 0.75);
+    EXPECT_TRUE(second(0.0));
+    EXPECT_TRUE(second(0.5));
+    EXPECT_TRUE(middle(0.25));
+    answer = false;
+    EXPECT_FALSE(second(1.0)); // a cancel of the whole cancels the part
+    EXPECT_EQ(reported, (std::vector<double>{0.5, 0.75, 0.375, 1.0}));
+    EXPECT_THROW(reportProgress(progressPart(whole, 0.0, 0.8), 0.5), Cancelled);
+    EXPECT_FALSE(progressPart(Progress{}, 0.0, 0.5)); // nothing to report to
+}
+
 TEST_F(ProgressOfLongOperations, ReportsRisingFractionsNowAndThen)
 {
     for (const Operation& operation : operations()) {

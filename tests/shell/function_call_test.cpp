@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
@@ -87,6 +88,21 @@ TEST_F(FunctionCallTest, HiddenUntilCallThenCentredOverTheWindowAndResizable)
     key(Qt::Key_Escape);
     TFormFunctionCall again(scaling, form(), m_program.dispatcher());
     EXPECT_EQ(again.size(), scaling.size(700, 500));
+}
+
+// A size kept from a larger screen, or a window near the screen's edge, would put OK and Cancel
+// out of reach: the dialog opens cut to the screen and wholly on it.
+TEST_F(FunctionCallTest, ASizeFromALargerScreenIsCutToThisOne)
+{
+    const QRect screen = window().screen()->availableGeometry();
+    window().move(screen.topLeft());
+    dialog().resize(screen.width() * 3, screen.height() * 3);
+    call("Trace");
+    const QRect frame = dialog().frameGeometry();
+    EXPECT_TRUE(screen.contains(frame))
+        << "the dialog's frame at " << frame.x() << ", " << frame.y() << ", " << frame.width()
+        << " x " << frame.height();
+    EXPECT_TRUE(part<QPushButton>("OK")->isVisible());
 }
 
 TEST_F(FunctionCallTest, EveryEntryShowsItsLabelsInputsAndNumbersWholeAtTheDefaultSize)

@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
+#include <QWindow>
 
 namespace shell::testing {
 namespace {
@@ -217,6 +219,63 @@ TEST_F(StepsWindowTest, FunctionDialogShowsStepsForThePivotingFunctions)
     // Partial pivoting exchanges 4 and 6 first.
     EXPECT_EQ(part<QListWidget>("StepList")->item(1)->text(),
               QString::fromUtf8("Step 1: R1 ↔ R2 (largest entry of column 1)"));
+}
+
+// Moves and sizes the window as the desktop does when the user drags it: through its native
+// window, so the widget gets no place of its own set by the program.
+QRect dragTo(QWidget& window, const QRect& place)
+{
+    window.windowHandle()->setGeometry(place);
+    QApplication::processEvents();
+    return window.geometry();
+}
+
+TEST_F(StepsWindowTest, OpensAgainWhereTheUserLeftIt)
+{
+    enter({{"2", "1"}, {"1", "3"}});
+    openByKey();
+    const QRect first = steps().geometry();
+    const QRect left = dragTo(
+        steps(), first.translated(-first.left() + 37, -first.top() + 41).adjusted(0, 0, 90, 60));
+    ASSERT_NE(left, first);
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(steps().isVisible());
+    openByKey();
+    EXPECT_EQ(steps().geometry(), left);
+    // Closed by its button, and opened from the function dialog's way in.
+    part<QPushButton>("StepsClose")->click();
+    ASSERT_FALSE(steps().isVisible());
+    m_program.stepsPanel().openFromEditor();
+    EXPECT_TRUE(steps().isVisible());
+    EXPECT_EQ(steps().geometry(), left);
+}
+
+TEST(StepsWindowSettings, PlaceComesBackAtTheNextStartAndDamageGivesTheDefault)
+{
+    const QRect wanted(60, 70, 800, 500);
+    for (const bool closedFirst : {true, false}) {
+        SCOPED_TRACE(closedFirst ? "closed before the end" : "open at the end");
+        QRect place;
+        {
+            Program first;
+            first.mainWindow().show();
+            first.stepsPanel().openFromEditor();
+            ASSERT_TRUE(first.stepsWindow().isVisible());
+            place = dragTo(first.stepsWindow(), wanted);
+            if (closedFirst)
+                first.stepsWindow().reject();
+            first.mainWindow().close();
+        }
+        Program second;
+        second.mainWindow().show();
+        second.stepsPanel().openFromEditor();
+        EXPECT_EQ(second.stepsWindow().geometry(), place);
+    }
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tabulon"),
+              QStringLiteral("Tabulon"))
+        .setValue(QStringLiteral("stepsWindow/geometry"), QByteArray("not a geometry"));
+    Program damaged;
+    EXPECT_EQ(damaged.stepsWindow().size(), Scaling::forScreen(nullptr).size(1060, 640));
 }
 
 TEST(StepsWindowScaling, FontsAndSizesFollowTheScreen)
