@@ -78,8 +78,9 @@ private:
 };
 
 // Workers that share a panel's pivots: one per so many rows, at most kMaxPivotWorkers. Each
-// pivot's work is split among them at two meetings; on a machine busy with other programs, more
-// of them only wait longer for one put aside (measured: two gain at 2000 rows, three lose).
+// pivot's work is split among them between two meetings; on a machine busy with other programs,
+// more of them only wait longer for one put aside (measured at 2000 rows on 8 workers under load:
+// two gained 10-15 %, three and four lost).
 constexpr std::int32_t kRowsPerPivotWorker = 1024;
 constexpr std::int32_t kMaxPivotWorkers = 2;
 
