@@ -262,12 +262,14 @@ BENCHMARK(FlintSolve)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactMultiply)->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintMultiply)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// Tri and LU at 500 (third argument 0: integers, 1: fractions); FLINT's route has no second
-// argument's meaning and takes 1 for symmetry of the names.
+// Tri and LU at 500 (third argument 0: integers, 1: fractions; the second the library's worker
+// count as above). FLINT's route runs on one thread and takes 1 there, so that the names pair.
 BENCHMARK(ExactTriangular)
+    ->Args({50, 1, 0})
     ->Args({100, 1, 0})
     ->Args({500, 1, 0})
     ->Args({500, 0, 0})
+    ->Args({500, 1, 1})
     ->Args({500, 0, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintTriangular)
@@ -276,8 +278,11 @@ BENCHMARK(FlintTriangular)
     ->Args({500, 1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactDecomposeLU)
+    ->Args({50, 1, 0})
+    ->Args({100, 1, 0})
     ->Args({500, 1, 0})
     ->Args({500, 0, 0})
+    ->Args({500, 1, 1})
     ->Args({500, 0, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintDecomposeLU)->Args({500, 1, 0})->Args({500, 1, 1})->Unit(benchmark::kMillisecond);
