@@ -120,7 +120,9 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
     for (const FileCommand& command : fileCommands) {
         QAction* action = addItem(file, command.item, command.objectName);
         const auto run = [&form, &dispatcher, handler = command.handler,
-                          after = commands.afterFileCommand] {
+                          after = commands.afterFileCommand, before = commands.beforeCommand] {
+            if (before)
+                before();
             dispatcher.run([&form, handler] { (form.*handler)(); }, Dispatcher::Cursor::Busy);
             if (after)
                 after();
@@ -134,18 +136,30 @@ void buildMainMenu(QMainWindow* window, TFormMain& form, Dispatcher& dispatcher,
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, window, run);
     }
-    addRecentSessions(file, std::move(commands.openRecent));
+    addRecentSessions(file, [open = std::move(commands.openRecent),
+                             before = commands.beforeCommand](const QByteArray& path) {
+        if (before)
+            before();
+        open(path);
+    });
     addItem(file, form.N1, "N1");
     QAction* exit = addItem(file, form.Exit1, "Exit1");
-    QObject::connect(exit, &QAction::triggered, window,
-                     [&dispatcher, run = std::move(commands.exit)] { dispatcher.run(run); });
+    QObject::connect(
+        exit, &QAction::triggered, window,
+        [&dispatcher, run = std::move(commands.exit), before = commands.beforeCommand] {
+            if (before)
+                before();
+            dispatcher.run(run);
+        });
 
     QMenu* edit = addMenu(bar, form.File1, "File1");
     QObject::connect(edit, &QMenu::aboutToShow, window,
                      [&form, &dispatcher] { dispatcher.run([&form] { form.File1Click(); }); });
-    const auto editCommand = [window, &form, &dispatcher](QAction* action, MenuItem& item,
-                                                          void (TFormMain::*handler)()) {
-        const auto run = [&form, &dispatcher, &item, handler] {
+    const auto editCommand = [window, &form, &dispatcher, before = commands.beforeCommand](
+                                 QAction* action, MenuItem& item, void (TFormMain::*handler)()) {
+        const auto run = [&form, &dispatcher, &item, handler, before] {
+            if (before)
+                before();
             dispatcher.run(
                 [&form, &item, handler] {
                     form.File1Click();

@@ -25,6 +25,9 @@ struct WindowCommands
     std::function<void()> afterFileCommand;
     // A session of File > Recent Sessions, as the file system's bytes.
     std::function<void(const QByteArray& path)> openRecent;
+    // Runs before every File and Edit command, by mouse or by shortcut, before its handler:
+    // ends the edit of a cell, which a menu or a shortcut leaves open.
+    std::function<void()> beforeCommand;
 };
 
 void buildMainMenu(QMainWindow* window, workspace::TFormMain& form, Dispatcher& dispatcher,

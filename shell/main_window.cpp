@@ -145,11 +145,13 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
     status->setFixedHeight(m_scaling.px(19));
     bindStatusBar(status, m_form.StatusBar1);
 
+    auto* grid = findChild<GridView*>(QStringLiteral("SGMatrix"));
     buildMainMenu(this, m_form, m_dispatcher,
                   {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); },
                    [this] { updateCaption(); },
-                   [this](const QByteArray& path) { openSession(QFile::decodeName(path)); }});
-    buildViewMenu(this, findChild<GridView*>(QStringLiteral("SGMatrix")));
+                   [this](const QByteArray& path) { openSession(QFile::decodeName(path)); },
+                   [grid] { grid->commitEdit(); }});
+    buildViewMenu(this, grid);
 
     m_timer = named(new QTimer(this), "Timer1");
     m_timer->setInterval(m_form.Timer1.interval);

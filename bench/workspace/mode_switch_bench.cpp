@@ -57,6 +57,24 @@ void LeaveExactMode(benchmark::State& state)
     state.counters["writing ms"] = writing / static_cast<double>(state.iterations());
 }
 
+// A stored matrix of the other mode shown in the editor (selecting it in the list): a
+// floating one in exact mode becomes fractions, an exact one in the floating mode doubles.
+void ShowAcrossModes(benchmark::State& state, bool exactItem)
+{
+    const int n = static_cast<int>(state.range(0));
+    MemoryPlatform platform;
+    TFormMain form(platform);
+    fillFractions(form, n);
+    form.CBExact.setChecked(exactItem);
+    form.BtnAddClick();
+    form.CBExact.setChecked(!exactItem);
+    ListItem* const item = form.LVMatrix.item(0);
+    for (auto _ : state) {
+        form.LVMatrix.userSelect(nullptr);
+        form.LVMatrixChange(item);
+    }
+}
+
 void InlineReference(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -89,6 +107,18 @@ BENCHMARK(LeaveExactMode)
     ->UseRealTime()
     ->Iterations(3);
 
+BENCHMARK_CAPTURE(ShowAcrossModes, FloatingInExact, false)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(ShowAcrossModes, ExactInFloating, true)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(InlineReference)
     ->Arg(1000)
     ->Arg(3000)

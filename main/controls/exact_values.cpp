@@ -1,14 +1,47 @@
 #include "main/controls/exact_values.h"
 
 #include "main/controls/values.h"
+#include "mathmatrix/parallel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <flint/flint.h>
 
 namespace workspace {
 
 using mathmatrix::Matrix;
 using mathmatrix::MatrixObject;
 using mathmatrix::MatrixSingle;
+
+namespace {
+
+// A conversion costs some hundred nanoseconds per entry (a shortest text and its reading, or
+// an exact quotient): a 3000 x 3000 matrix takes seconds on one thread. Rows go to the
+// workers in chunks of about this many entries.
+constexpr std::size_t kParallelEntries = 16384;
+
+// Runs row(r) for every row of a rows x cols matrix, on several workers when it is large.
+void forEachRow(std::int32_t rows, std::int32_t cols, const std::function<void(std::int32_t)>& row)
+{
+    const std::size_t entries = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const auto workers = static_cast<std::int32_t>(std::min<std::size_t>(
+        static_cast<std::size_t>(mathmatrix::ThreadCount()), entries / kParallelEntries + 1));
+    // Chunks of rows of about kParallelEntries entries, each giving back what it cached.
+    const std::int32_t rowsPerChunk =
+        std::max<std::int32_t>(1, static_cast<std::int32_t>(kParallelEntries) / std::max(cols, 1));
+    const std::int32_t chunks = rows > 0 ? (rows - 1) / rowsPerChunk + 1 : 0;
+    const std::thread::id caller = std::this_thread::get_id();
+    mathmatrix::runChunks(workers, chunks, [&](std::int32_t chunk) {
+        const WorkerNumbers numbers(caller);
+        const std::int32_t last = std::min(rows, (chunk + 1) * rowsPerChunk);
+        for (std::int32_t r = chunk * rowsPerChunk; r < last; ++r) {
+            row(r);
+        }
+    });
+}
+
+} // namespace
 
 double nearestDouble(const exact::Rational& number)
 {
@@ -26,13 +59,14 @@ exact::RationalMatrix exactMatrixOf(const MatrixObject& matrix)
     }
     const Matrix& source = asMatrix(matrix);
     exact::RationalMatrix result(source.Rows, source.Cols);
-    for (std::int32_t r = 0; r < source.Rows; ++r) {
+    // Each worker writes entries of its own rows only.
+    forEachRow(source.Rows, source.Cols, [&source, &result](std::int32_t r) {
         for (std::int32_t c = 0; c < source.Cols; ++c) {
             if (source.Entries[r][c] != 0.0) {
                 result.setFromDouble(r, c, source.Entries[r][c]);
             }
         }
-    }
+    });
     return result;
 }
 
@@ -59,16 +93,17 @@ std::unique_ptr<Matrix> floatingMatrixOf(const MatrixObject& matrix)
     }
     const exact::RationalMatrix& source = asExactMatrix(matrix);
     auto result = std::make_unique<Matrix>(source.rows(), source.cols());
-    for (std::int32_t r = 0; r < source.rows(); ++r) {
+    double* const* const entries = result->Entries;
+    forEachRow(source.rows(), source.cols(), [&source, entries](std::int32_t r) {
         for (std::int32_t c = 0; c < source.cols(); ++c) {
             const double entry = source.entryDouble(r, c);
             if (!std::isfinite(entry)) {
                 throw mathmatrix::FloatingPointError(
                     mathmatrix::FloatingPointError::Fault::Overflow);
             }
-            result->Entries[r][c] = entry;
+            entries[r][c] = entry;
         }
-    }
+    });
     result->DeterminantStale = 1;
     return result;
 }
@@ -82,6 +117,13 @@ std::unique_ptr<MatrixObject> floatingValueOf(const MatrixObject& value)
         return std::make_unique<MatrixSingle>(asSingle(value));
     }
     return std::make_unique<MatrixSingle>(nearestDouble(asExactSingle(value)));
+}
+
+WorkerNumbers::~WorkerNumbers()
+{
+    if (m_onWorker) {
+        flint_cleanup();
+    }
 }
 
 ExactOperand::ExactOperand(const MatrixObject& value) : m_value(&value)

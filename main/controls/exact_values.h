@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace workspace {
@@ -98,6 +99,25 @@ std::unique_ptr<mathmatrix::Matrix> floatingMatrixOf(const mathmatrix::MatrixObj
 
 // The nearest double of an exact number, refused as floatingValueOf refuses.
 double nearestDouble(const exact::Rational& number);
+
+// Gives back FLINT's cache of numbers of a worker thread of mathmatrix::runChunks when a chunk
+// that made exact numbers ends there: those threads end with the call, and FLINT frees a
+// thread's cache only when asked (exact's own workers ask as they end). Nothing on the calling
+// thread, which lives on. The numbers the chunk made that live on stay valid.
+class WorkerNumbers
+{
+public:
+    explicit WorkerNumbers(std::thread::id caller)
+        : m_onWorker(std::this_thread::get_id() != caller)
+    {
+    }
+    ~WorkerNumbers();
+    WorkerNumbers(const WorkerNumbers&) = delete;
+    WorkerNumbers& operator=(const WorkerNumbers&) = delete;
+
+private:
+    bool m_onWorker;
+};
 
 // An operand as exact mode computes with it: the value itself when it is exact, else its exact
 // conversion, held here. The value must outlive this.

@@ -1,3 +1,4 @@
+#include "main/controls/exact_values.h"
 #include "main/controls/values.h"
 #include "main/form/main.h"
 #include "main/table/rounds.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace workspace {
@@ -43,10 +45,12 @@ void TFormMain::CBExactClick()
                         std::to_string(cols) + " editor as decimals",
                 .compute = [&](mathmatrix::MatrixObject*,
                                const mathmatrix::Progress& progress) -> Command::Value {
+                    const std::thread::id caller = std::this_thread::get_id();
                     const std::size_t cells =
                         static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
                     table_rounds::runRounds(
                         textWorkers(cells), pieces, progress, 0.0, 1.0, [&](std::size_t piece) {
+                            const WorkerNumbers numbers(caller);
                             const int first = static_cast<int>(piece) * rowsPerPiece;
                             const int last = std::min(rows, first + rowsPerPiece);
                             char text[kNumberTextCapacity];

@@ -126,6 +126,35 @@ TEST_F(TableExchangeTest, ImportAndExportGoThroughTheFileDialogs)
     EXPECT_TRUE(m_errors.empty());
 }
 
+// A shortcut or a menu takes no focus from the cell being edited, so the command itself must end
+// the edit: it reads what the cell shows, not what it held before.
+TEST_F(TableExchangeTest, CommandsTakeTheTextOfACellStillBeingEdited)
+{
+    typeTable({{"7"}});
+    const auto startEditing = [this](const QString& text) {
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->model()->index(0, 0));
+        typeText(grid(), text);
+        ASSERT_NE(QApplication::focusWidget(), grid()) << "typing did not open the cell editor";
+    };
+    startEditing(QStringLiteral("34"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("34\n"));
+    EXPECT_EQ(cell(0, 0), "34");
+
+    const QString target = m_folder.filePath(QStringLiteral("edited.txt"));
+    m_program.desktopDialogs().setFileHook(
+        [&](DesktopDialogs::FileMode, const QString&, const QString&,
+            const QString&) -> std::optional<QString> { return target; });
+    startEditing(QStringLiteral("56"));
+    action("ExportMatrix1")->trigger();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("56\n"));
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST_F(TableExchangeTest, DroppedTableFilesImportOthersPassOn)
 {
     EXPECT_TRUE(dropOnGrid(write(QStringLiteral("m.TXT"), "7 8 9\n")));
