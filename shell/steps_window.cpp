@@ -246,8 +246,10 @@ StepsWindow::StepsWindow(StepsPanel& panel, Dispatcher& dispatcher, const Scalin
     });
     connect(m_copy, &QPushButton::clicked, this,
             [this] { m_dispatcher.run([this] { m_panel.copy(); }); });
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { m_dispatcher.run([this] { m_panel.save(); }, Dispatcher::Cursor::Busy); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        m_dispatcher.run([this] { m_panel.save(); }, Dispatcher::Cursor::Busy);
+        takeBackActivation();
+    });
     connect(m_put, &QPushButton::clicked, this, [this] {
         m_dispatcher.run([this] { m_panel.putIntoEditor(); }, Dispatcher::Cursor::Busy);
     });
@@ -341,6 +343,16 @@ void StepsWindow::showSteps()
         m_steps->setCurrentRow(m_panel.selected());
     }
     showMatrix();
+}
+
+// The file dialog and the error box belong to the main window, and closing them activates it;
+// the user who saved from here goes on here.
+void StepsWindow::takeBackActivation()
+{
+    if (!isVisible())
+        return;
+    raise();
+    activateWindow();
 }
 
 void StepsWindow::showMatrix()

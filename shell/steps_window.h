@@ -48,6 +48,7 @@ private:
     void showModel();
     void showSteps();
     void showMatrix();
+    void takeBackActivation();
 
     workspace::steps::StepsPanel& m_panel;
     Dispatcher& m_dispatcher;

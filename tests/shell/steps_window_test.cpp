@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QWindow>
 
 namespace shell::testing {
@@ -176,6 +177,35 @@ TEST_F(StepsWindowTest, FollowsTheExactBoxWithFractions)
     QTest::mouseClick(widget<QCheckBox>("CBExact"), Qt::LeftButton);
     EXPECT_EQ(matrixText(1, 1), QStringLiteral("1.5"));
     EXPECT_TRUE(m_errors.empty());
+}
+
+// The file dialog and the error box belong to the main window, and closing them activates it;
+// a keyboard user who saved from the Steps window goes on there.
+TEST_F(StepsWindowTest, SavingLeavesTheStepsWindowActive)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    enter({{"2", "1"}, {"1", "2"}});
+    openByKey();
+    QString answer = folder.filePath(QStringLiteral("steps.tex"));
+    m_program.desktopDialogs().setFileHook([&](DesktopDialogs::FileMode, const QString&,
+                                               const QString&,
+                                               const QString&) -> std::optional<QString> {
+        activateMain();
+        return answer;
+    });
+    QTest::mouseClick(part<QPushButton>("StepsSave"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&steps()));
+    // A name it cannot save as is refused in a box over the main window; again the Steps
+    // window is where the user goes on.
+    activate();
+    answer = folder.filePath(QStringLiteral("steps.pdf"));
+    QTest::mouseClick(part<QPushButton>("StepsSave"), Qt::LeftButton);
+    ASSERT_EQ(m_errors.size(), 1U);
+    EXPECT_FALSE(QFile::exists(answer));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&steps()));
 }
 
 TEST_F(StepsWindowTest, RefusalIsShownInTheWindow)
