@@ -381,6 +381,8 @@ TEST_P(ExactTest, ALargeEditorIsReadAndShownOnEveryWorker)
     form->BtnTranClick();
     EXPECT_EQ(form->SGMatrix.cell(0, 1), "-1/2000000000000000000000");
     EXPECT_EQ(form->SGMatrix.cell(n - 1, 0), "399/1000000000000000000000");
+    form->CopyTable1Click();
+    EXPECT_EQ(platform.clipboardText().substr(0, 27), "0\t1/1000000000000000000000\t");
 }
 
 TEST_P(ExactTest, CleanUpIsExact)
