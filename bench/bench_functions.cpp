@@ -3,6 +3,7 @@
 #include "bench_support.h"
 
 #include "mathmatrix/lapack/lapack.h"
+#include "mathmatrix/row_echelon.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -186,6 +187,26 @@ void CatalogueKronecker(benchmark::State& state)
         benchmark::DoNotOptimize(a->Kronecker(*b));
 }
 
+// Rank and the reduced form of the same standard normal matrix: Rank runs the whole elimination
+// too, so the two differ only by the result's copy.
+void CatalogueRank(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = normalMatrix(n, n, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mathmatrix::Rank(*a));
+}
+
+void CatalogueReducedRowEchelon(benchmark::State& state)
+{
+    const bench::Workers workers(state);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto a = normalMatrix(n, n, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mathmatrix::ReducedRowEchelon(*a));
+}
+
 void catalogueShapes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> sizes)
 {
     for (const std::int64_t n : sizes)
@@ -196,6 +217,10 @@ BENCHMARK(CatalogueSolve)->Apply([](auto* b) { catalogueShapes(b, {300, 1000, 20
 BENCHMARK(CatalogueInverse)->Apply([](auto* b) { catalogueShapes(b, {200, 1000}); });
 BENCHMARK(CataloguePower)->Apply([](auto* b) { catalogueShapes(b, {200, 1000}); });
 BENCHMARK(CatalogueKronecker)->Apply([](auto* b) { catalogueShapes(b, {3000}); });
+BENCHMARK(CatalogueRank)->Apply([](auto* b) { catalogueShapes(b, {300, 1000, 2000}); });
+BENCHMARK(CatalogueReducedRowEchelon)->Apply([](auto* b) {
+    catalogueShapes(b, {300, 1000, 2000});
+});
 
 } // namespace
 

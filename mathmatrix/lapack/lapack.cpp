@@ -143,6 +143,26 @@ void multiplyTransposed(Update update, std::int32_t rows, std::int32_t cols, std
     product(update, CblasTrans, rows, cols, inner, a, lda, b, ldb, c, ldc);
 }
 
+void subtractRowCombination(std::int32_t rows, std::int32_t cols, const double* x, const double* a,
+                            std::int64_t lda, double* y)
+{
+    if (rows == 0 || cols == 0) {
+        return;
+    }
+    singleThreaded();
+    cblas_dgemv(CblasRowMajor, CblasTrans, rows, cols, -1.0, a, size(lda), x, 1, 1.0, y, 1);
+}
+
+void subtractOuterProduct(std::int32_t rows, std::int32_t cols, const double* x, std::int64_t incx,
+                          const double* y, double* a, std::int64_t lda)
+{
+    if (rows == 0 || cols == 0) {
+        return;
+    }
+    singleThreaded();
+    cblas_dger(CblasRowMajor, rows, cols, -1.0, x, size(incx), y, 1, a, size(lda));
+}
+
 void solveUnitLower(std::int32_t n, std::int32_t cols, const double* l, std::int64_t ldl, double* b,
                     std::int64_t ldb)
 {

@@ -264,9 +264,9 @@ TEST(StepsKeypad, RandomMatricesEndInTheKeypadsBits)
     }
 }
 
-// The reduced echelon form with the rule Partial is the Function group's, value for value
-// (zeros of either sign), with its rank: on the table and on random matrices of every shape up
-// to 5 x 6 with dependent rows and columns.
+// The reduced echelon form with the rule Partial is the Function group's, with its rank and
+// its values to a few ulps: on the table and on random matrices of every shape up to 5 x 6
+// with dependent rows and columns.
 TEST(StepsKeypad, ReducedEchelonFormIsTheFunctionGroups)
 {
     std::vector<Rows> matrices;
@@ -305,14 +305,18 @@ TEST(StepsKeypad, ReducedEchelonFormIsTheFunctionGroups)
         const Trace<double> trace = reducedEchelonSteps<A>(testing::inputOf<double>(matrices[k]),
                                                            PivotRule::Partial, true, {});
         ASSERT_EQ(trace.rank, static_cast<std::int32_t>(expected.pivotColumns.size()));
+        // The Function group updates in double on the BLAS kernels, the steps in 80 bits one
+        // column at a time: the same pivots, values apart by rounding relative to the row's
+        // largest entry (an entry that cancels may end as 0 in one and as a residue in the other).
         for (std::int32_t i = 0; i < a->Rows; ++i) {
+            const double* row = expected.reduced->Entries[i];
+            double largest = 1.0;
             for (std::int32_t j = 0; j < a->Cols; ++j) {
-                const double value = expected.reduced->Entries[i][j];
-                if (value == 0.0) {
-                    ASSERT_EQ(entryOf(trace, i, j), 0.0) << "(" << i << ", " << j << ")";
-                } else {
-                    expectSameBits(value, entryOf(trace, i, j), i, j);
-                }
+                largest = std::max(largest, std::fabs(row[j]));
+            }
+            for (std::int32_t j = 0; j < a->Cols; ++j) {
+                EXPECT_NEAR(entryOf(trace, i, j), row[j], 64.0 * 0x1p-53 * largest)
+                    << "(" << i << ", " << j << ")";
             }
         }
         EXPECT_TRUE(makeDocument<A>(trace, kDefaultCheckTolerance, '.').everyCheckHolds());

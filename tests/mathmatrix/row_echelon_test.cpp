@@ -3,8 +3,12 @@
 #include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/row_echelon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace mathmatrix {
 namespace {
@@ -135,45 +139,217 @@ TEST(RowEchelon, NullSpaceOfFullColumnRankIsEmpty)
     EXPECT_TRUE(sameEntries(*exact, *fromRows({{-2}, {1}, {0}})));
 }
 
+// Small operands shared out among all workers, so that every count really divides the work.
+struct FewStepsPerWorker
+{
+    FewStepsPerWorker() { detail::setMinStepsPerWorker(100.0); }
+    ~FewStepsPerWorker() { detail::setMinStepsPerWorker(detail::kMinStepsPerWorker); }
+    FewStepsPerWorker(const FewStepsPerWorker&) = delete;
+    FewStepsPerWorker& operator=(const FewStepsPerWorker&) = delete;
+};
+
+// A rows x cols matrix of rank `rank` (a product of random factors), whose reduced form has
+// free columns among the pivot columns and rows beyond the rank.
+std::unique_ptr<Matrix> lowRankMatrix(std::int32_t rows, std::int32_t cols, std::int32_t rank,
+                                      std::uint32_t seed)
+{
+    return testing::randomMatrix(rows, rank, seed)
+        ->Multiply(*testing::randomMatrix(rank, cols, seed + 1));
+}
+
+// Operands of several panels, tiles and blocks of pivot rows, full rank and not, wide and tall:
+// the same bits for every worker count, the machine's own included.
 TEST(RowEchelon, SameBitsForEveryWorkerCount)
 {
-    // Small operands shared out among all workers, so that every count really divides rows.
-    struct FewStepsPerWorker
+    const FewStepsPerWorker fewSteps;
+    std::vector<std::unique_ptr<Matrix>> operands;
+    operands.push_back(testing::randomMatrix(120, 100, 24));
+    operands.push_back(testing::randomMatrix(300, 420, 25, 0.2));
+    operands.push_back(lowRankMatrix(330, 290, 170, 26));
+    operands.push_back(lowRankMatrix(180, 520, 150, 28));
+    // Rows enough for the pivots to be shared out too.
+    operands.push_back(lowRankMatrix(2100, 90, 70, 32));
+    const auto run = [&] {
+        std::vector<RowEchelon> results;
+        for (const auto& a : operands) {
+            results.push_back(ReducedRowEchelon(*a));
+        }
+        return results;
+    };
+    std::vector<RowEchelon> alone;
     {
-        FewStepsPerWorker() { detail::setMinStepsPerWorker(100.0); }
-        ~FewStepsPerWorker() { detail::setMinStepsPerWorker(detail::kMinStepsPerWorker); }
-    } fewSteps;
-    const auto a = testing::randomMatrix(120, 100, 24);
-    std::unique_ptr<Matrix> first;
-    for (const std::int32_t workers : testing::kThreadCounts) {
-        SCOPED_TRACE(workers);
+        const testing::ThreadCountOverride threads(1);
+        alone = run();
+    }
+    EXPECT_EQ(alone[0].pivotColumns.size(), 100u);
+    EXPECT_EQ(alone[2].pivotColumns.size(), 170u);
+    EXPECT_EQ(alone[3].pivotColumns.size(), 150u);
+    EXPECT_EQ(alone[4].pivotColumns.size(), 70u);
+    std::vector<std::int32_t> counts(std::begin(testing::kThreadCounts),
+                                     std::end(testing::kThreadCounts));
+    counts.push_back(static_cast<std::int32_t>(std::max(1U, std::thread::hardware_concurrency())));
+    for (const std::int32_t workers : counts) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
         const testing::ThreadCountOverride threads(workers);
-        RowEchelon echelon = ReducedRowEchelon(*a);
-        EXPECT_EQ(echelon.pivotColumns.size(), 100u);
-        if (!first) {
-            first = std::move(echelon.reduced);
-        } else {
-            EXPECT_TRUE(sameEntries(*first, *echelon.reduced));
+        const std::vector<RowEchelon> shared = run();
+        for (std::size_t v = 0; v < alone.size(); ++v) {
+            EXPECT_EQ(shared[v].pivotColumns, alone[v].pivotColumns) << "operand " << v;
+            EXPECT_TRUE(sameEntries(*shared[v].reduced, *alone[v].reduced)) << "operand " << v;
         }
     }
 }
 
-TEST(RowEchelon, ReportsProgressAndCancels)
+// The documented shape on operands of several panels: pivot columns are unit columns exactly,
+// rows beyond the rank are zero, every row starts with its pivot; the null-space basis is
+// orthogonal to A's rows to rounding, |A N| <= c n u |A| |N| (largest entries).
+TEST(RowEchelon, ShapeAndNullSpaceOfLargeRankDeficientMatrices)
 {
-    const auto a = testing::randomMatrix(64, 64, 7);
-    int reports = 0;
-    ReducedRowEchelon(*a, [&reports](double) { return ++reports, true; });
-    EXPECT_GT(reports, 2);
-    EXPECT_THROW(ReducedRowEchelon(*a, [](double fraction) { return fraction < 0.5; }), Cancelled);
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<Matrix> a;
+        std::size_t rank;
+    };
+    Case cases[] = {
+        {"330 x 290 of rank 170", lowRankMatrix(330, 290, 170, 26), 170},
+        {"180 x 520 of rank 150", lowRankMatrix(180, 520, 150, 28), 150},
+        {"100 x 700 of rank 100 (rows run out within a panel)", testing::randomMatrix(100, 700, 30),
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix& a = *c.a;
+        const RowEchelon echelon = ReducedRowEchelon(a);
+        ASSERT_EQ(echelon.pivotColumns.size(), c.rank);
+        const Matrix& r = *echelon.reduced;
+        for (std::size_t k = 0; k < c.rank; ++k) {
+            const std::int32_t col = echelon.pivotColumns[k];
+            for (std::int32_t i = 0; i < r.Rows; ++i) {
+                ASSERT_EQ(r.Entries[i][col], i == std::int32_t(k) ? 1.0 : 0.0)
+                    << "pivot column " << col << ", row " << i;
+            }
+            for (std::int32_t j = 0; j < col; ++j) {
+                ASSERT_EQ(r.Entries[k][j], 0.0) << "row " << k << " left of its pivot";
+            }
+        }
+        for (std::int32_t i = std::int32_t(c.rank); i < r.Rows; ++i) {
+            for (std::int32_t j = 0; j < r.Cols; ++j) {
+                ASSERT_EQ(r.Entries[i][j], 0.0) << "(" << i << ", " << j << ")";
+            }
+        }
+
+        const auto basis = NullSpace(a);
+        ASSERT_EQ(basis->Cols, a.Cols - std::int32_t(c.rank));
+        double largestA = 0.0;
+        double largestN = 0.0;
+        double largestProduct = 0.0;
+        for (std::int32_t i = 0; i < a.Rows; ++i) {
+            for (std::int32_t j = 0; j < a.Cols; ++j) {
+                largestA = std::max(largestA, std::fabs(a.Entries[i][j]));
+            }
+        }
+        for (std::int32_t i = 0; i < basis->Rows; ++i) {
+            for (std::int32_t j = 0; j < basis->Cols; ++j) {
+                largestN = std::max(largestN, std::fabs(basis->Entries[i][j]));
+            }
+        }
+        if (basis->Cols > 0) {
+            const auto product = a.Multiply(*basis);
+            for (std::int32_t i = 0; i < product->Rows; ++i) {
+                for (std::int32_t j = 0; j < product->Cols; ++j) {
+                    largestProduct = std::max(largestProduct, std::fabs(product->Entries[i][j]));
+                }
+            }
+        }
+        EXPECT_LE(largestProduct, 10.0 * a.Cols * 0x1p-53 * largestA * largestN);
+    }
 }
 
+// A column that depends on earlier ones, right at the start of the second panel, and a column
+// of zeros at the end of the first: both are passed over, the rank counts the others.
+TEST(RowEchelon, FreeColumnsAtPanelBorders)
+{
+    const auto a = testing::randomMatrix(90, 100, 31);
+    for (std::int32_t i = 0; i < 90; ++i) {
+        a->Entries[i][31] = 0.0;
+        a->Entries[i][32] = a->Entries[i][3] - 2.0 * a->Entries[i][7];
+    }
+    const RowEchelon echelon = ReducedRowEchelon(*a);
+    ASSERT_EQ(echelon.pivotColumns.size(), 90u);
+    EXPECT_EQ(echelon.pivotColumns[30], 30);
+    EXPECT_EQ(echelon.pivotColumns[31], 33);
+    EXPECT_EQ(Rank(*a), 90);
+    // x32 = x3 - 2 x7: the reduced form says so to rounding.
+    EXPECT_NEAR(echelon.reduced->Entries[3][32], 1.0, 1e-12);
+    EXPECT_NEAR(echelon.reduced->Entries[7][32], -2.0, 1e-12);
+}
+
+// Reports come on the calling thread alone, rising within [0, 1], on every worker count; a
+// cancel stops the elimination with Cancelled and no report after it.
+TEST(RowEchelon, ReportsProgressAndCancels)
+{
+    const FewStepsPerWorker fewSteps;
+    const auto a = testing::randomMatrix(300, 300, 7);
+    for (const std::int32_t workers : {1, 8}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        const testing::ThreadCountOverride threads(workers);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<double> seen;
+        bool elsewhere = false;
+        ReducedRowEchelon(*a, [&](double fraction) {
+            elsewhere |= std::this_thread::get_id() != caller;
+            seen.push_back(fraction);
+            return true;
+        });
+        EXPECT_FALSE(elsewhere);
+        ASSERT_GT(seen.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GE(seen.front(), 0.0);
+        EXPECT_EQ(seen.back(), 1.0);
+
+        std::int32_t afterCancel = 0;
+        bool cancelled = false;
+        EXPECT_THROW(Rank(*a,
+                          [&](double fraction) {
+                              afterCancel += cancelled ? 1 : 0;
+                              cancelled = fraction >= 0.3;
+                              return !cancelled;
+                          }),
+                     Cancelled);
+        EXPECT_EQ(afterCancel, 0);
+    }
+}
+
+// An update that leaves the double range, in the first panel and in the tiles right of it:
+// Rank and the form both refuse it. (Row 0 takes the pivot on the tie; row 1 then ends in
+// 1e308 + 1e308.)
 TEST(RowEchelon, OverflowIsAFloatingPointError)
 {
-    EXPECT_TRUE(testing::throwsExactly<FloatingPointError>(
-        [] {
-            ReducedRowEchelon(*fromRows({{1, 1e10}, {1e298, -1e308}}));
-        },
-        testing::kOverflow));
+    const auto rowsWithEnds = [](std::int32_t cols) {
+        auto m = std::make_unique<Matrix>(2, cols);
+        m->Entries[0][0] = 1e300;
+        m->Entries[1][0] = 1e300;
+        m->Entries[0][cols - 1] = -1e308;
+        m->Entries[1][cols - 1] = 1e308;
+        return m;
+    };
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<Matrix> a;
+    };
+    Case cases[] = {
+        {"2 x 2", fromRows({{1, 1e10}, {1e298, -1e308}})},
+        {"within the panel", rowsWithEnds(20)},
+        {"right of the panel", rowsWithEnds(300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testing::throwsExactly<FloatingPointError>([&] { ReducedRowEchelon(*c.a); },
+                                                               testing::kOverflow));
+        EXPECT_TRUE(
+            testing::throwsExactly<FloatingPointError>([&] { Rank(*c.a); }, testing::kOverflow));
+    }
 }
 
 } // namespace

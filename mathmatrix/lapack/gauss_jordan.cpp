@@ -1,0 +1,622 @@
+#include "mathmatrix/lapack/gauss_jordan.h"
+
+#include "mathmatrix/detail/parallel.h"
+#include "mathmatrix/lapack/dense_rows.h"
+#include "mathmatrix/lapack/lapack.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <thread>
+
+namespace mathmatrix::lapack {
+namespace {
+
+constexpr double kUnitRoundoff = 0x1p-53;
+
+// Rows per chunk of a copy and of a panel's elimination, columns per block of a pivot row, and
+// the tiles of an update: fixed, so that no piece depends on the number of workers.
+constexpr std::int32_t kChunkRows = 128;
+constexpr std::int32_t kBlockColumns = 256;
+constexpr std::int32_t kTileRows = 128;
+constexpr std::int32_t kTileColumns = 128;
+
+// Columns per panel: the products' inner size, and the work that cannot be shared as well (the
+// panel's own elimination and its pivot rows), grow with it.
+std::int32_t panelWidth(std::int32_t rows, std::int32_t cols)
+{
+    return std::max(rows, cols) <= 640 ? 32 : 64;
+}
+
+std::int32_t piecesOf(std::int32_t count, std::int32_t size)
+{
+    return (count + size - 1) / size;
+}
+
+bool allFinite(const double* values, std::int32_t count)
+{
+    bool finite = true;
+    for (std::int32_t j = 0; j < count; ++j) {
+        finite &= std::isfinite(values[j]);
+    }
+    return finite;
+}
+
+// Meets the few workers that share a panel's pivots, whose steps take microseconds: they spin
+// (leaving the core to others now and then) instead of sleeping, and so wake no one either, where
+// the wake of a sleeping wait would reach the workers asleep until the update.
+class PivotBarrier
+{
+public:
+    explicit PivotBarrier(std::int32_t workers) : m_workers(workers) {}
+
+    template <class Completion> void arriveAndWait(const Completion& completion)
+    {
+        const std::uint32_t generation = m_generation.load(std::memory_order_acquire);
+        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == m_workers) {
+            completion();
+            m_arrived.store(0, std::memory_order_relaxed);
+            m_generation.store(generation + 1, std::memory_order_release);
+            return;
+        }
+        constexpr std::int32_t kSpinsBeforeYield = 256;
+        for (std::int32_t spins = 0; m_generation.load(std::memory_order_acquire) == generation;
+             ++spins) {
+            detail::pauseBriefly(16);
+            if (spins >= kSpinsBeforeYield) {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+private:
+    std::int32_t m_workers;
+    alignas(64) std::atomic<std::int32_t> m_arrived{0};
+    alignas(64) std::atomic<std::uint32_t> m_generation{0};
+};
+
+// Workers that share a panel's pivots: one per so many rows, at most kMaxPivotWorkers. Each
+// pivot's work is split among them between two meetings; on a machine busy with other programs,
+// more of them only wait longer for one put aside (measured at 2000 rows on 8 workers under load:
+// two gained 10-15 %, three and four lost).
+constexpr std::int32_t kRowsPerPivotWorker = 1024;
+constexpr std::int32_t kMaxPivotWorkers = 2;
+
+class GaussJordan
+{
+public:
+    explicit GaussJordan(const Matrix& a)
+        : m_a(a), m_rows(a.Rows), m_cols(a.Cols), m_width(panelWidth(a.Rows, a.Cols)),
+          m_panels(piecesOf(a.Cols, m_width)), m_work(a.Rows, a.Cols), m_factors(a.Rows, m_width),
+          m_pivotRows(m_width, a.Cols), m_scales(static_cast<std::size_t>(a.Rows)),
+          m_taken(static_cast<std::size_t>(a.Rows), 0.0L),
+          m_order(static_cast<std::size_t>(a.Rows)),
+          m_panelPivots(static_cast<std::size_t>(m_width)),
+          m_blockLargest(static_cast<std::size_t>(piecesOf(a.Cols, kBlockColumns))),
+          m_position(static_cast<std::size_t>(a.Rows)),
+          m_chunkBest(static_cast<std::size_t>(piecesOf(a.Rows, kChunkRows))),
+          m_relative(kSingularPivotFactor * double(std::max(a.Rows, a.Cols)) * kUnitRoundoff)
+    {
+        // The work of each panel, as if every column took a pivot, for the progress reports: its
+        // elimination and the update right of it, rows x width x (columns from its first on).
+        double total = 0.0;
+        for (std::int32_t c = 0; c < m_panels; ++c) {
+            m_panelStart.push_back(total);
+            total += double(m_rows) * (panelEnd(c) - panelBegin(c)) * (m_cols - panelBegin(c));
+        }
+        m_panelStart.push_back(total);
+        // The serial steps between the meetings must not throw.
+        m_pivotColumns.reserve(static_cast<std::size_t>(std::min(m_rows, m_cols)));
+    }
+
+    RowEchelon run(const detail::ProgressReporter& reporter, EchelonResult wanted)
+    {
+        const double steps = double(m_rows) * m_cols * std::min(m_rows, m_cols);
+        // The BLAS kernels take about a tenth of the time per step of the extended ones, for
+        // which detail::workersFor is made.
+        const std::int32_t workers = detail::workersFor(steps / 10.0);
+        RowEchelon result;
+        if (wanted == EchelonResult::Reduced) {
+            result.reduced = std::make_unique<Matrix>(m_rows, m_cols);
+            result.reduced->DeterminantStale = 1;
+        }
+        detail::ChunkQueue copying(piecesOf(m_rows, kChunkRows));
+        detail::ChunkQueue copyingBack(piecesOf(m_rows, kChunkRows));
+        // The pivots of a panel follow each other after a few microseconds of work each: a few
+        // workers share them, each keeping its own chunks of rows (in its cache) from pivot to
+        // pivot, while the others wait for the update, which all share. Fewer meetings of all the
+        // workers also means fewer waits for one that the system has put aside.
+        m_pivotWorkers =
+            std::clamp(std::min(workers, m_rows / kRowsPerPivotWorker), 1, kMaxPivotWorkers);
+        PivotBarrier meetPivots(m_pivotWorkers);
+        detail::SpinBarrier meet(workers, [this] { advance(); });
+        detail::Team team(workers);
+        team.run([&](std::int32_t worker) {
+            for (std::int32_t c = copying.next(); c >= 0; c = copying.next()) {
+                copyIn(c);
+            }
+            meet.arriveAndWait();
+            while (m_phase.load() != Phase::Finished) {
+                if (m_phase.load() == Phase::Pivot && worker < m_pivotWorkers) {
+                    while (m_phase.load() == Phase::Pivot) {
+                        if (worker == 0 && m_step == Step::Eliminate &&
+                            (m_col - panelBegin(m_panel)) % 8 == 0) {
+                            report(reporter, 0.5 * (m_col - panelBegin(m_panel)) /
+                                                 (panelEnd(m_panel) - panelBegin(m_panel)));
+                        }
+                        pivotStep(worker);
+                        meetPivots.arriveAndWait([this] { advancePivot(); });
+                    }
+                } else if (m_phase.load() == Phase::Update) {
+                    for (std::int32_t t = m_queue.next(); t >= 0; t = m_queue.next()) {
+                        updateTile(t);
+                        const std::int32_t done = m_tilesDone.fetch_add(1) + 1;
+                        if (worker == 0) {
+                            report(reporter, 0.5 + 0.5 * done / m_tiles);
+                        }
+                    }
+                }
+                meet.arriveAndWait();
+            }
+            if (!m_cancelled.load() && !m_overflow.load()) {
+                for (std::int32_t c = copyingBack.next(); c >= 0; c = copyingBack.next()) {
+                    finishRows(c, result.reduced.get());
+                }
+            }
+        });
+        if (m_stopped) {
+            std::rethrow_exception(m_stopped);
+        }
+        if (m_overflow.load()) {
+            throw FloatingPointError(FloatingPointError::Fault::Overflow);
+        }
+        result.pivotColumns = std::move(m_pivotColumns);
+        reporter.report(1.0);
+        return result;
+    }
+
+private:
+    enum class Phase
+    {
+        Start,
+        Pivot,     // the pivots of a panel, step by step
+        PanelDone, // the panel's columns have all been taken
+        Update,    // the tiles of the update right of a panel
+        Finished
+    };
+
+    enum class Step
+    {
+        Search,   // the rows' error scales take the last pivot, the next column is searched
+        Eliminate // the pivot row right of the panel, the other rows in the panel
+    };
+
+    std::int32_t panelBegin(std::int32_t c) const { return c * m_width; }
+    std::int32_t panelEnd(std::int32_t c) const { return std::min(m_cols, (c + 1) * m_width); }
+    std::int32_t blocksRight() const { return piecesOf(m_cols - panelEnd(m_panel), kBlockColumns); }
+    std::int32_t tileColumns() const { return piecesOf(m_cols - panelEnd(m_panel), kTileColumns); }
+
+    // Worker 0's report of a fraction of the current panel's work; a cancel stops the others at
+    // the next meeting.
+    void report(const detail::ProgressReporter& reporter, double ofPanel)
+    {
+        if (m_stopped) {
+            return;
+        }
+        const double start = m_panelStart[static_cast<std::size_t>(m_panel)];
+        const double size = m_panelStart[static_cast<std::size_t>(m_panel) + 1] - start;
+        const double total = m_panelStart.back();
+        try {
+            reporter.report(total > 0.0 ? (start + ofPanel * size) / total : 0.0);
+        } catch (...) {
+            m_stopped = std::current_exception();
+            m_cancelled.store(true);
+        }
+    }
+
+    void copyIn(std::int32_t chunk)
+    {
+        for (std::int32_t i = chunk * kChunkRows; i < std::min(m_rows, (chunk + 1) * kChunkRows);
+             ++i) {
+            const double* source = m_a.Entries[i];
+            std::copy(source, source + m_cols, m_work.row(i));
+            double largest = 0.0;
+            for (std::int32_t j = 0; j < m_cols; ++j) {
+                largest = std::max(largest, std::fabs(source[j]));
+            }
+            m_scales[static_cast<std::size_t>(i)] = largest;
+            m_order[static_cast<std::size_t>(i)] = i;
+            m_position[static_cast<std::size_t>(i)] = i;
+        }
+    }
+
+    // An entry that leaves the double range stays infinite or NaN through every later update,
+    // unless it is read as a factor, a pivot candidate or a part of a pivot row, where it is
+    // caught; the rest are caught here, in one pass over the rows rather than after each update.
+    // Row i of the result is the row that took the i-th pivot; the rows below the last pivot
+    // are zero to working precision and set to +0.
+    void finishRows(std::int32_t chunk, Matrix* reduced)
+    {
+        const auto rank = static_cast<std::int32_t>(m_pivotColumns.size());
+        bool finite = true;
+        for (std::int32_t i = chunk * kChunkRows; i < std::min(m_rows, (chunk + 1) * kChunkRows);
+             ++i) {
+            const double* source = m_work.row(m_order[static_cast<std::size_t>(i)]);
+            finite &= allFinite(source, m_cols);
+            if (reduced == nullptr) {
+                continue;
+            }
+            if (i < rank) {
+                // A zero of either sign is stored as +0, as SetCell leaves a fresh matrix.
+                std::transform(source, source + m_cols, reduced->Entries[i], detail::freshStore);
+            } else {
+                std::fill(reduced->Entries[i], reduced->Entries[i] + m_cols, 0.0);
+            }
+        }
+        if (!finite) {
+            m_overflow.store(true);
+        }
+    }
+
+    // The serial steps between two meetings (the barriers' completions, which throw nothing):
+    // each closes the phase that ended and opens the next one. All the workers meet at the start,
+    // after a panel's pivots and after its update; the pivot workers after each pivot.
+    void advance()
+    {
+        try {
+            if (m_cancelled.load() || m_overflow.load()) {
+                m_phase = Phase::Finished;
+                return;
+            }
+            const Phase ended = m_phase.load();
+            if (ended == Phase::Start) {
+                beginPanel(0);
+            } else if (ended == Phase::PanelDone && m_pivots > 0 && panelEnd(m_panel) < m_cols) {
+                m_tiles = piecesOf(m_rows, kTileRows) * tileColumns();
+                m_tilesDone.store(0);
+                m_queue.reset(m_tiles);
+                m_phase = Phase::Update;
+                return;
+            } else if (m_row >= m_rows || m_panel + 1 >= m_panels) {
+                m_phase = Phase::Finished;
+                return;
+            } else {
+                beginPanel(m_panel + 1);
+            }
+            findPivot();
+        } catch (const FloatingPointError&) {
+            m_overflow.store(true);
+            m_phase = Phase::Finished;
+        }
+    }
+
+    // After a search: the pivot found, or the column passed over with its candidates set to
+    // zero. After an elimination: the pivot is recorded, the next column searched.
+    void advancePivot()
+    {
+        try {
+            if (m_cancelled.load() || m_overflow.load()) {
+                m_phase = Phase::PanelDone;
+                return;
+            }
+            if (m_step == Step::Eliminate) {
+                finishPivot();
+                if (m_col < panelEnd(m_panel) && m_row < m_rows) {
+                    startSearch(true);
+                    return;
+                }
+                // Later panels judge by the error scales with this pivot.
+                for (std::int32_t i = 0; i < m_rows; ++i) {
+                    takeLastPivot(i);
+                }
+                m_phase = Phase::PanelDone;
+                return;
+            }
+            std::int32_t chosen = -1;
+            double best = 0.0;
+            for (const Candidate& c : m_chunkBest) {
+                if (c.position >= 0 &&
+                    (c.ratio > best || (c.ratio == best && c.position < chosen))) {
+                    best = c.ratio;
+                    chosen = c.position;
+                }
+            }
+            if (chosen >= 0) {
+                takePivot(chosen);
+                m_step = Step::Eliminate;
+                return;
+            }
+            for (std::int32_t k = m_row; k < m_rows; ++k) {
+                *m_work.at(m_order[static_cast<std::size_t>(k)], m_col) = 0.0;
+            }
+            ++m_col;
+            if (m_col < panelEnd(m_panel) && m_row < m_rows) {
+                startSearch(false);
+                return;
+            }
+            m_phase = Phase::PanelDone;
+        } catch (const FloatingPointError&) {
+            m_overflow.store(true);
+            m_phase = Phase::PanelDone;
+        }
+    }
+
+    void beginPanel(std::int32_t c)
+    {
+        m_panel = c;
+        m_col = c < m_panels ? panelBegin(c) : m_cols;
+        m_pivots = 0;
+        for (std::int32_t i = 0; i < m_rows; ++i) {
+            std::fill(m_factors.row(i), m_factors.row(i) + m_width, 0.0);
+        }
+    }
+
+    void findPivot()
+    {
+        if (m_panel < m_panels && m_col < panelEnd(m_panel) && m_row < m_rows) {
+            startSearch(false);
+            m_phase = Phase::Pivot;
+        } else {
+            m_phase = Phase::PanelDone;
+        }
+    }
+
+    void startSearch(bool afterPivot)
+    {
+        m_takeLastPivot = afterPivot;
+        m_step = Step::Search;
+    }
+
+    std::int32_t chunks() const { return piecesOf(m_rows, kChunkRows); }
+
+    // A pivot worker's part of a step: its chunks of rows (chunk c belongs to worker
+    // c mod m_pivotWorkers, from pivot to pivot) and its blocks of the pivot row.
+    void pivotStep(std::int32_t worker)
+    {
+        const std::int32_t step = m_pivotWorkers;
+        if (m_step == Step::Search) {
+            for (std::int32_t c = worker; c < chunks(); c += step) {
+                searchChunk(c);
+            }
+            return;
+        }
+        for (std::int32_t b = worker; b < blocksRight(); b += step) {
+            pivotRowBlock(b);
+        }
+        for (std::int32_t c = worker; c < chunks(); c += step) {
+            eliminateInPanel(c);
+        }
+    }
+
+    // What row i took in from the last pivot row: its factor times that row's largest entry
+    // right of the pivot.
+    void takeLastPivot(std::int32_t i)
+    {
+        const double factor = *m_factors.at(i, m_pivots - 1);
+        if (factor != 0.0) {
+            m_taken[static_cast<std::size_t>(i)] += Extended(std::fabs(factor)) * m_lastLargest;
+        }
+    }
+
+    // Scaled partial pivoting among the rows not yet pivot rows: the candidate of largest
+    // |a_ic| / e_i that is not zero to working precision, the first in the rows' current order
+    // on a tie. Each chunk finds its own; the pivot is the best of theirs, the earliest on a tie,
+    // as a search of all the rows in order would find it.
+    void searchChunk(std::int32_t chunk)
+    {
+        const std::int32_t col = m_col;
+        Candidate best;
+        bool finite = true;
+        for (std::int32_t i = chunk * kChunkRows; i < std::min(m_rows, (chunk + 1) * kChunkRows);
+             ++i) {
+            if (m_takeLastPivot) {
+                takeLastPivot(i);
+            }
+            const std::int32_t position = m_position[static_cast<std::size_t>(i)];
+            if (position < m_row) {
+                continue;
+            }
+            const double magnitude = std::fabs(*m_work.at(i, col));
+            finite &= std::isfinite(magnitude);
+            const double scale = errorScale(i);
+            if (!(magnitude > m_relative * scale)) {
+                continue; // zero to working precision
+            }
+            const double ratio = magnitude / scale;
+            if (ratio > best.ratio || (ratio == best.ratio && position < best.position)) {
+                best = {ratio, position};
+            }
+        }
+        if (!finite) {
+            m_overflow.store(true);
+        }
+        m_chunkBest[static_cast<std::size_t>(chunk)] = best;
+    }
+
+    // The row in the given position comes next in the order; its part in the panel is divided
+    // by the pivot.
+    void takePivot(std::int32_t position)
+    {
+        const std::int32_t col = m_col;
+        const auto at = static_cast<std::size_t>(m_row);
+        const auto from = static_cast<std::size_t>(position);
+        std::swap(m_order[at], m_order[from]);
+        m_position[static_cast<std::size_t>(m_order[at])] = m_row;
+        m_position[static_cast<std::size_t>(m_order[from])] = position;
+        m_pivot = m_order[at];
+        double* const pivotRow = m_work.row(m_pivot);
+        m_divisor = pivotRow[col];
+        const std::int32_t end = panelEnd(m_panel);
+        for (std::int32_t j = col + 1; j < end; ++j) {
+            pivotRow[j] /= m_divisor;
+        }
+        pivotRow[col] = 1.0;
+        detail::requireFinite(pivotRow + col, end - col);
+        m_panelLargest = 0.0;
+        for (std::int32_t j = col; j < end; ++j) {
+            m_panelLargest = std::max(m_panelLargest, std::fabs(pivotRow[j]));
+        }
+        // The pivot row takes its own pivot row by a copy, not by the update.
+        *m_factors.at(m_pivot, m_pivots) = 0.0;
+    }
+
+    double errorScale(std::int32_t i) const
+    {
+        return std::max(m_scales[static_cast<std::size_t>(i)],
+                        detail::toDouble(m_taken[static_cast<std::size_t>(i)]));
+    }
+
+    // The pivot row right of the panel as it is at its pivot: its entries less its multiples
+    // of the panel's earlier pivot rows (as they were at their pivots), divided by the pivot.
+    void pivotRowBlock(std::int32_t block)
+    {
+        const std::int32_t first = panelEnd(m_panel) + block * kBlockColumns;
+        const std::int32_t count = std::min(m_cols - first, kBlockColumns);
+        double* const target = m_pivotRows.at(m_pivots, first);
+        const double* const source = m_work.at(m_pivot, first);
+        std::copy(source, source + count, target);
+        subtractRowCombination(m_pivots, count, m_factors.row(m_pivot), m_pivotRows.at(0, first),
+                               m_pivotRows.stride(), target);
+        double largest = 0.0;
+        for (std::int32_t j = 0; j < count; ++j) {
+            target[j] /= m_divisor;
+            largest = std::max(largest, std::fabs(target[j]));
+        }
+        if (!allFinite(target, count)) {
+            m_overflow.store(true);
+        }
+        m_blockLargest[static_cast<std::size_t>(block)] = largest;
+    }
+
+    // Every row but the pivot row loses its entry in the pivot column, whose value is kept as
+    // the row's factor of this pivot; the panel's columns right of it take the pivot row now,
+    // those right of the panel in the update after the panel.
+    void eliminateInPanel(std::int32_t chunk)
+    {
+        const std::int32_t col = m_col;
+        const std::int32_t end = panelEnd(m_panel);
+        const std::int32_t first = chunk * kChunkRows;
+        const std::int32_t last = std::min(m_rows, first + kChunkRows);
+        bool finite = true;
+        for (std::int32_t i = first; i < last; ++i) {
+            if (i != m_pivot) {
+                double* const row = m_work.row(i);
+                const double factor = row[col];
+                finite &= std::isfinite(factor);
+                *m_factors.at(i, m_pivots) = factor;
+                row[col] = 0.0;
+            }
+        }
+        // The pivot row is read by every chunk, so the one that holds it leaves it out.
+        const double* const pivotRow = m_work.row(m_pivot) + col + 1;
+        const std::int32_t right = end - col - 1;
+        const auto subtract = [&](std::int32_t from, std::int32_t to) {
+            subtractOuterProduct(to - from, right, m_factors.at(from, m_pivots), m_factors.stride(),
+                                 pivotRow, m_work.at(from, col + 1), m_work.stride());
+        };
+        if (m_pivot >= first && m_pivot < last) {
+            subtract(first, m_pivot);
+            subtract(m_pivot + 1, last);
+        } else {
+            subtract(first, last);
+        }
+        if (!finite) {
+            m_overflow.store(true);
+        }
+    }
+
+    // After the pivot's elimination: the largest entry of the pivot row right of its pivot, for
+    // the error scales; the pivot row's own multiples of earlier pivot rows are spent, so that
+    // the update leaves its copy as it is.
+    void finishPivot()
+    {
+        double largest = m_panelLargest;
+        for (std::int32_t b = 0; b < blocksRight(); ++b) {
+            largest = std::max(largest, m_blockLargest[static_cast<std::size_t>(b)]);
+        }
+        m_lastLargest = largest;
+        std::fill(m_factors.row(m_pivot), m_factors.row(m_pivot) + m_pivots, 0.0);
+        m_panelPivots[static_cast<std::size_t>(m_pivots)] = m_pivot;
+        m_pivotColumns.push_back(m_col);
+        ++m_pivots;
+        ++m_row;
+        ++m_col;
+    }
+
+    // One tile of the update right of the panel: its pivot rows become the kept pivot rows, then
+    // every row less its factors times the pivot rows (the pivot rows' factors are those of the
+    // panel's later pivots).
+    void updateTile(std::int32_t tile)
+    {
+        const std::int32_t across = tileColumns();
+        const std::int32_t firstRow = tile / across * kTileRows;
+        const std::int32_t rows = std::min(m_rows - firstRow, kTileRows);
+        const std::int32_t first = panelEnd(m_panel) + tile % across * kTileColumns;
+        const std::int32_t cols = std::min(m_cols - first, kTileColumns);
+        for (std::int32_t k = 0; k < m_pivots; ++k) {
+            const std::int32_t i = m_panelPivots[static_cast<std::size_t>(k)];
+            if (i >= firstRow && i < firstRow + rows) {
+                const double* source = m_pivotRows.at(k, first);
+                std::copy(source, source + cols, m_work.at(i, first));
+            }
+        }
+        multiply(Update::Subtract, rows, cols, m_pivots, m_factors.row(firstRow),
+                 m_factors.stride(), m_pivotRows.at(0, first), m_pivotRows.stride(),
+                 m_work.at(firstRow, first), m_work.stride());
+    }
+
+    const Matrix& m_a;
+    std::int32_t m_rows;
+    std::int32_t m_cols;
+    std::int32_t m_width;
+    std::int32_t m_panels;
+    DenseRows m_work;             // the rows in a's order
+    DenseRows m_factors;          // each row's factors of the panel's pivots
+    DenseRows m_pivotRows;        // the panel's pivot rows at their pivots, right of the panel
+    std::vector<double> m_scales; // each row's largest |entry| in a
+    std::vector<Extended> m_taken;
+    std::vector<std::int32_t> m_order; // the rows in pivot order: the first m_row took pivots
+    std::vector<std::int32_t> m_panelPivots;
+    struct Candidate
+    {
+        double ratio = 0.0;
+        std::int32_t position = -1;
+    };
+    std::vector<double> m_blockLargest;
+    std::vector<std::int32_t> m_position; // each row's place in m_order
+    std::vector<Candidate> m_chunkBest;
+    std::vector<double> m_panelStart;
+    std::vector<std::int32_t> m_pivotColumns;
+    double m_relative;
+
+    std::atomic<Phase> m_phase{Phase::Start};
+    std::int32_t m_panel = 0;
+    std::int32_t m_col = 0;
+    std::int32_t m_row = 0;
+    std::int32_t m_pivots = 0; // pivots of the current panel
+    std::int32_t m_pivot = -1; // the current pivot's row
+    double m_divisor = 1.0;
+    double m_panelLargest = 0.0;
+    double m_lastLargest = 0.0;
+    bool m_takeLastPivot = false;
+    Step m_step = Step::Search;
+    std::int32_t m_pivotWorkers = 1;
+    std::int32_t m_tiles = 0;
+    std::atomic<std::int32_t> m_tilesDone{0};
+    detail::ChunkQueue m_queue;
+    std::atomic<bool> m_overflow{false};
+    std::atomic<bool> m_cancelled{false};
+    std::exception_ptr m_stopped;
+};
+
+} // namespace
+
+RowEchelon gaussJordan(const Matrix& a, const detail::ProgressReporter& reporter,
+                       EchelonResult wanted)
+{
+    return GaussJordan(a).run(reporter, wanted);
+}
+
+} // namespace mathmatrix::lapack
