@@ -22,6 +22,7 @@ constexpr std::int32_t kChunkRows = 128;
 constexpr std::int32_t kBlockColumns = 256;
 constexpr std::int32_t kTileRows = 128;
 constexpr std::int32_t kTileColumns = 128;
+constexpr double kTilesPerWorker = 8.0;
 
 // Columns per panel: the products' inner size, and the work that cannot be shared as well (the
 // panel's own elimination and its pivot rows), grow with it.
@@ -116,7 +117,13 @@ public:
         const double steps = double(m_rows) * m_cols * std::min(m_rows, m_cols);
         // The BLAS kernels take about a tenth of the time per step of the extended ones, for
         // which detail::workersFor is made.
-        const std::int32_t workers = detail::workersFor(steps / 10.0);
+        // Each worker also needs tiles enough in an average update to make up for the meetings
+        // around it (a worker woken for a few tiles costs more time than it saves).
+        const double averageTiles =
+            double(piecesOf(m_rows, kTileRows)) * piecesOf(m_cols / 2, kTileColumns);
+        const std::int32_t workers =
+            std::min(detail::workersFor(steps / 10.0),
+                     std::max(1, static_cast<std::int32_t>(averageTiles / kTilesPerWorker)));
         RowEchelon result;
         if (wanted == EchelonResult::Reduced) {
             result.reduced = std::make_unique<Matrix>(m_rows, m_cols);
