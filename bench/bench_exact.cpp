@@ -262,24 +262,25 @@ BENCHMARK(FlintSolve)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactMultiply)->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(FlintMultiply)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// Tri and LU at 500 (third argument 0: integers, 1: fractions); FLINT's route has no second
-// argument's meaning and takes 1 for symmetry of the names.
-BENCHMARK(ExactTriangular)
-    ->Args({100, 1, 0})
-    ->Args({500, 1, 0})
-    ->Args({500, 0, 0})
-    ->Args({500, 0, 1})
-    ->Unit(benchmark::kMillisecond);
+// Tri and LU at 500 (third argument 0: integers, 1: fractions; the second the library's worker
+// count as above). FLINT's route runs on one thread and takes 1 there, so that the names pair.
+// The library's Tri and LU runs: the sympy comparison's orders, and 500 on one worker and on
+// all, integers and fractions.
+void eliminationArgs(benchmark::internal::Benchmark* b)
+{
+    b->Args({50, 1, 0})->Args({100, 1, 0});
+    for (const int kind : {0, 1}) {
+        b->Args({500, 1, kind})->Args({500, 0, kind});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(ExactTriangular)->Apply(eliminationArgs);
 BENCHMARK(FlintTriangular)
     ->Args({100, 1, 0})
     ->Args({500, 1, 0})
     ->Args({500, 1, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ExactDecomposeLU)
-    ->Args({500, 1, 0})
-    ->Args({500, 0, 0})
-    ->Args({500, 0, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactDecomposeLU)->Apply(eliminationArgs);
 BENCHMARK(FlintDecomposeLU)->Args({500, 1, 0})->Args({500, 1, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

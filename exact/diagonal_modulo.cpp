@@ -60,7 +60,7 @@ void eliminatePanel(nmod_mat_struct* a, ModularElimination& e, slong k0, slong k
 }
 
 void eliminateInPanels(nmod_mat_struct* a, ModularElimination& e, const Reporter& reporter,
-                       slong panel)
+                       slong panel, bool parallel)
 {
     const slong n = a->r;
     std::iota(e.origin.begin(), e.origin.end(), slong(0));
@@ -71,7 +71,7 @@ void eliminateInPanels(nmod_mat_struct* a, ModularElimination& e, const Reporter
         eliminatePanel(a, e, k, k + b);
         done += static_cast<double>(n - k) * b * b / 2.0;
         reporter.report(done / total);
-        updateRightOfPanel(a, k, b, done, total, reporter);
+        updateRightOfPanel(a, k, b, done, total, reporter, parallel);
     }
 }
 
@@ -82,7 +82,8 @@ void eliminateModulo(nmod_mat_struct* a, const fmpz_mat_struct* b, ModularElimin
 {
     const Progress none;
     // Small matrices run whole between two reports of the caller's; large ones report inside.
-    const Reporter inside = b->r <= directOrder ? Reporter(none) : reporter;
+    const bool direct = b->r <= directOrder;
+    const Reporter inside = direct ? Reporter(none) : reporter;
     reduce(a, b, inside.part(0.0, 0.01));
     if (tryFlint) {
         const ModularLU lu(a, inside.part(0.01, 0.5), directOrder);
@@ -94,7 +95,8 @@ void eliminateModulo(nmod_mat_struct* a, const fmpz_mat_struct* b, ModularElimin
         // A column without pivot: FLINT stopped there, so the elimination starts again.
         reduce(a, b, inside.part(0.5, 0.51));
     }
-    eliminateInPanels(a, e, inside.part(tryFlint ? 0.51 : 0.01, 1.0), panel);
+    // A direct elimination may run on a worker: it starts no workers of its own.
+    eliminateInPanels(a, e, inside.part(tryFlint ? 0.51 : 0.01, 1.0), panel, !direct);
     reporter.report(1.0);
 }
 

@@ -25,7 +25,9 @@
 // modulo one prime after the other, solved there, and the exact result put together by the
 // Chinese remainder theorem with a proven bound (Hadamard's) on its size, so the work can stop
 // for a Cancel between two primes; products and eliminations are cut into pieces for the same
-// reason. The Triangular form, LU, RREF and the null space eliminate fraction-free.
+// reason. The Triangular form and LU find the integers of a fraction-free elimination modulo
+// primes too, with its pivot decisions proven across them; RREF and the null space eliminate
+// fraction-free.
 #pragma once
 
 #include "exact/errors.h"

@@ -1,7 +1,10 @@
 #include "exact/detail/modular_lu.h"
 
+#include "exact/detail/parallel.h"
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace exact::detail {
@@ -81,37 +84,62 @@ void ModularLU::factorInPanels(const Reporter& reporter)
 }
 
 void updateRightOfPanel(nmod_mat_struct* a, slong k, slong b, double& done, double total,
-                        const Reporter& reporter)
+                        const Reporter& reporter, bool parallel)
 {
     const slong n = a->r;
-    if (k + b == n) {
+    const slong first = k + b;
+    const slong right = n - first;
+    if (right == 0) {
         return;
     }
+    // The strips and the tiles are independent of each other: they run on the workers unless
+    // this runs on a worker itself.
+    const auto each = [&](slong count, double unitsPerItem,
+                          const std::function<double(slong)>& item, double units) {
+        const double from = done / total;
+        done += units;
+        if (parallel) {
+            Meter meter(reporter);
+            forEachMetered(0, count, unitsPerItem, item, meter, from, done / total);
+        } else {
+            for (slong i = 0; i < count; ++i) {
+                item(i);
+                reporter.report(from + (done / total - from) * static_cast<double>(i + 1) / count);
+            }
+        }
+    };
     // U's block row: L11^-1 A12, in strips of columns.
-    ModularWindow lower11(a, k, k, k + b, k + b);
+    ModularWindow lower11(a, k, k, first, first);
     const slong stripWidth =
         std::max<slong>(16, static_cast<slong>(tileUnits() / (static_cast<double>(b) * b)));
-    for (slong c = k + b; c < n; c += stripWidth) {
-        const slong c2 = std::min(n, c + stripWidth);
-        ModularWindow strip(a, k, c, k + b, c2);
-        nmod_mat_solve_tril(strip, lower11, strip, 1);
-        done += static_cast<double>(b) * b * (c2 - c) / 2.0;
-        reporter.report(done / total);
-    }
+    const slong strips = (right + stripWidth - 1) / stripWidth;
+    each(
+        strips, static_cast<double>(b) * b * stripWidth / 2.0,
+        [&](slong s) {
+            const slong c = first + s * stripWidth;
+            const slong c2 = std::min(n, c + stripWidth);
+            ModularWindow strip(a, k, c, first, c2);
+            nmod_mat_solve_tril(strip, lower11, strip, 1);
+            return static_cast<double>(b) * b * (c2 - c) / 2.0;
+        },
+        static_cast<double>(b) * b * right / 2.0);
     // The trailing matrix, tile by tile.
     const slong side = tileSide(b);
-    for (slong r = k + b; r < n; r += side) {
-        const slong r2 = std::min(n, r + side);
-        ModularWindow lower21(a, r, k, r2, k + b);
-        for (slong c = k + b; c < n; c += side) {
+    const slong across = (right + side - 1) / side;
+    each(
+        across * across, static_cast<double>(side) * side * b,
+        [&](slong t) {
+            const slong r = first + (t / across) * side;
+            const slong c = first + (t % across) * side;
+            const slong r2 = std::min(n, r + side);
             const slong c2 = std::min(n, c + side);
-            ModularWindow upper12(a, k, c, k + b, c2);
+            ModularWindow lower21(a, r, k, r2, first);
+            ModularWindow upper12(a, k, c, first, c2);
             ModularWindow tile(a, r, c, r2, c2);
             nmod_mat_submul(tile, tile, lower21, upper12);
-            done += static_cast<double>(r2 - r) * (c2 - c) * b;
-            reporter.report(done / total);
-        }
-    }
+            return static_cast<double>(r2 - r) * (c2 - c) * b;
+        },
+        static_cast<double>(right) * right * b);
 }
 
 mp_limb_t ModularLU::determinant() const

@@ -1,7 +1,7 @@
 // Fraction-free (Bareiss) elimination on integer rows: every entry stays an integer, a minor
-// of the matrix, and each step divides exactly by the previous pivot. Serves the forms that
-// follow one particular elimination order: the triangular form, LU and the reduced row echelon
-// form.
+// of the matrix, and each step divides exactly by the previous pivot. Serves the reduced row
+// echelon form (and the rank and null space found with it); its working matrix's size also
+// bounds that of the triangular form's integers, which are found on primes.
 #pragma once
 
 #include "exact/detail/flint_values.h"
@@ -24,13 +24,6 @@ inline double rowUnits(slong length, const fmpz* pivot)
 {
     const double limbs = static_cast<double>(fmpz_size(pivot));
     return static_cast<double>(length) * 3.0 * productUnits(limbs, limbs);
-}
-
-// The fraction of an elimination's work done before step k of n.
-inline double eliminationProgress(slong k, slong n)
-{
-    const double left = n > 0 ? static_cast<double>(n - k) / static_cast<double>(n) : 0.0;
-    return 1.0 - left * left * left;
 }
 
 // The bytes of the elimination's working matrix: every entry is at most the product of the

@@ -52,8 +52,9 @@ private:
 // below the diagonal, its row exchanges made on whole rows), the rest right of it: U's block
 // row L11^-1 A12, then the trailing matrix A22 - L21 U12, in tiles of bounded work, each adding
 // its units to done and reporting done / total. A column of L11 and L21 that is all 0 is a
-// step that eliminated nothing.
+// step that eliminated nothing. With parallel, the strips and tiles run on the workers (the
+// result is the same); without, on the calling thread alone (for a caller that is a worker).
 void updateRightOfPanel(nmod_mat_struct* a, slong k, slong b, double& done, double total,
-                        const Reporter& reporter);
+                        const Reporter& reporter, bool parallel = true);
 
 } // namespace exact::detail

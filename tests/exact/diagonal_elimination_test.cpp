@@ -5,6 +5,7 @@
 
 #include "exact/detail/diagonal_elimination.h"
 #include "exact/detail/modular.h"
+#include "exact/detail/reporter.h"
 #include "exact/exact.h"
 
 #include <flint/ulong_extras.h>
@@ -193,35 +194,62 @@ void handModulo(nmod_mat_struct* a, ModularElimination& e)
     }
 }
 
+// b's elimination modulo p by eliminateModulo equals the rule written out.
+void expectTheRule(const RationalMatrix& matrix, mp_limb_t p, bool tryFlint, slong panel)
+{
+    const slong n = matrix.rows();
+    IntegerRows integer(n, n);
+    const Progress none;
+    clearRowDenominators(integer, matrix.raw(), Reporter(none));
+    ModularMatrix expected(n, n, p);
+    reduce(expected, integer.numerators, Reporter(none));
+    ModularElimination hand(n);
+    handModulo(expected, hand);
+    int reports = 0;
+    const Progress count = [&](double) { return ++reports > 0; };
+    ModularMatrix a(n, n, p);
+    ModularElimination e(n);
+    // Order 0 and below: every matrix takes the reporting way.
+    eliminateModulo(a, integer.numerators, e, tryFlint, Reporter(count), 0, panel);
+    EXPECT_EQ(e.pivotRows, hand.pivotRows);
+    EXPECT_EQ(e.origin, hand.origin);
+    EXPECT_TRUE(nmod_mat_equal(a, expected));
+    EXPECT_GE(reports, 2);
+}
+
 TEST(DiagonalEliminationModulo, PanelsAndFlintFollowTheRule)
 {
     const mp_limb_t p = Primes().next();
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        const slong n = c.a.rows();
-        IntegerRows integer(n, n);
-        const Progress none;
-        clearRowDenominators(integer, c.a.raw(), Reporter(none));
-        ModularMatrix expected(n, n, p);
-        reduce(expected, integer.numerators, Reporter(none));
-        ModularElimination hand(n);
-        handModulo(expected, hand);
         for (const bool tryFlint : {false, true}) {
             for (const slong panel : {1, 3, 16, 128}) {
                 SCOPED_TRACE(std::to_string(panel) + (tryFlint ? " FLINT first" : ""));
-                int reports = 0;
-                const Progress count = [&](double) { return ++reports > 0; };
-                ModularMatrix a(n, n, p);
-                ModularElimination e(n);
-                // Order 0 and below: every matrix takes the reporting way.
-                eliminateModulo(a, integer.numerators, e, tryFlint, Reporter(count), 0, panel);
-                EXPECT_EQ(e.pivotRows, hand.pivotRows);
-                EXPECT_EQ(e.origin, hand.origin);
-                EXPECT_TRUE(nmod_mat_equal(a, expected));
-                EXPECT_GE(reports, 2);
+                expectTheRule(c.a, p, tryFlint, panel);
             }
         }
     }
+}
+
+// Small reports make small tiles, so that the updates right of each panel run on the workers.
+TEST(DiagonalEliminationModulo, TilesOnManyWorkersFollowTheRule)
+{
+    setUnitsPerReport(1.0e6);
+    SetThreadCount(4);
+    const mp_limb_t p = Primes().next();
+    RationalMatrix exchanges = randomMatrix(400, 400, 44, 9, 1, 3);
+    RationalMatrix singular = randomMatrix(400, 400, 45, 9, 1, 3);
+    for (std::int32_t j = 0; j < 400; ++j) {
+        singular.set(200, j, singular.at(7, j));
+    }
+    for (const RationalMatrix* a : {&exchanges, &singular}) {
+        for (const bool tryFlint : {false, true}) {
+            SCOPED_TRACE(tryFlint ? "FLINT first" : "panels");
+            expectTheRule(*a, p, tryFlint, 64);
+        }
+    }
+    SetThreadCount(0);
+    setUnitsPerReport(0.0);
 }
 
 } // namespace
