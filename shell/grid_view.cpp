@@ -129,16 +129,6 @@ void GridView::focusOutEvent(QFocusEvent* event)
     QTableView::focusOutEvent(event);
 }
 
-void GridView::commitEdit()
-{
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (hint != QAbstractItemDelegate::EditNextItem &&

@@ -35,9 +35,6 @@ public:
     void widenCells() { setCellWidth(m_cellWidth + kCellWidthStep); }
     void narrowCells() { setCellWidth(m_cellWidth - kCellWidthStep); }
     void resetCellWidth() { setCellWidth(kDefaultCellWidth); }
-    // Ends the edit of a cell, if one is open, keeping its text: a command chosen from a menu
-    // or by a shortcut takes no focus from the cell's editor, yet reads the editor's texts.
-    void commitEdit();
 
 signals:
     void cellWidthChanged(int designWidth);

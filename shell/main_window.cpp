@@ -18,6 +18,9 @@
 #include "shell/view_menu.h"
 #include "shell/window_settings.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -150,7 +153,7 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
                   {[this] { close(); }, [this] { showAboutBox(); }, [this] { showHelp(); },
                    [this] { updateCaption(); },
                    [this](const QByteArray& path) { openSession(QFile::decodeName(path)); },
-                   [grid] { grid->commitEdit(); }});
+                   [this] { commitPendingInput(); }});
     buildViewMenu(this, grid);
 
     m_timer = named(new QTimer(this), "Timer1");
@@ -174,6 +177,25 @@ MainWindow::MainWindow(workspace::TFormMain& form, Dispatcher& dispatcher, const
             m_form.CBExactClick();
         });
     }
+}
+
+void MainWindow::commitPendingInput()
+{
+    // A cell of the grid or a name in the list being edited: its delegate commits and closes
+    // it, as Enter does (an editor that has lost the focus has been committed already).
+    QWidget* const focus = QApplication::focusWidget();
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        QWidget* editor = view->indexWidget(view->currentIndex());
+        if (editor != nullptr && focus != nullptr &&
+            (editor == focus || editor->isAncestorOf(focus))) {
+            emit view->itemDelegate()->commitData(editor);
+            emit view->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    // A spinner takes a typed number at Enter or when it loses the focus, which a shortcut
+    // does not take from it.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus); spin != nullptr && isAncestorOf(spin))
+        spin->interpretText();
 }
 
 MainWindow::~MainWindow()

@@ -43,6 +43,11 @@ public:
     // modified marker while there are unsaved changes. The timer keeps it up to date.
     void updateCaption();
 
+    // Takes what the user is typing where a menu or a shortcut leaves it open, so that the
+    // command reads what the window shows: the text of a cell or of a stored name being
+    // edited, and a size spinner's typed number.
+    void commitPendingInput();
+
     // The path of the one session file that data carries, or "" when it carries anything else.
     static QString droppedSession(const QMimeData* data);
 

@@ -2,7 +2,6 @@
 
 #include "main/form/escaped_error.h"
 #include "shell/command_line.h"
-#include "shell/grid_view.h"
 #include "shell/view_menu.h"
 
 #include <QCheckBox>
@@ -46,9 +45,8 @@ Program::Program()
       m_stepsWindow(std::make_unique<StepsWindow>(*m_stepsPanel, m_dispatcher, m_scaling))
 {
     addStepsCommand(m_mainWindow.get(), [this] {
-        // Ctrl+T leaves a cell's edit open: the steps start from what the cell shows.
-        if (auto* grid = m_mainWindow->findChild<GridView*>(QStringLiteral("SGMatrix")))
-            grid->commitEdit();
+        // Ctrl+T leaves a cell's edit open: the steps start from what the window shows.
+        m_mainWindow->commitPendingInput();
         m_dispatcher.run([this] { m_stepsPanel->openFromEditor(); }, Dispatcher::Cursor::Busy);
     });
     m_functionCall->attachSteps(*m_stepsPanel);

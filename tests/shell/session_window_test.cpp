@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -94,6 +95,27 @@ TEST_F(SessionWindowTest, CaptionNamesTheFileAndMarksUnsavedChanges)
     QTest::keyClick(grid(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(m_asked.isEmpty());
     EXPECT_EQ(shownCaption(), "work.tabulon - Tabulon 1.4");
+}
+
+// Ctrl+S takes no focus from a name being edited in the list: the save ends the edit first and
+// writes the name the list shows.
+TEST_F(SessionWindowTest, CtrlSSavesANameStillBeingEdited)
+{
+    storeOne(QStringLiteral("5"));
+    saveAs(QStringLiteral("names.tabulon"));
+    auto* list = widget<QAbstractItemView>("LVMatrix");
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    list->edit(list->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no name editor opened";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Renamed"));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(m_errors.empty());
+    QFile saved(file(QStringLiteral("names.tabulon")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("\"name\": \"Renamed\""));
 }
 
 TEST_F(SessionWindowTest, RecentSessionsListsSavedAndOpenedFilesNewestFirst)

@@ -152,6 +152,14 @@ TEST_F(TableExchangeTest, CommandsTakeTheTextOfACellStillBeingEdited)
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("56\n"));
+
+    // A size typed into a spinner without Enter, likewise.
+    auto* rows = widget<QSpinBox>("CSpinEditMatrixRows");
+    rows->setFocus();
+    rows->selectAll();
+    QTest::keyClicks(rows, QStringLiteral("2"));
+    QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("56\n0\n"));
     EXPECT_TRUE(m_errors.empty());
 }
 
