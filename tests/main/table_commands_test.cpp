@@ -128,13 +128,14 @@ TEST_P(TableCommandsTest, ALargeTableOfFractionsReadsAsTheirNearestDoubles)
     std::string text;
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\t" + std::string.
             if (c > 0) {
                 text += '\t';
             }
             text += std::to_string(r + c + 1);
             text += "/3000000000000000000000";
         }
-        text += '\n';
+        text += "\n";
     }
     platform.setClipboardText(text);
     form->PasteTable1Click();
