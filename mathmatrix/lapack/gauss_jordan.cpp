@@ -9,7 +9,6 @@
 #include <cmath>
 #include <exception>
 #include <functional>
-#include <thread>
 
 namespace mathmatrix::lapack {
 namespace {
@@ -44,46 +43,6 @@ bool allFinite(const double* values, std::int32_t count)
     }
     return finite;
 }
-
-// Meets the few workers that share a panel's pivots, whose steps take microseconds: they spin
-// (leaving the core to others now and then) instead of sleeping, and so wake no one either, where
-// the wake of a sleeping wait would reach the workers asleep until the update.
-class PivotBarrier
-{
-public:
-    explicit PivotBarrier(std::int32_t workers) : m_workers(workers) {}
-
-    template <class Completion> void arriveAndWait(const Completion& completion)
-    {
-        const std::uint32_t generation = m_generation.load(std::memory_order_acquire);
-        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == m_workers) {
-            completion();
-            m_arrived.store(0, std::memory_order_relaxed);
-            m_generation.store(generation + 1, std::memory_order_release);
-            return;
-        }
-        constexpr std::int32_t kSpinsBeforeYield = 256;
-        for (std::int32_t spins = 0; m_generation.load(std::memory_order_acquire) == generation;
-             ++spins) {
-            detail::pauseBriefly(16);
-            if (spins >= kSpinsBeforeYield) {
-                std::this_thread::yield();
-            }
-        }
-    }
-
-private:
-    std::int32_t m_workers;
-    alignas(64) std::atomic<std::int32_t> m_arrived{0};
-    alignas(64) std::atomic<std::uint32_t> m_generation{0};
-};
-
-// Workers that share a panel's pivots: one per so many rows, at most kMaxPivotWorkers. Each
-// pivot's work is split among them between two meetings; on a machine busy with other programs,
-// more of them only wait longer for one put aside (measured at 2000 rows on 8 workers under load:
-// two gained 10-15 %, three and four lost).
-constexpr std::int32_t kRowsPerPivotWorker = 1024;
-constexpr std::int32_t kMaxPivotWorkers = 2;
 
 class GaussJordan
 {
@@ -133,13 +92,10 @@ public:
         }
         detail::ChunkQueue copying(piecesOf(m_rows, kChunkRows));
         detail::ChunkQueue copyingBack(piecesOf(m_rows, kChunkRows));
-        // The pivots of a panel follow each other after a few microseconds of work each: a few
-        // workers share them, each keeping its own chunks of rows (in its cache) from pivot to
-        // pivot, while the others wait for the update, which all share. Fewer meetings of all the
-        // workers also means fewer waits for one that the system has put aside.
-        m_pivotWorkers =
-            std::clamp(std::min(workers, m_rows / kRowsPerPivotWorker), 1, kMaxPivotWorkers);
-        PivotBarrier meetPivots(m_pivotWorkers);
+        // The pivots of a panel follow each other after a few microseconds of work each: worker 0
+        // takes them alone, the others waiting for the update, which all share. (Shared among
+        // two to six workers meeting twice a pivot, they took 15-80 % longer at n = 1000 and
+        // 2000 on an idle machine, and longer still on a busy one.)
         detail::SpinBarrier meet(workers, [this] { advance(); });
         detail::Team team(workers);
         team.run([&](std::int32_t worker) {
@@ -148,15 +104,14 @@ public:
             }
             meet.arriveAndWait();
             while (m_phase.load() != Phase::Finished) {
-                if (m_phase.load() == Phase::Pivot && worker < m_pivotWorkers) {
+                if (m_phase.load() == Phase::Pivot && worker == 0) {
                     while (m_phase.load() == Phase::Pivot) {
-                        if (worker == 0 && m_step == Step::Eliminate &&
-                            (m_col - panelBegin(m_panel)) % 8 == 0) {
+                        if (m_step == Step::Eliminate && (m_col - panelBegin(m_panel)) % 8 == 0) {
                             report(reporter, 0.5 * (m_col - panelBegin(m_panel)) /
                                                  (panelEnd(m_panel) - panelBegin(m_panel)));
                         }
-                        pivotStep(worker);
-                        meetPivots.arriveAndWait([this] { advancePivot(); });
+                        pivotStep();
+                        advancePivot();
                     }
                 } else if (m_phase.load() == Phase::Update) {
                     for (std::int32_t t = m_queue.next(); t >= 0; t = m_queue.next()) {
@@ -273,9 +228,9 @@ private:
         }
     }
 
-    // The serial steps between two meetings (the barriers' completions, which throw nothing):
+    // The serial steps between two meetings (the barrier's completion, which throws nothing):
     // each closes the phase that ended and opens the next one. All the workers meet at the start,
-    // after a panel's pivots and after its update; the pivot workers after each pivot.
+    // after a panel's pivots and after its update.
     void advance()
     {
         try {
@@ -393,21 +348,18 @@ private:
 
     std::int32_t chunks() const { return piecesOf(m_rows, kChunkRows); }
 
-    // A pivot worker's part of a step: its chunks of rows (chunk c belongs to worker
-    // c mod m_pivotWorkers, from pivot to pivot) and its blocks of the pivot row.
-    void pivotStep(std::int32_t worker)
+    void pivotStep()
     {
-        const std::int32_t step = m_pivotWorkers;
         if (m_step == Step::Search) {
-            for (std::int32_t c = worker; c < chunks(); c += step) {
+            for (std::int32_t c = 0; c < chunks(); ++c) {
                 searchChunk(c);
             }
             return;
         }
-        for (std::int32_t b = worker; b < blocksRight(); b += step) {
+        for (std::int32_t b = 0; b < blocksRight(); ++b) {
             pivotRowBlock(b);
         }
-        for (std::int32_t c = worker; c < chunks(); c += step) {
+        for (std::int32_t c = 0; c < chunks(); ++c) {
             eliminateInPanel(c);
         }
     }
@@ -655,7 +607,6 @@ private:
     double m_lastLargest = 0.0;
     bool m_takeLastPivot = false;
     Step m_step = Step::Search;
-    std::int32_t m_pivotWorkers = 1;
     bool m_loadPanel = false;
     bool m_panelLoaded = false;
     std::int32_t m_tileCount = 0;
