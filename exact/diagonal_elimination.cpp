@@ -256,6 +256,11 @@ void eliminationIntegers(EliminationIntegers& out, const fmpz_mat_struct* b, boo
         }
         computeBounds(bounds, everywhere, norms);
     }
+    if (static_cast<double>(fmpz_bits(bounds.proof)) >
+        kPrimesPerRowOnPrimes * kPrimeBits * static_cast<double>(n)) {
+        fractionFreeIntegers(out, b, lower, exchangesRefused, reporter);
+        return;
+    }
     RowCrt crt(out.values, lower);
     bool decided = false;
     // Up to the direct order, one prime per worker at a time, as many as take a fraction of a

@@ -256,6 +256,7 @@ QWidget* MainWindow::buildEditor(QWidget* parent)
     connect(
         grid, &GridView::tableFileDropped, this,
         [this](const QString& path) {
+            commitPendingInput();
             m_dispatcher.run([this, local = nativePath(path)] { m_form.importMatrixFile(local); },
                              Dispatcher::Cursor::Busy);
         },
@@ -389,6 +390,9 @@ void MainWindow::openSession(const QString& path)
 
 void MainWindow::openSessionFile(const std::string& path)
 {
+    // A drop takes no focus from a cell being edited: its text belongs to this session, not to
+    // the cell of the one that opens.
+    commitPendingInput();
     std::string file = path;
     if (!file.empty() && file.front() != '/')
         file = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + file;
@@ -458,6 +462,8 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_formDestroyed) {
+        // The close box takes no focus either: what is being typed counts for the question.
+        commitPendingInput();
         // Once dispatching has stopped the program is ending: nothing is asked any more. A
         // question that fails (its save failed) keeps the window, as Cancel does.
         bool mayClose = m_dispatcher.stopped();

@@ -64,10 +64,21 @@ struct EliminationIntegers
     ModularElimination steps; // the proven decisions
 };
 
-// Fills out from b. With exchangesRefused, throws std::logic_error "Unable to decompose this
-// matrix without row exchanges." as soon as the elimination is proven to exchange rows. Throws
-// Cancelled on a cancel.
+// Fills out from b, on primes, or where b's entries are so long that far more primes than rows
+// would be needed (a few rows of numbers of thousands of digits) by the fraction-free
+// elimination itself, whose few products of long numbers then cost less than the residues of
+// every entry modulo every prime. With exchangesRefused, throws std::logic_error "Unable to
+// decompose this matrix without row exchanges." as soon as the elimination is proven to exchange
+// rows. Throws Cancelled on a cancel.
 void eliminationIntegers(EliminationIntegers& out, const fmpz_mat_struct* b, bool lower,
                          bool exchangesRefused, const Reporter& reporter);
+
+// Above this many primes per row the fraction-free elimination is the faster one.
+inline constexpr double kPrimesPerRowOnPrimes = 64.0;
+
+// The fraction-free elimination filling out the same way, in out.values itself (b copied into
+// it first); the same refusal.
+void fractionFreeIntegers(EliminationIntegers& out, const fmpz_mat_struct* b, bool lower,
+                          bool exchangesRefused, const Reporter& reporter);
 
 } // namespace exact::detail

@@ -26,6 +26,13 @@ inline double rowUnits(slong length, const fmpz* pivot)
     return static_cast<double>(length) * 3.0 * productUnits(limbs, limbs);
 }
 
+// The fraction of an elimination's work done before step k of n.
+inline double eliminationProgress(slong k, slong n)
+{
+    const double left = n > 0 ? static_cast<double>(n - k) / static_cast<double>(n) : 0.0;
+    return 1.0 - left * left * left;
+}
+
 // The bytes of the elimination's working matrix: every entry is at most the product of the
 // row norms (integer ceilings, those of zero rows left out).
 double eliminationBytes(const fmpz_mat_struct* m);

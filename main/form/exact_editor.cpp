@@ -1,3 +1,4 @@
+#include "main/controls/exact_values.h"
 #include "main/controls/values.h"
 #include "main/form/main.h"
 #include "main/text/bulk_text.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace workspace {
@@ -46,7 +48,9 @@ std::unique_ptr<MatrixObject> TFormMain::readExactEditor()
     const int chunks = (rows + rowsPerChunk - 1) / rowsPerChunk;
     // Each chunk notes its first refusal; the first of all in reading order is reported.
     std::vector<std::optional<CellAt>> refused(static_cast<std::size_t>(chunks));
+    const std::thread::id caller = std::this_thread::get_id();
     mathmatrix::runChunks(textWorkers(cells), chunks, [&](std::int32_t chunk) {
+        const WorkerNumbers numbers(caller);
         const int end = std::min(rows, (chunk + 1) * rowsPerChunk);
         for (int row = chunk * rowsPerChunk; row < end; ++row) {
             for (int col = 0; col < cols; ++col) {

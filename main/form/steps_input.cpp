@@ -5,6 +5,7 @@
 #include "main/controls/values.h"
 #include "main/steps/compute.h"
 #include "main/steps/joined.h"
+#include "main/text/cell_reader.h"
 #include "main/text/exact_text.h"
 #include "main/text/number_text.h"
 
@@ -20,12 +21,16 @@ bool blank(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-// Either separator reads as the locale's, as ReadEditor normalises it.
+// Either separator reads as the locale's, as ReadEditor normalises it, and a fraction as the
+// double nearest to it, as ReadEditor reads it.
 std::optional<double> readNumber(std::string_view text, char separator)
 {
     std::string normal(text);
     std::replace(normal.begin(), normal.end(), separator == ',' ? '.' : ',', separator);
-    return textToNumber(normal, separator);
+    if (const std::optional<double> number = textToNumber(normal, separator)) {
+        return number;
+    }
+    return fractionNumber(text);
 }
 
 std::unique_ptr<mathmatrix::MatrixObject>

@@ -1,5 +1,6 @@
 #include "main/table/spreadsheet_numbers.h"
 
+#include "main/controls/exact_values.h"
 #include "main/text/bulk_text.h"
 #include "main/text/number_text.h"
 #include "mathmatrix/parallel.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace workspace {
 namespace {
@@ -223,10 +225,14 @@ TableNumbers readSpreadsheetNumbers(const TextTable& table, char decimalSeparato
         }
     };
     const std::int32_t wave = std::max<std::int32_t>(1, workers);
+    const std::thread::id caller = std::this_thread::get_id();
     const auto runAll = [&](double from, double to) {
         for (std::int32_t first = 0; first < chunks; first += wave) {
             const std::int32_t count = std::min(wave, chunks - first);
-            mathmatrix::runChunks(workers, count, [&](std::int32_t i) { runChunk(first + i); });
+            mathmatrix::runChunks(workers, count, [&](std::int32_t i) {
+                const WorkerNumbers numbers(caller); // fractions are read with FLINT
+                runChunk(first + i);
+            });
             mathmatrix::reportProgress(progress, from + (to - from) * (first + count) / chunks);
         }
     };

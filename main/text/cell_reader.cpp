@@ -7,8 +7,6 @@
 #include <cmath>
 
 namespace workspace {
-namespace {
-
 // Exact mode writes fractions into cells, so a user who switches the mode off meets them: a
 // fraction reads as the double nearest to it, rounded once from the exact quotient (dividing
 // the two rounded doubles would round twice). One beyond the double range does not convert.
@@ -27,8 +25,6 @@ std::optional<double> fractionNumber(std::string_view text)
     }
     return nearest;
 }
-
-} // namespace
 
 CellReading readCellText(std::string_view text, char separator, char wrong, char right,
                          std::string& scratch)

@@ -21,6 +21,10 @@ struct CellReading
 // convert, a fraction beyond the double range included, reads as 0 and is rewritten "0"; a
 // text that converts is rewritten only when a separator was replaced. A rewrite may view
 // scratch, which must outlive it.
+// A fraction text "p/q" (exact::Rational::parse: integers, q not 0) as the double nearest to
+// p/q; nullopt for any other text and for a fraction beyond the double range.
+std::optional<double> fractionNumber(std::string_view text);
+
 CellReading readCellText(std::string_view text, char separator, char wrong, char right,
                          std::string& scratch);
 

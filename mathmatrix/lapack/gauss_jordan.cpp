@@ -9,7 +9,6 @@
 #include <cmath>
 #include <exception>
 #include <functional>
-#include <thread>
 
 namespace mathmatrix::lapack {
 namespace {
@@ -22,6 +21,7 @@ constexpr std::int32_t kChunkRows = 128;
 constexpr std::int32_t kBlockColumns = 256;
 constexpr std::int32_t kTileRows = 128;
 constexpr std::int32_t kTileColumns = 128;
+constexpr double kTilesPerWorker = 8.0;
 
 // Columns per panel: the products' inner size, and the work that cannot be shared as well (the
 // panel's own elimination and its pivot rows), grow with it.
@@ -44,58 +44,20 @@ bool allFinite(const double* values, std::int32_t count)
     return finite;
 }
 
-// Meets the few workers that share a panel's pivots, whose steps take microseconds: they spin
-// (leaving the core to others now and then) instead of sleeping, and so wake no one either, where
-// the wake of a sleeping wait would reach the workers asleep until the update.
-class PivotBarrier
-{
-public:
-    explicit PivotBarrier(std::int32_t workers) : m_workers(workers) {}
-
-    template <class Completion> void arriveAndWait(const Completion& completion)
-    {
-        const std::uint32_t generation = m_generation.load(std::memory_order_acquire);
-        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == m_workers) {
-            completion();
-            m_arrived.store(0, std::memory_order_relaxed);
-            m_generation.store(generation + 1, std::memory_order_release);
-            return;
-        }
-        constexpr std::int32_t kSpinsBeforeYield = 256;
-        for (std::int32_t spins = 0; m_generation.load(std::memory_order_acquire) == generation;
-             ++spins) {
-            detail::pauseBriefly(16);
-            if (spins >= kSpinsBeforeYield) {
-                std::this_thread::yield();
-            }
-        }
-    }
-
-private:
-    std::int32_t m_workers;
-    alignas(64) std::atomic<std::int32_t> m_arrived{0};
-    alignas(64) std::atomic<std::uint32_t> m_generation{0};
-};
-
-// Workers that share a panel's pivots: one per so many rows, at most kMaxPivotWorkers. Each
-// pivot's work is split among them between two meetings; on a machine busy with other programs,
-// more of them only wait longer for one put aside (measured at 2000 rows on 8 workers under load:
-// two gained 10-15 %, three and four lost).
-constexpr std::int32_t kRowsPerPivotWorker = 1024;
-constexpr std::int32_t kMaxPivotWorkers = 2;
-
 class GaussJordan
 {
 public:
     explicit GaussJordan(const Matrix& a)
         : m_a(a), m_rows(a.Rows), m_cols(a.Cols), m_width(panelWidth(a.Rows, a.Cols)),
-          m_panels(piecesOf(a.Cols, m_width)), m_work(a.Rows, a.Cols), m_factors(a.Rows, m_width),
-          m_pivotRows(m_width, a.Cols), m_scales(static_cast<std::size_t>(a.Rows)),
+          m_panels(piecesOf(a.Cols, m_width)), m_work(a.Rows, a.Cols),
+          m_panelColumns(m_width, a.Rows), m_factors(m_width, a.Rows), m_pivotRows(m_width, a.Cols),
+          m_scales(static_cast<std::size_t>(a.Rows)),
           m_taken(static_cast<std::size_t>(a.Rows), 0.0L),
           m_order(static_cast<std::size_t>(a.Rows)),
           m_panelPivots(static_cast<std::size_t>(m_width)),
           m_blockLargest(static_cast<std::size_t>(piecesOf(a.Cols, kBlockColumns))),
           m_position(static_cast<std::size_t>(a.Rows)),
+          m_pivotPanelRow(static_cast<std::size_t>(m_width)),
           m_chunkBest(static_cast<std::size_t>(piecesOf(a.Rows, kChunkRows))),
           m_relative(kSingularPivotFactor * double(std::max(a.Rows, a.Cols)) * kUnitRoundoff)
     {
@@ -116,7 +78,13 @@ public:
         const double steps = double(m_rows) * m_cols * std::min(m_rows, m_cols);
         // The BLAS kernels take about a tenth of the time per step of the extended ones, for
         // which detail::workersFor is made.
-        const std::int32_t workers = detail::workersFor(steps / 10.0);
+        // Each worker also needs tiles enough in an average update to make up for the meetings
+        // around it (a worker woken for a few tiles costs more time than it saves).
+        const double averageTiles =
+            double(piecesOf(m_rows, kTileRows)) * piecesOf(m_cols / 2, kTileColumns);
+        const std::int32_t workers =
+            std::min(detail::workersFor(steps / 10.0),
+                     std::max(1, static_cast<std::int32_t>(averageTiles / kTilesPerWorker)));
         RowEchelon result;
         if (wanted == EchelonResult::Reduced) {
             result.reduced = std::make_unique<Matrix>(m_rows, m_cols);
@@ -124,13 +92,10 @@ public:
         }
         detail::ChunkQueue copying(piecesOf(m_rows, kChunkRows));
         detail::ChunkQueue copyingBack(piecesOf(m_rows, kChunkRows));
-        // The pivots of a panel follow each other after a few microseconds of work each: a few
-        // workers share them, each keeping its own chunks of rows (in its cache) from pivot to
-        // pivot, while the others wait for the update, which all share. Fewer meetings of all the
-        // workers also means fewer waits for one that the system has put aside.
-        m_pivotWorkers =
-            std::clamp(std::min(workers, m_rows / kRowsPerPivotWorker), 1, kMaxPivotWorkers);
-        PivotBarrier meetPivots(m_pivotWorkers);
+        // The pivots of a panel follow each other after a few microseconds of work each: worker 0
+        // takes them alone, the others waiting for the update, which all share. (Shared among
+        // two to six workers meeting twice a pivot, they took 15-80 % longer at n = 1000 and
+        // 2000 on an idle machine, and longer still on a busy one.)
         detail::SpinBarrier meet(workers, [this] { advance(); });
         detail::Team team(workers);
         team.run([&](std::int32_t worker) {
@@ -139,19 +104,22 @@ public:
             }
             meet.arriveAndWait();
             while (m_phase.load() != Phase::Finished) {
-                if (m_phase.load() == Phase::Pivot && worker < m_pivotWorkers) {
+                if (m_phase.load() == Phase::Pivot && worker == 0) {
                     while (m_phase.load() == Phase::Pivot) {
-                        if (worker == 0 && m_step == Step::Eliminate &&
-                            (m_col - panelBegin(m_panel)) % 8 == 0) {
+                        if (m_step == Step::Eliminate && (m_col - panelBegin(m_panel)) % 8 == 0) {
                             report(reporter, 0.5 * (m_col - panelBegin(m_panel)) /
                                                  (panelEnd(m_panel) - panelBegin(m_panel)));
                         }
-                        pivotStep(worker);
-                        meetPivots.arriveAndWait([this] { advancePivot(); });
+                        pivotStep();
+                        advancePivot();
                     }
                 } else if (m_phase.load() == Phase::Update) {
                     for (std::int32_t t = m_queue.next(); t >= 0; t = m_queue.next()) {
-                        updateTile(t);
+                        if (t < m_tileCount) {
+                            updateTile(t);
+                        } else {
+                            storeChunk(t - m_tileCount);
+                        }
                         const std::int32_t done = m_tilesDone.fetch_add(1) + 1;
                         if (worker == 0) {
                             report(reporter, 0.5 + 0.5 * done / m_tiles);
@@ -260,9 +228,9 @@ private:
         }
     }
 
-    // The serial steps between two meetings (the barriers' completions, which throw nothing):
+    // The serial steps between two meetings (the barrier's completion, which throws nothing):
     // each closes the phase that ended and opens the next one. All the workers meet at the start,
-    // after a panel's pivots and after its update; the pivot workers after each pivot.
+    // after a panel's pivots and after its update.
     void advance()
     {
         try {
@@ -273,8 +241,11 @@ private:
             const Phase ended = m_phase.load();
             if (ended == Phase::Start) {
                 beginPanel(0);
-            } else if (ended == Phase::PanelDone && m_pivots > 0 && panelEnd(m_panel) < m_cols) {
-                m_tiles = piecesOf(m_rows, kTileRows) * tileColumns();
+            } else if (ended == Phase::PanelDone && m_panelLoaded) {
+                // The update right of the panel, and the panel's columns back in their rows.
+                m_tileCount = m_pivots > 0 ? piecesOf(m_rows, kTileRows) * tileColumns() : 0;
+                m_tiles = m_tileCount + chunks();
+                m_panelLoaded = false;
                 m_tilesDone.store(0);
                 m_queue.reset(m_tiles);
                 m_phase = Phase::Update;
@@ -314,6 +285,7 @@ private:
                 m_phase = Phase::PanelDone;
                 return;
             }
+            m_loadPanel = false;
             std::int32_t chosen = -1;
             double best = 0.0;
             for (const Candidate& c : m_chunkBest) {
@@ -328,8 +300,9 @@ private:
                 m_step = Step::Eliminate;
                 return;
             }
+            double* const column = m_panelColumns.row(m_col - panelBegin(m_panel));
             for (std::int32_t k = m_row; k < m_rows; ++k) {
-                *m_work.at(m_order[static_cast<std::size_t>(k)], m_col) = 0.0;
+                column[m_order[static_cast<std::size_t>(k)]] = 0.0;
             }
             ++m_col;
             if (m_col < panelEnd(m_panel) && m_row < m_rows) {
@@ -348,8 +321,9 @@ private:
         m_panel = c;
         m_col = c < m_panels ? panelBegin(c) : m_cols;
         m_pivots = 0;
-        for (std::int32_t i = 0; i < m_rows; ++i) {
-            std::fill(m_factors.row(i), m_factors.row(i) + m_width, 0.0);
+        m_panelLoaded = false;
+        for (std::int32_t j = 0; j < m_width; ++j) {
+            std::fill(m_factors.row(j), m_factors.row(j) + m_rows, 0.0);
         }
     }
 
@@ -357,6 +331,9 @@ private:
     {
         if (m_panel < m_panels && m_col < panelEnd(m_panel) && m_row < m_rows) {
             startSearch(false);
+            // The first search brings the panel's columns in, each chunk its own rows.
+            m_loadPanel = true;
+            m_panelLoaded = true;
             m_phase = Phase::Pivot;
         } else {
             m_phase = Phase::PanelDone;
@@ -371,21 +348,18 @@ private:
 
     std::int32_t chunks() const { return piecesOf(m_rows, kChunkRows); }
 
-    // A pivot worker's part of a step: its chunks of rows (chunk c belongs to worker
-    // c mod m_pivotWorkers, from pivot to pivot) and its blocks of the pivot row.
-    void pivotStep(std::int32_t worker)
+    void pivotStep()
     {
-        const std::int32_t step = m_pivotWorkers;
         if (m_step == Step::Search) {
-            for (std::int32_t c = worker; c < chunks(); c += step) {
+            for (std::int32_t c = 0; c < chunks(); ++c) {
                 searchChunk(c);
             }
             return;
         }
-        for (std::int32_t b = worker; b < blocksRight(); b += step) {
+        for (std::int32_t b = 0; b < blocksRight(); ++b) {
             pivotRowBlock(b);
         }
-        for (std::int32_t c = worker; c < chunks(); c += step) {
+        for (std::int32_t c = 0; c < chunks(); ++c) {
             eliminateInPanel(c);
         }
     }
@@ -394,7 +368,7 @@ private:
     // right of the pivot.
     void takeLastPivot(std::int32_t i)
     {
-        const double factor = *m_factors.at(i, m_pivots - 1);
+        const double factor = m_factors.row(m_pivots - 1)[i];
         if (factor != 0.0) {
             m_taken[static_cast<std::size_t>(i)] += Extended(std::fabs(factor)) * m_lastLargest;
         }
@@ -406,7 +380,10 @@ private:
     // as a search of all the rows in order would find it.
     void searchChunk(std::int32_t chunk)
     {
-        const std::int32_t col = m_col;
+        if (m_loadPanel) {
+            loadChunk(chunk);
+        }
+        const double* const column = m_panelColumns.row(m_col - panelBegin(m_panel));
         Candidate best;
         bool finite = true;
         for (std::int32_t i = chunk * kChunkRows; i < std::min(m_rows, (chunk + 1) * kChunkRows);
@@ -418,7 +395,7 @@ private:
             if (position < m_row) {
                 continue;
             }
-            const double magnitude = std::fabs(*m_work.at(i, col));
+            const double magnitude = std::fabs(column[i]);
             finite &= std::isfinite(magnitude);
             const double scale = errorScale(i);
             if (!(magnitude > m_relative * scale)) {
@@ -446,20 +423,24 @@ private:
         m_position[static_cast<std::size_t>(m_order[at])] = m_row;
         m_position[static_cast<std::size_t>(m_order[from])] = position;
         m_pivot = m_order[at];
-        double* const pivotRow = m_work.row(m_pivot);
-        m_divisor = pivotRow[col];
-        const std::int32_t end = panelEnd(m_panel);
-        for (std::int32_t j = col + 1; j < end; ++j) {
-            pivotRow[j] /= m_divisor;
+        const std::int32_t first = col - panelBegin(m_panel);
+        const std::int32_t width = panelEnd(m_panel) - panelBegin(m_panel);
+        m_divisor = m_panelColumns.row(first)[m_pivot];
+        m_pivotPanelRow[static_cast<std::size_t>(first)] = 1.0;
+        for (std::int32_t c = first + 1; c < width; ++c) {
+            const double divided = m_panelColumns.row(c)[m_pivot] / m_divisor;
+            m_pivotPanelRow[static_cast<std::size_t>(c)] = divided;
+            m_panelColumns.row(c)[m_pivot] = divided;
         }
-        pivotRow[col] = 1.0;
-        detail::requireFinite(pivotRow + col, end - col);
+        m_panelColumns.row(first)[m_pivot] = 1.0;
+        const double* const divided = m_pivotPanelRow.data() + first;
+        detail::requireFinite(divided, width - first);
         m_panelLargest = 0.0;
-        for (std::int32_t j = col; j < end; ++j) {
-            m_panelLargest = std::max(m_panelLargest, std::fabs(pivotRow[j]));
+        for (std::int32_t c = 0; c < width - first; ++c) {
+            m_panelLargest = std::max(m_panelLargest, std::fabs(divided[c]));
         }
         // The pivot row takes its own pivot row by a copy, not by the update.
-        *m_factors.at(m_pivot, m_pivots) = 0.0;
+        m_factors.row(m_pivots)[m_pivot] = 0.0;
     }
 
     double errorScale(std::int32_t i) const
@@ -477,8 +458,8 @@ private:
         double* const target = m_pivotRows.at(m_pivots, first);
         const double* const source = m_work.at(m_pivot, first);
         std::copy(source, source + count, target);
-        subtractRowCombination(m_pivots, count, m_factors.row(m_pivot), m_pivotRows.at(0, first),
-                               m_pivotRows.stride(), target);
+        subtractRowCombination(m_pivots, count, m_factors.row(0) + m_pivot, m_factors.stride(),
+                               m_pivotRows.at(0, first), m_pivotRows.stride(), target);
         double largest = 0.0;
         for (std::int32_t j = 0; j < count; ++j) {
             target[j] /= m_divisor;
@@ -495,35 +476,55 @@ private:
     // those right of the panel in the update after the panel.
     void eliminateInPanel(std::int32_t chunk)
     {
-        const std::int32_t col = m_col;
-        const std::int32_t end = panelEnd(m_panel);
+        const std::int32_t at = m_col - panelBegin(m_panel);
+        const std::int32_t width = panelEnd(m_panel) - panelBegin(m_panel);
         const std::int32_t first = chunk * kChunkRows;
         const std::int32_t last = std::min(m_rows, first + kChunkRows);
+        double* const column = m_panelColumns.row(at);
+        double* const factors = m_factors.row(m_pivots);
         bool finite = true;
         for (std::int32_t i = first; i < last; ++i) {
             if (i != m_pivot) {
-                double* const row = m_work.row(i);
-                const double factor = row[col];
-                finite &= std::isfinite(factor);
-                *m_factors.at(i, m_pivots) = factor;
-                row[col] = 0.0;
+                finite &= std::isfinite(column[i]);
+                factors[i] = column[i];
+                column[i] = 0.0;
             }
         }
-        // The pivot row is read by every chunk, so the one that holds it leaves it out.
-        const double* const pivotRow = m_work.row(m_pivot) + col + 1;
-        const std::int32_t right = end - col - 1;
-        const auto subtract = [&](std::int32_t from, std::int32_t to) {
-            subtractOuterProduct(to - from, right, m_factors.at(from, m_pivots), m_factors.stride(),
-                                 pivotRow, m_work.at(from, col + 1), m_work.stride());
-        };
-        if (m_pivot >= first && m_pivot < last) {
-            subtract(first, m_pivot);
-            subtract(m_pivot + 1, last);
-        } else {
-            subtract(first, last);
+        // The pivot row's factor is 0: it keeps its divided entries.
+        if (at + 1 < width) {
+            subtractOuterProduct(width - at - 1, last - first, m_pivotPanelRow.data() + at + 1, 1,
+                                 factors + first, m_panelColumns.row(at + 1) + first,
+                                 m_panelColumns.stride());
         }
         if (!finite) {
             m_overflow.store(true);
+        }
+    }
+
+    // The panel's columns of a chunk of rows, to and from the panel's own array.
+    void loadChunk(std::int32_t chunk)
+    {
+        const std::int32_t begin = panelBegin(m_panel);
+        const std::int32_t width = panelEnd(m_panel) - begin;
+        for (std::int32_t i = chunk * kChunkRows; i < std::min(m_rows, (chunk + 1) * kChunkRows);
+             ++i) {
+            const double* const source = m_work.at(i, begin);
+            for (std::int32_t c = 0; c < width; ++c) {
+                m_panelColumns.row(c)[i] = source[c];
+            }
+        }
+    }
+
+    void storeChunk(std::int32_t chunk)
+    {
+        const std::int32_t begin = panelBegin(m_panel);
+        const std::int32_t width = panelEnd(m_panel) - begin;
+        for (std::int32_t i = chunk * kChunkRows; i < std::min(m_rows, (chunk + 1) * kChunkRows);
+             ++i) {
+            double* const target = m_work.at(i, begin);
+            for (std::int32_t c = 0; c < width; ++c) {
+                target[c] = m_panelColumns.row(c)[i];
+            }
         }
     }
 
@@ -537,7 +538,9 @@ private:
             largest = std::max(largest, m_blockLargest[static_cast<std::size_t>(b)]);
         }
         m_lastLargest = largest;
-        std::fill(m_factors.row(m_pivot), m_factors.row(m_pivot) + m_pivots, 0.0);
+        for (std::int32_t j = 0; j < m_pivots; ++j) {
+            m_factors.row(j)[m_pivot] = 0.0;
+        }
         m_panelPivots[static_cast<std::size_t>(m_pivots)] = m_pivot;
         m_pivotColumns.push_back(m_col);
         ++m_pivots;
@@ -562,9 +565,9 @@ private:
                 std::copy(source, source + cols, m_work.at(i, first));
             }
         }
-        multiply(Update::Subtract, rows, cols, m_pivots, m_factors.row(firstRow),
-                 m_factors.stride(), m_pivotRows.at(0, first), m_pivotRows.stride(),
-                 m_work.at(firstRow, first), m_work.stride());
+        multiplyLeftTransposed(Update::Subtract, rows, cols, m_pivots, m_factors.row(0) + firstRow,
+                               m_factors.stride(), m_pivotRows.at(0, first), m_pivotRows.stride(),
+                               m_work.at(firstRow, first), m_work.stride());
     }
 
     const Matrix& m_a;
@@ -573,7 +576,8 @@ private:
     std::int32_t m_width;
     std::int32_t m_panels;
     DenseRows m_work;             // the rows in a's order
-    DenseRows m_factors;          // each row's factors of the panel's pivots
+    DenseRows m_panelColumns;     // the panel's columns while it is taken, column c in row c
+    DenseRows m_factors;          // every row's factor of the panel's pivot j in row j
     DenseRows m_pivotRows;        // the panel's pivot rows at their pivots, right of the panel
     std::vector<double> m_scales; // each row's largest |entry| in a
     std::vector<Extended> m_taken;
@@ -586,6 +590,7 @@ private:
     };
     std::vector<double> m_blockLargest;
     std::vector<std::int32_t> m_position; // each row's place in m_order
+    std::vector<double> m_pivotPanelRow;  // the pivot row's part in the panel, divided
     std::vector<Candidate> m_chunkBest;
     std::vector<double> m_panelStart;
     std::vector<std::int32_t> m_pivotColumns;
@@ -602,7 +607,9 @@ private:
     double m_lastLargest = 0.0;
     bool m_takeLastPivot = false;
     Step m_step = Step::Search;
-    std::int32_t m_pivotWorkers = 1;
+    bool m_loadPanel = false;
+    bool m_panelLoaded = false;
+    std::int32_t m_tileCount = 0;
     std::int32_t m_tiles = 0;
     std::atomic<std::int32_t> m_tilesDone{0};
     detail::ChunkQueue m_queue;

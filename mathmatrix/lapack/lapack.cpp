@@ -143,14 +143,29 @@ void multiplyTransposed(Update update, std::int32_t rows, std::int32_t cols, std
     product(update, CblasTrans, rows, cols, inner, a, lda, b, ldb, c, ldc);
 }
 
-void subtractRowCombination(std::int32_t rows, std::int32_t cols, const double* x, const double* a,
-                            std::int64_t lda, double* y)
+void subtractRowCombination(std::int32_t rows, std::int32_t cols, const double* x,
+                            std::int64_t incx, const double* a, std::int64_t lda, double* y)
 {
     if (rows == 0 || cols == 0) {
         return;
     }
     singleThreaded();
-    cblas_dgemv(CblasRowMajor, CblasTrans, rows, cols, -1.0, a, size(lda), x, 1, 1.0, y, 1);
+    cblas_dgemv(CblasRowMajor, CblasTrans, rows, cols, -1.0, a, size(lda), x, size(incx), 1.0, y,
+                1);
+}
+
+void multiplyLeftTransposed(Update update, std::int32_t rows, std::int32_t cols, std::int32_t inner,
+                            const double* a, std::int64_t lda, const double* b, std::int64_t ldb,
+                            double* c, std::int64_t ldc)
+{
+    if (rows == 0 || cols == 0) {
+        return;
+    }
+    singleThreaded();
+    const double alpha = update == Update::Subtract ? -1.0 : 1.0;
+    const double beta = update == Update::Overwrite ? 0.0 : 1.0;
+    cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, rows, cols, inner, alpha, a, size(lda), b,
+                size(ldb), beta, c, size(ldc));
 }
 
 void subtractOuterProduct(std::int32_t rows, std::int32_t cols, const double* x, std::int64_t incx,

@@ -31,15 +31,20 @@ void multiplyTransposed(Update update, std::int32_t rows, std::int32_t cols, std
                         const double* a, std::int64_t lda, const double* b, std::int64_t ldb,
                         double* c, std::int64_t ldc);
 
-// y := y - x^T A for the rows x cols array a, x of `rows` entries and y of `cols` (gemv): y less
-// the combination of a's rows with the weights x.
-void subtractRowCombination(std::int32_t rows, std::int32_t cols, const double* x, const double* a,
-                            std::int64_t lda, double* y);
+// y := y - x^T A for the rows x cols array a, x of `rows` entries `incx` apart and y of `cols`
+// (gemv): y less the combination of a's rows with the weights x.
+void subtractRowCombination(std::int32_t rows, std::int32_t cols, const double* x,
+                            std::int64_t incx, const double* a, std::int64_t lda, double* y);
 
 // A := A - x y^T for the rows x cols array a, x of `rows` entries `incx` apart and y of `cols`
 // (ger): row i of a less x_i times y.
 void subtractOuterProduct(std::int32_t rows, std::int32_t cols, const double* x, std::int64_t incx,
                           const double* y, double* a, std::int64_t lda);
+
+// C (rows x cols) from the transpose of A (inner x rows) and B (inner x cols).
+void multiplyLeftTransposed(Update update, std::int32_t rows, std::int32_t cols, std::int32_t inner,
+                            const double* a, std::int64_t lda, const double* b, std::int64_t ldb,
+                            double* c, std::int64_t ldc);
 
 // B := L^-1 B for the unit lower triangle L of the n x n array l (its diagonal and upper part
 // are not read); B is n x cols.

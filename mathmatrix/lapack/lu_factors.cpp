@@ -251,7 +251,12 @@ bool factorRows(const Matrix& a, BasicDenseRows<T>& f, std::vector<std::int32_t>
 {
     const std::int32_t n = a.Rows;
     const double size = n;
-    const std::int32_t workers = workersFor(size * size * size / 3.0);
+    // The panels' factoring is the path no worker can shorten: beyond about a worker per
+    // kRowsPerWorker rows the others mostly wait for it (measured at orders 1000 to 5000, where
+    // 4, 8, 12 and 15 workers were the fastest).
+    constexpr std::int32_t kRowsPerWorker = 250;
+    const std::int32_t workers =
+        std::min(workersFor(size * size * size / 3.0), std::max(1, n / kRowsPerWorker));
     // The copy and each row's largest magnitude, in chunks of rows.
     constexpr std::int32_t kChunkRows = 64;
     const std::int32_t chunks = (n + kChunkRows - 1) / kChunkRows;

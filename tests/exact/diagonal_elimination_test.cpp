@@ -115,6 +115,24 @@ std::vector<Case> cases()
         {"fractions with zeros", randomMatrix(60, 60, 41, 99, 9, 3)},
         {"integers", randomMatrix(70, 70, 42)},
     };
+    // Entries of 3000 digits: far more primes than rows, so the fraction-free elimination;
+    // with a 0 pivot, and with a row the sum of two others.
+    RationalMatrix longEntries(4, 4);
+    for (std::int32_t i = 0; i < 4; ++i) {
+        for (std::int32_t j = 0; j < 4; ++j) {
+            std::string digits(3000, static_cast<char>('1' + (i * 4 + j) % 9));
+            digits[5] = static_cast<char>('0' + (i + 2 * j) % 10);
+            longEntries.set(i, j, testing::number(digits + "/" + std::to_string(7 + i)));
+        }
+    }
+    list.push_back({"long entries", longEntries});
+    longEntries.set(0, 0, Rational());
+    list.push_back({"long entries, first pivot 0", longEntries});
+    for (std::int32_t j = 0; j < 4; ++j) {
+        longEntries.set(3, j, longEntries.at(1, j) + longEntries.at(2, j));
+        longEntries.set(j, 0, Rational());
+    }
+    list.push_back({"long entries, a column of 0s and a row the sum of two", longEntries});
     // Zero columns and repeated rows: columns passed over, exchanges after them.
     RationalMatrix singular = randomMatrix(60, 60, 43, 9, 4, 2);
     for (std::int32_t i = 0; i < 60; ++i) {

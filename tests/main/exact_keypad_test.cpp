@@ -368,6 +368,23 @@ TEST_P(ExactTest, LeavingExactModeConvertsInALongJobThatCancelsBackToExactMode)
     EXPECT_EQ(form->SGMatrix.cell(7, 456), text(457.0 / 10));
 }
 
+// Read and shown on every worker, with numbers too large for a machine word.
+TEST_P(ExactTest, ALargeEditorIsReadAndShownOnEveryWorker)
+{
+    const int n = 400;
+    Texts texts(n, std::vector<std::string>(n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            texts[r][c] =
+                std::to_string(r - c) + "/" + std::to_string(c + 1) + "000000000000000000000";
+    type(texts);
+    form->BtnTranClick();
+    EXPECT_EQ(form->SGMatrix.cell(0, 1), "-1/2000000000000000000000");
+    EXPECT_EQ(form->SGMatrix.cell(n - 1, 0), "399/1000000000000000000000");
+    form->CopyTable1Click();
+    EXPECT_EQ(platform.clipboardText().substr(0, 27), "0\t1/1000000000000000000000\t");
+}
+
 TEST_P(ExactTest, CleanUpIsExact)
 {
     // No residues in exact mode: the automatic clean-up keeps a small exact entry.

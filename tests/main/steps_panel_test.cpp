@@ -141,6 +141,28 @@ TEST_F(StepsPanelTest, SolveTakesTheEditorAsTheSystem)
     EXPECT_TRUE(panel.document()->everyCheckHolds());
 }
 
+// A fraction cell left by exact mode reads in the floating mode's steps as the keypad reads
+// it, the double nearest to it; a fraction typo is still refused.
+TEST_F(StepsPanelTest, FloatingStepsReadAFractionCellAsTheKeypadDoes)
+{
+    type(Rows{{3, 1}, {1, 2}});
+    form->SGMatrix.setCell(1, 0, "1/3");
+    panel.setProcedure(Procedure::Triangular);
+    panel.openFromEditor();
+    ASSERT_NE(panel.document(), nullptr) << panel.message();
+    const Rows steps = lastMatrix();
+    form->CBAutoEPS.setChecked(false);
+    form->BtnTriClick();
+    EXPECT_EQ(shown(), textsOf(steps));
+    EXPECT_EQ(steps[0][1], 1.0 / 3.0);
+
+    type(Rows{{3, 1}, {1, 2}});
+    form->SGMatrix.setCell(1, 0, "1//3");
+    panel.openFromEditor();
+    EXPECT_EQ(panel.document(), nullptr);
+    EXPECT_EQ(panel.message(), "Row 1, column 2: \"1//3\" is not a number.");
+}
+
 TEST_F(StepsPanelTest, RefusalsAreShownInTheWindow)
 {
     const struct

@@ -121,6 +121,28 @@ TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsEveryBit)
     EXPECT_EQ(bitsOf(readMatrix()), bitsOf(kExact));
 }
 
+// Large enough for every worker, with numbers too large for a machine word.
+TEST_P(TableCommandsTest, ALargeTableOfFractionsReadsAsTheirNearestDoubles)
+{
+    const int n = 250;
+    std::string text;
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\t" + std::string.
+            if (c > 0) {
+                text += '\t';
+            }
+            text += std::to_string(r + c + 1);
+            text += "/3000000000000000000000";
+        }
+        text += "\n";
+    }
+    platform.setClipboardText(text);
+    form->PasteTable1Click();
+    EXPECT_EQ(readMatrix()[n - 1][n - 1], 499 / 3e21);
+    EXPECT_TRUE(platform.errors().empty());
+}
+
 TEST_P(TableCommandsTest, CopyAsTableThenPasteAsTableKeepsAColumnAndASingleNumber)
 {
     // No tab in either text: a column and a single number under a comma locale hold a ','

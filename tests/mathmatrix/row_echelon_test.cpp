@@ -167,7 +167,7 @@ TEST(RowEchelon, SameBitsForEveryWorkerCount)
     operands.push_back(testing::randomMatrix(300, 420, 25, 0.2));
     operands.push_back(lowRankMatrix(330, 290, 170, 26));
     operands.push_back(lowRankMatrix(180, 520, 150, 28));
-    // Rows enough for the pivots to be shared out too.
+    // Tall: many chunks and tiles of rows.
     operands.push_back(lowRankMatrix(2100, 90, 70, 32));
     const auto run = [&] {
         std::vector<RowEchelon> results;

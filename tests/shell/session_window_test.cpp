@@ -211,6 +211,34 @@ TEST_F(SessionWindowTest, DroppedSessionFileOpensAfterTheQuestion)
     EXPECT_EQ(shownCaption(), "drop.tabulon - Tabulon 1.4");
 }
 
+// A drop takes no focus from a cell being edited either: answered with Save, the question before
+// the dropped session opens saves what the cell shows.
+TEST_F(SessionWindowTest, SavingBeforeADroppedSessionTakesAnOpenEdit)
+{
+    storeOne(QStringLiteral("7"));
+    saveAs(QStringLiteral("first.tabulon"));
+    click("BtnAdd"); // a change that makes the question come
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->model()->index(0, 0));
+    typeText(grid(), QStringLiteral("99"));
+    ASSERT_NE(QApplication::focusWidget(), grid()) << "typing did not open the cell editor";
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file("first.tabulon"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    m_answer = SaveChangesAnswer::Save;
+    m_asked.clear();
+    QApplication::sendEvent(&window(), &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(m_asked, QStringList{"Save changes to the session?"});
+    EXPECT_EQ(cell(0, 0), "99"); // saved, then opened again
+    EXPECT_EQ(form().LVMatrix.count(), 2);
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST_F(SessionWindowTest, OnlyOneLocalSessionFileCountsAsADrop)
 {
     const auto dropped = [](const QList<QUrl>& urls) {
