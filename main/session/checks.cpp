@@ -5,6 +5,7 @@
 #include "main/session/reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace workspace::session_reader {
@@ -13,6 +14,26 @@ namespace {
 // What a stored entry and a cell of the editor take in memory, about.
 constexpr std::size_t kEntryBytes = sizeof(double);
 constexpr std::size_t kCellBytes = 24;
+
+// Ten million digits, about 4 MB: room for any exponent a person writes by hand.
+constexpr std::int64_t kExponentDigits = 10'000'000;
+
+// The digits the exponent of a number text (already read as one) stands for: "1e99999" is a
+// number of 100000 digits, "2.5E-3" one of 3 more than its text shows.
+std::int64_t exponentDigits(std::string_view text)
+{
+    const std::size_t e = text.find_last_of("eE");
+    if (e == std::string_view::npos || text.find('/') != std::string_view::npos) {
+        return 0;
+    }
+    std::string_view digits = text.substr(e + 1);
+    while (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        digits.remove_prefix(1);
+    }
+    std::int64_t exponent = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+    return exponent;
+}
 
 } // namespace
 
@@ -166,13 +187,18 @@ void SessionReader::textEntry(std::string_view text)
     ++m_heldEntries;
 }
 
-exact::Rational SessionReader::exactValue(std::string_view text) const
+exact::Rational SessionReader::exactValue(std::string_view text)
 {
     std::optional<exact::Rational> value = exact::Rational::parse(text);
     if (!value) {
         std::string quoted(text.substr(0, 40));
         fail("an exact matrix holds \"" + quoted + (text.size() > 40 ? "...\"" : "\"") +
              ", which is no number such as \"1/3\".");
+    }
+    m_exponentDigits += exponentDigits(text);
+    if (m_exponentDigits > kExponentDigits) {
+        fail("the exponents of the exact values stand for more than " +
+             std::to_string(kExponentDigits) + " digits; write them as fractions such as \"1/3\".");
     }
     return std::move(*value);
 }

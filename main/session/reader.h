@@ -136,8 +136,9 @@ private:
     bool scalar();
     void entry(double value);
     void textEntry(std::string_view text);
-    // The exact value of an item's text, refused as no number otherwise.
-    exact::Rational exactValue(std::string_view text) const;
+    // The exact value of an item's text, refused as no number otherwise, and refused where the
+    // exponents of the file's texts stand for more digits than kExponentDigits.
+    exact::Rational exactValue(std::string_view text);
     void finishExactItem();
     [[noreturn]] void wrongType() const;
     // A text among a matrix's numbers, or in one that is not exact: refused as the reader of a
@@ -176,6 +177,9 @@ private:
     int m_firstCellRowLength = -1;
     std::size_t m_heldEntries = 0;
     std::size_t m_heldCells = 0;
+    // The digits that the exponents of exact texts stand for: a file's numbers otherwise take
+    // about as much memory as their texts.
+    std::int64_t m_exponentDigits = 0;
 };
 
 } // namespace workspace::session_reader

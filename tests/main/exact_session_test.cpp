@@ -141,6 +141,39 @@ TEST_P(ExactSessionTest, ExactEntriesThatCannotBeReadAreRefused)
     }
 }
 
+// An exponent makes a short text a long number: "1e99999" is 8 bytes of file and 100000
+// digits of memory, so a small file could ask for more memory than the computer has.
+TEST_P(ExactSessionTest, ExponentsCannotMakeAShortFileTakeHugeMemory)
+{
+    const auto document = [](const std::string& entry, int count) {
+        std::string row = "\"" + entry + "\"";
+        for (int i = 1; i < count; ++i)
+            row += ",\"" + entry + "\"";
+        return R"({"format": "tabulon-session", "version": 1, "matrices": [
+            {"name": "A", "exact": true, "rows": 1, "cols": )" +
+               std::to_string(count) + R"(, "entries": [[)" + row + R"(]]}],
+            "editor": {"rows": 1, "cols": 1, "single": false, "cells": [[""]]},
+            "removeLessThan": {"auto": true, "eps": "0,000001"}})";
+    };
+    // 101 such entries stand for 10.1 million digits: refused, for large and small values.
+    for (const char* entry : {"1e99999", "-3.5E-99999"}) {
+        SCOPED_TRACE(entry);
+        EXPECT_TRUE(throwsExactly<SessionError>(
+            [&] { readSession(document(entry, 101)); },
+            "Line 2: the exponents of the exact values stand for more than 10000000 digits; "
+            "write them as fractions such as \"1/3\"."));
+    }
+    // Exponents that cost little are read as before.
+    const Session session = readSession(document("1.5e3", 2000));
+    ASSERT_EQ(session.matrices.size(), 1u);
+    EXPECT_EQ(asExactMatrix(*session.matrices[0].value).at(0, 1999).text(), "1500");
+    EXPECT_EQ(asExactMatrix(*readSession(document("1e99999", 100)).matrices[0].value)
+                  .at(0, 99)
+                  .numeratorText()
+                  .size(),
+              100000u);
+}
+
 TEST_P(ExactSessionTest, EntriesBeforeTheExactKeyAreReadAllTheSame)
 {
     const Session session = readSession(
