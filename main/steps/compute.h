@@ -7,6 +7,7 @@
 #include "main/steps/trace.h"
 #include "mathmatrix/mathmatrix.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ namespace workspace::steps {
 // Steps are for matrices a person reads: A up to 12 x 12, and for Solve and the reduced
 // echelon form up to 12 columns more on the right.
 inline constexpr std::int32_t kMaxStepsSize = 12;
+// And the exact mode's numbers up to 100 digits in numerator and denominator: the steps of a
+// 12 x 12 inverse of such numbers are some 60 MB of text.
+inline constexpr std::size_t kMaxStepsDigits = 100;
 
 // The floating mode's control checks hold within this much of a row's largest magnitude
 // (the clean-up's default threshold) unless the request says otherwise.
@@ -43,7 +47,9 @@ StepsDocument floatingSteps(const StepsRequest& request, const mathmatrix::Matri
                             const mathmatrix::Matrix* b, const mathmatrix::Progress& progress);
 
 // The same in the exact mode: every number a fraction, every control check holding. Throws
-// what the procedure refuses, exact::Cancelled when progress asks to stop.
+// what the procedure refuses, std::length_error for a number beyond kMaxStepsDigits ("Steps
+// are shown for numbers of up to 100 digits above and below the fraction bar; row 1, column 2
+// has 201."), exact::Cancelled when progress asks to stop.
 StepsDocument exactSteps(const StepsRequest& request, const exact::RationalMatrix& a,
                          const exact::RationalMatrix* b, const mathmatrix::Progress& progress);
 

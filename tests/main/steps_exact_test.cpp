@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace workspace::steps {
 namespace {
@@ -176,6 +177,52 @@ TEST(StepsExact, InverseShowsSevenths)
     request.procedure = Procedure::Determinant;
     const StepsDocument det = exactSteps(request, a, nullptr, {});
     EXPECT_EQ(determinantIn(*det.determinant, Notation::Plain), "det = 2 · 3/2 · 7/3 = 7");
+}
+
+// Elimination makes every entry about n times as long as the operand's, and every step shows
+// them all: numbers beyond 100 digits are refused, naming the first one, before any work.
+TEST(StepsExact, NumbersTooLongToReadAreRefused)
+{
+    const std::string hundred(100, '7');
+    const std::string longer = "1" + hundred;
+    struct Case
+    {
+        Procedure procedure;
+        std::vector<std::vector<std::string>> rows;
+        const char* where; // "" where the steps are made
+    };
+    const Case cases[] = {
+        {Procedure::Inverse, {{"1", "1e200"}, {"2", "3"}}, "row 1, column 2 has 201."},
+        {Procedure::Triangular, {{"1", "2"}, {"3", "-1/" + longer}}, "row 2, column 2 has 101."},
+        {Procedure::Solve, {{"1", "2", "3"}, {"4", "5", "-" + longer}}, "row 2, column 3 has 101."},
+        {Procedure::Determinant, {{"-" + hundred, "1/" + hundred}, {"2", "3"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows[0][1]);
+        StepsRequest request;
+        request.procedure = c.procedure;
+        RationalMatrix a = testing::rationalsOf(c.rows);
+        RationalMatrix b;
+        if (c.procedure == Procedure::Solve) {
+            const RationalMatrix editor = a;
+            splitSystem(editor, a, b);
+        }
+        const auto steps = [&] {
+            return exactSteps(request, a, c.procedure == Procedure::Solve ? &b : nullptr, {});
+        };
+        if (*c.where == '\0') {
+            EXPECT_FALSE(steps().steps.empty());
+            continue;
+        }
+        try {
+            steps();
+            ADD_FAILURE() << "not refused";
+        } catch (const std::length_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Steps are shown for numbers of up to 100 digits "
+                                             "above and below the fraction bar; " +
+                                                 std::string(c.where));
+        }
+    }
 }
 
 } // namespace
