@@ -15,25 +15,6 @@ std::vector<std::string> sizeTexts(const mathmatrix::MatrixObject& value)
     return {std::to_string(colsOf(value)), std::to_string(rowsOf(value))};
 }
 
-// name, or name followed by the first number 1, 2, ... that gives a caption no item of the list
-// but self has: Save renames an item without making two of one name.
-std::string uniqueNameBeside(const ListView& list, const ListItem* self, const std::string& name)
-{
-    const auto taken = [&](const std::string& candidate) {
-        for (int i = 0; i < list.count(); ++i) {
-            if (list.item(i) != self && list.item(i)->caption() == candidate) {
-                return true;
-            }
-        }
-        return false;
-    };
-    std::string candidate = name;
-    for (int n = 1; taken(candidate); ++n) {
-        candidate = name + std::to_string(n);
-    }
-    return candidate;
-}
-
 } // namespace
 
 void TFormMain::BtnAddClick()
@@ -100,7 +81,8 @@ void TFormMain::ButtonSaveChangesClick()
     keepNegativeZeros(SGMatrix, *value, m_platform.decimalSeparator(), CommaDecimal);
     SelectedItem->setSubItems(sizeTexts(*value));
     SelectedItem->setValue(std::move(value));
-    SelectedItem->setCaption(uniqueNameBeside(LVMatrix, SelectedItem, EditName.text()));
+    // As typed, also a name another item has: a session keeps repeated names as they are.
+    SelectedItem->setCaption(EditName.text());
 }
 
 void TFormMain::BtnRemoveClick()

@@ -58,7 +58,7 @@ struct Session
 {
     struct Item
     {
-        std::string name; // as in the file; the list makes clashing names unique
+        std::string name; // as in the file, a repeated one too
         std::unique_ptr<mathmatrix::MatrixObject> value;
     };
     std::vector<Item> matrices;

@@ -81,20 +81,16 @@ TEST_F(StoredListTest, SaveOverwritesTheSelectedItemWithTheEditorAndName)
     EXPECT_EQ(form->LVMatrix.count(), 2);
 }
 
-TEST_F(StoredListTest, SaveNeverGivesTwoItemsOneName)
+TEST_F(StoredListTest, SaveKeepsTheNameAsTypedAlsoOneAnotherItemHas)
 {
-    // P, Q in the list; P called back and saved under Q's name becomes Q1, not a second Q.
+    // P, Q in the list; P called back and saved under Q's name is a second Q, as typed.
     type(Rows{{1}});
     addNamed("P");
     addNamed("Q");
     form->LVMatrix.userSelect(&item(0));
     form->EditName.setText("Q");
     form->ButtonSaveChangesClick();
-    EXPECT_EQ(captions(), (std::vector<std::string>{"Q1", "Q"}));
-    // Its own name is no clash: saving P again as Q1 keeps Q1.
-    form->EditName.setText("Q1");
-    form->ButtonSaveChangesClick();
-    EXPECT_EQ(captions(), (std::vector<std::string>{"Q1", "Q"}));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Q", "Q"}));
 }
 
 TEST_F(StoredListTest, SaveWithoutASelectedItemAdds)
