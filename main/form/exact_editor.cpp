@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,28 @@ std::unique_ptr<MatrixObject> TFormMain::readExactEditor()
     const int rowsPerChunk =
         static_cast<int>(std::max<std::size_t>(1, kCellsPerChunk / static_cast<std::size_t>(cols)));
     const int chunks = (rows + rowsPerChunk - 1) / rowsPerChunk;
+    // What the exponents stand for, counted before anything is read.
+    std::vector<std::int64_t> digits(static_cast<std::size_t>(chunks), 0);
+    mathmatrix::runChunks(textWorkers(cells), chunks, [&](std::int32_t chunk) {
+        const int end = std::min(rows, (chunk + 1) * rowsPerChunk);
+        std::int64_t sum = 0;
+        for (int row = chunk * rowsPerChunk; row < end; ++row) {
+            for (int col = 0; col < cols; ++col) {
+                sum += exponentDigits(SGMatrix.cell(col, row));
+            }
+        }
+        digits[static_cast<std::size_t>(chunk)] = sum;
+    });
+    std::int64_t total = 0;
+    for (const std::int64_t sum : digits) {
+        total += sum;
+    }
+    if (total > kMostExponentDigits) {
+        throw std::invalid_argument(
+            "The exponents of the editor's exact values stand for more than " +
+            std::to_string(kMostExponentDigits) +
+            " digits (\"1e99999\" is a number of 100000 digits): too many to compute with.");
+    }
     // Each chunk notes its first refusal; the first of all in reading order is reported.
     std::vector<std::optional<CellAt>> refused(static_cast<std::size_t>(chunks));
     const std::thread::id caller = std::this_thread::get_id();

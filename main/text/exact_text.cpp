@@ -35,6 +35,27 @@ std::optional<exact::Rational> readExactText(std::string_view text)
     return exact::Rational::parse(text);
 }
 
+std::int64_t exponentDigits(std::string_view text)
+{
+    constexpr std::int64_t kSaturated = 1'000'000'000;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != 'e' && text[i] != 'E') {
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            ++j;
+        }
+        std::int64_t exponent = 0;
+        for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) {
+            exponent = std::min(kSaturated, exponent * 10 + (text[j] - '0'));
+        }
+        total += exponent;
+    }
+    return total;
+}
+
 std::string exactDecimalText(const exact::Rational& value, char decimalSeparator)
 {
     std::string text = value.decimalText();

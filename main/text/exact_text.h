@@ -8,6 +8,7 @@
 
 #include "exact/exact.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,13 @@ inline constexpr std::size_t kQuotedTextLength = 40;
 
 // The number a cell text stands for in exact mode; nothing for a text that is none.
 std::optional<exact::Rational> readExactText(std::string_view text);
+
+// The digits the exponents of text stand for: the sum of |e| over its "e" or "E" parts
+// (saturated at 10^9 each), which a reading of it writes out in full: "1e99999" is 8 bytes
+// and a number of 100000 digits. A few such cells are fine; a table of them would fill the
+// memory before any computation could refuse its size, so the editor limits their sum.
+std::int64_t exponentDigits(std::string_view text);
+inline constexpr std::int64_t kMostExponentDigits = 10'000'000;
 
 // The decimal text of value (15 significant digits, Rational::decimalText) with the locale's
 // decimal separator: -1/3 -> "-0,333333333333333" under a comma.

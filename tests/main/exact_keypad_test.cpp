@@ -163,6 +163,28 @@ TEST_P(ExactTest, ATextThatIsNoNumberChangesNothing)
     EXPECT_EQ(form->LVMatrix.count(), 0);
 }
 
+// A text of 8 bytes can stand for a number of 100000 digits: a table of them is refused
+// before its numbers are written out, and nothing changes; a few of them still compute.
+TEST_P(ExactTest, ExponentsCannotMakeASmallEditorTakeHugeMemory)
+{
+    Texts few(2, std::vector<std::string>(2, "0"));
+    few[0][0] = "1e99999";
+    few[1][1] = "1e-99999";
+    type(few);
+    form->BtnDefClick();
+    EXPECT_EQ(shown(), (Texts{{"1"}}));
+
+    Texts many(11, std::vector<std::string>(10, "1e99999"));
+    type(many);
+    form->BtnDefClick();
+    ASSERT_EQ(platform.errors().size(), 1u);
+    EXPECT_EQ(platform.errors()[0],
+              "The exponents of the editor's exact values stand for more than 10000000 digits "
+              "(\"1e99999\" is a number of 100000 digits): too many to compute with.");
+    EXPECT_EQ(shown(), many);
+    EXPECT_EQ(exponentDigits("-2.5E+12/3e4"), 12 + 4);
+}
+
 TEST_P(ExactTest, EveryNumberFormReadsAtItsExactValue)
 {
     const struct
