@@ -3,9 +3,9 @@
 // the JSON reader's refusals included.
 #include "main/controls/values.h"
 #include "main/session/reader.h"
+#include "main/text/exact_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace workspace::session_reader {
@@ -17,23 +17,6 @@ constexpr std::size_t kCellBytes = 24;
 
 // Ten million digits, about 4 MB: room for any exponent a person writes by hand.
 constexpr std::int64_t kExponentDigits = 10'000'000;
-
-// The digits the exponent of a number text (already read as one) stands for: "1e99999" is a
-// number of 100000 digits, "2.5E-3" one of 3 more than its text shows.
-std::int64_t exponentDigits(std::string_view text)
-{
-    const std::size_t e = text.find_last_of("eE");
-    if (e == std::string_view::npos || text.find('/') != std::string_view::npos) {
-        return 0;
-    }
-    std::string_view digits = text.substr(e + 1);
-    while (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        digits.remove_prefix(1);
-    }
-    std::int64_t exponent = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
-    return exponent;
-}
 
 } // namespace
 
