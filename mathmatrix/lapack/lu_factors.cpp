@@ -2,6 +2,7 @@
 
 #include "mathmatrix/detail/parallel.h"
 #include "mathmatrix/elimination/singularity.h"
+#include "mathmatrix/lapack/lanes.h"
 #include "mathmatrix/lapack/lapack.h"
 
 #include <algorithm>
@@ -28,29 +29,6 @@ std::int32_t panelWidth(std::int32_t n)
 std::int32_t workersFor(double steps)
 {
     return detail::workersFor(steps / 10.0);
-}
-
-// The largest |values[j]|, in independent lanes so that the comparisons need not wait for each
-// other (the entries are finite, so the order of the comparisons does not matter).
-double largestMagnitude(const double* values, std::int32_t count)
-{
-    constexpr std::int32_t kLanes = 8;
-    double lanes[kLanes] = {};
-    std::int32_t j = 0;
-    for (; j + kLanes <= count; j += kLanes) {
-        for (std::int32_t l = 0; l < kLanes; ++l) {
-            const double magnitude = std::fabs(values[j + l]);
-            lanes[l] = magnitude > lanes[l] ? magnitude : lanes[l];
-        }
-    }
-    double largest = 0.0;
-    for (; j < count; ++j) {
-        largest = std::max(largest, std::fabs(values[j]));
-    }
-    for (const double lane : lanes) {
-        largest = std::max(largest, lane);
-    }
-    return largest;
 }
 
 // The dependency graph of the blocked factorisation, on factors of doubles or floats. Column

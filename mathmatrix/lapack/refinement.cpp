@@ -2,6 +2,7 @@
 
 #include "mathmatrix/detail/bands.h"
 #include "mathmatrix/detail/parallel.h"
+#include "mathmatrix/lapack/lanes.h"
 #include "mathmatrix/lapack/residual_dot.h"
 #include "mathmatrix/lapack/sliced_residual.h"
 
@@ -348,28 +349,6 @@ Forecast inverseForecast(const Matrix& a, const DenseRows& xt, const Work& w)
 // accurate enough for a term this small) to about rho^3, as good as double factors give.
 constexpr double kInnerFrom = 0x1p-20;
 constexpr std::int32_t kInnerSteps = 2;
-
-// a[0] x[0] + ... + a[n-1] x[n-1] in eight lanes, so that the sums need not wait for each other;
-// the order is fixed, so the bits are too.
-double laneDot(const double* a, const double* x, std::int32_t n)
-{
-    constexpr std::int32_t kLanes = 8;
-    double lanes[kLanes] = {};
-    std::int32_t j = 0;
-    for (; j + kLanes <= n; j += kLanes) {
-        for (std::int32_t l = 0; l < kLanes; ++l) {
-            lanes[l] += a[j + l] * x[j + l];
-        }
-    }
-    double sum = 0.0;
-    for (const double lane : lanes) {
-        sum += lane;
-    }
-    for (; j < n; ++j) {
-        sum += a[j] * x[j];
-    }
-    return sum;
-}
 
 // w := LU \ w for the residuals w of the active columns, refined as above.
 void innerRefinedSolve(const Matrix& a, const LuFactors& lu, Work& w, std::int32_t count,

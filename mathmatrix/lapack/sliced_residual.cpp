@@ -1,6 +1,7 @@
 #include "mathmatrix/lapack/sliced_residual.h"
 
 #include "mathmatrix/detail/parallel.h"
+#include "mathmatrix/lapack/lanes.h"
 #include "mathmatrix/lapack/lapack.h"
 
 #include <algorithm>
@@ -16,26 +17,10 @@ namespace {
 constexpr std::int32_t kLowestExponent = -1022;
 constexpr std::int32_t kHighestExponent = 1023;
 
-// The least e with |values[j]| < 2^e for every j, or none when all are zero. In lanes, so that
-// the comparisons need not wait for each other.
+// The least e with |values[j]| < 2^e for every j, or none when all are zero.
 std::optional<std::int32_t> exponentAbove(const double* values, std::int32_t count)
 {
-    constexpr std::int32_t kLanes = 8;
-    double lanes[kLanes] = {};
-    std::int32_t j = 0;
-    for (; j + kLanes <= count; j += kLanes) {
-        for (std::int32_t l = 0; l < kLanes; ++l) {
-            const double magnitude = std::fabs(values[j + l]);
-            lanes[l] = magnitude > lanes[l] ? magnitude : lanes[l];
-        }
-    }
-    double largest = 0.0;
-    for (; j < count; ++j) {
-        largest = std::max(largest, std::fabs(values[j]));
-    }
-    for (const double lane : lanes) {
-        largest = std::max(largest, lane);
-    }
+    const double largest = largestMagnitude(values, count);
     if (largest == 0.0) {
         return std::nullopt;
     }
