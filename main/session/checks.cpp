@@ -310,6 +310,25 @@ void SessionReader::require(Frame frame, Key key, const char* owner) const
     }
 }
 
+// An item without "single" holds "entries" of the "rows" and "cols" it gives.
+void SessionReader::requireEntriesOfItsSize()
+{
+    const ItemState& item = m_item;
+    if (!item.hasEntries) {
+        fail("a matrix has neither \"entries\" nor \"single\".");
+    }
+    require(Frame::Item, Key::Rows, "a matrix");
+    require(Frame::Item, Key::Cols, "a matrix");
+    if (item.entryRows != item.rows) {
+        fail("a matrix has " + std::to_string(item.entryRows) + " rows, " +
+             std::to_string(item.rows) + " expected.");
+    }
+    if (item.rows > 0 && item.firstRowLength != item.cols) {
+        fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
+             std::to_string(item.cols) + " expected.");
+    }
+}
+
 void SessionReader::finishItem()
 {
     ItemState& item = m_item;
@@ -330,19 +349,7 @@ void SessionReader::finishItem()
             {std::move(item.name), std::make_unique<mathmatrix::MatrixSingle>(*item.single)});
         return;
     }
-    if (!item.hasEntries) {
-        fail("a matrix has neither \"entries\" nor \"single\".");
-    }
-    require(Frame::Item, Key::Rows, "a matrix");
-    require(Frame::Item, Key::Cols, "a matrix");
-    if (item.entryRows != item.rows) {
-        fail("a matrix has " + std::to_string(item.entryRows) + " rows, " +
-             std::to_string(item.rows) + " expected.");
-    }
-    if (item.rows > 0 && item.firstRowLength != item.cols) {
-        fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
-             std::to_string(item.cols) + " expected.");
-    }
+    requireEntriesOfItsSize();
     std::unique_ptr<mathmatrix::Matrix> matrix = std::move(item.matrix);
     if (!matrix) {
         matrix = std::make_unique<mathmatrix::Matrix>(item.rows, item.cols,
@@ -368,19 +375,7 @@ void SessionReader::finishExactItem()
             {std::move(item.name), std::make_unique<ExactSingle>(exactValue(*item.exactSingle))});
         return;
     }
-    if (!item.hasEntries) {
-        fail("a matrix has neither \"entries\" nor \"single\".");
-    }
-    require(Frame::Item, Key::Rows, "a matrix");
-    require(Frame::Item, Key::Cols, "a matrix");
-    if (item.entryRows != item.rows) {
-        fail("a matrix has " + std::to_string(item.entryRows) + " rows, " +
-             std::to_string(item.rows) + " expected.");
-    }
-    if (item.rows > 0 && item.firstRowLength != item.cols) {
-        fail("a matrix row has " + std::to_string(item.firstRowLength) + " entries, " +
-             std::to_string(item.cols) + " expected.");
-    }
+    requireEntriesOfItsSize();
     // Entries read before "exact" was met are read now.
     for (const std::string& text : item.heldTexts) {
         item.exactEntries.push_back(exactValue(text));

@@ -140,6 +140,7 @@ private:
     // exponents of the file's texts stand for more digits than kExponentDigits.
     exact::Rational exactValue(std::string_view text);
     void finishExactItem();
+    void requireEntriesOfItsSize();
     [[noreturn]] void wrongType() const;
     // A text among a matrix's numbers, or in one that is not exact: refused as the reader of a
     // version without exact values refuses it.
